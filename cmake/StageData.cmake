@@ -1,0 +1,20 @@
+# Puts the Data folder beside the program: settings and templates are copied only when missing
+# and the database is created only when missing, so a rebuild never touches a user's data.
+# Called with -DSRC=<source data dir> -DDEST=<program dir> -DMKDB=<path of lanshi-mkdb>.
+file(MAKE_DIRECTORY "${DEST}/Data/Template")
+if(NOT EXISTS "${DEST}/Data/Config.ini")
+  file(COPY "${SRC}/Config.ini" DESTINATION "${DEST}/Data")
+endif()
+file(GLOB templates "${SRC}/Template/*.fr3")
+foreach(t IN LISTS templates)
+  get_filename_component(name "${t}" NAME)
+  if(NOT EXISTS "${DEST}/Data/Template/${name}")
+    file(COPY "${t}" DESTINATION "${DEST}/Data/Template")
+  endif()
+endforeach()
+if(NOT EXISTS "${DEST}/Data/Data.db")
+  execute_process(COMMAND "${MKDB}" "${DEST}/Data/Data.db" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "Could not create ${DEST}/Data/Data.db")
+  endif()
+endif()

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "QueryResult.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace lanshi {
+
+/// The one connection of the program to its receipt database.
+///
+/// Every statement is prepared and every value bound. Each operation catches its own database
+/// errors, shows them once as the three-line error report and gives an empty or false result.
+class Database final {
+public:
+    /// Our mark in the file header, so that a foreign SQLite file is never taken for ours.
+    static constexpr int kApplicationId = 0x4C535244; // "LSRD"
+    /// The layout version this program writes and reads.
+    static constexpr int kSchemaVersion = 1;
+
+    explicit Database(QString file);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /// Opens the existing file (never creates it). On failure openError() says why, in Chinese.
+    bool open();
+    void close();
+    bool isOpen() const;
+    QString openError() const { return m_openError; }
+    const QString& fileName() const { return m_file; }
+    QSqlDatabase connection() const;
+
+    /// Runs a select; the result is closed (and reported) when the statement fails.
+    QueryResult GetQuery(const QString& sql, const QVariantList& binds = {}) const;
+    /// Runs a statement; true when it affected at least one row.
+    bool ExecSql(const QString& sql, const QVariantList& binds = {}) const;
+    bool ExecInsert(const QString& sql, const QVariantList& binds = {}) const { return ExecSql(sql, binds); }
+    bool ExecUpdate(const QString& sql, const QVariantList& binds = {}) const { return ExecSql(sql, binds); }
+    bool ExecDelete(const QString& sql, const QVariantList& binds = {}) const { return ExecSql(sql, binds); }
+    /// True when a row holds the value in the column; with ignoreCase letters A-Z match in either case.
+    bool Exists(const QString& table, const QString& column, const QString& value, bool ignoreCase) const;
+    /// The first column of every row, as text.
+    QStringList GetStringList(const QString& sql, const QVariantList& binds = {}) const;
+    /// The row id of the last insert on this connection.
+    qint64 lastInsertId() const;
+
+    /// Transaction control; use Transaction rather than these.
+    bool beginImmediate() const;
+    bool commit() const;
+    void rollback() const;
+
+    /// A plain name of a table or column (letters, digits, underscore), the only text ever
+    /// placed into statements instead of being bound.
+    static bool isPlainIdentifier(const QString& name);
+
+private:
+    bool execRaw(const QString& sql, const QString& function) const;
+
+    QString m_file;
+    QString m_connectionName;
+    QString m_openError;
+};
+
+} // namespace lanshi

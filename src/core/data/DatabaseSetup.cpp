@@ -1,0 +1,117 @@
+#include "DatabaseSetup.h"
+
+#include "Database.h"
+#include "auth/PasswordHash.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace lanshi {
+
+namespace {
+
+/// Splits a script into statements: comment lines are dropped, a statement ends with a line ending in ';'.
+QStringList statementsOf(const QString& script)
+{
+    QStringList statements;
+    QString current;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            statements << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+QString readResource(const QString& name, QString* error)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取内置文件：%1").arg(name);
+        return {};
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+bool fill(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QString& name : {QStringLiteral(":/lanshi/schema.sql"), QStringLiteral(":/lanshi/seed.sql")}) {
+        const QString script = readResource(name, error);
+        if (script.isEmpty())
+            return false;
+        for (const QString& statement : statementsOf(script)) {
+            if (!q.exec(statement)) {
+                *error = QStringLiteral("%1\r%2").arg(q.lastError().text(), statement.left(200));
+                return false;
+            }
+        }
+    }
+    const QString hash = HashPassword(QString());
+    if (hash.isEmpty()) {
+        *error = QStringLiteral("无法生成密码散列");
+        return false;
+    }
+    q.prepare(QStringLiteral("insert into tb_User (UserName, RealName, PWD, Power, Status) values (?, ?, ?, ?, ?)"));
+    q.addBindValue(QStringLiteral("admin"));
+    q.addBindValue(QStringLiteral("系统管理员"));
+    q.addBindValue(hash);
+    q.addBindValue(QStringLiteral("管理员"));
+    q.addBindValue(QStringLiteral("有效"));
+    if (!q.exec() || !q.exec(QStringLiteral("PRAGMA application_id = %1").arg(Database::kApplicationId)) ||
+        !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(Database::kSchemaVersion)) ||
+        !q.exec(QStringLiteral("COMMIT"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    return true;
+}
+
+} // namespace
+
+bool CreateDatabase(const QString& file, QString* error)
+{
+    QString dummy;
+    if (!error)
+        error = &dummy;
+    if (QFileInfo::exists(file)) {
+        *error = QStringLiteral("文件已存在，不会覆盖：%1").arg(file);
+        return false;
+    }
+    const QString connection = QStringLiteral("lanshi-create-%1").arg(quintptr(&file));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (!db.open())
+            *error = db.lastError().text();
+        else
+            ok = fill(db, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!ok) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(file + QLatin1String(suffix));
+    }
+    return ok;
+}
+
+} // namespace lanshi

@@ -1,0 +1,145 @@
+#include "Money.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace lanshi {
+
+namespace {
+
+constexpr int kSignificantDigits = 18;
+
+/// Decimal digits of |amount| rounded to hundredths, as the integer number of hundredths.
+std::string hundredthsDigits(double amount)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, std::fabs(amount));
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, size_t(kSignificantDigits - 1));
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+
+    // digits d1 d2 ... stand for 0.d1d2... x 10^(exponent+1); keeping `keep` of them leaves hundredths.
+    const int keep = exponent + 1 + 2;
+    if (keep < 0)
+        return "0";
+    if (keep >= kSignificantDigits)
+        return digits + std::string(size_t(keep - kSignificantDigits), '0');
+
+    const bool roundUp = digits[size_t(keep)] >= '5';
+    std::string kept = digits.substr(0, size_t(keep));
+    if (roundUp) {
+        int i = int(kept.size()) - 1;
+        while (i >= 0 && kept[size_t(i)] == '9')
+            kept[size_t(i--)] = '0';
+        if (i >= 0)
+            ++kept[size_t(i)];
+        else
+            kept.insert(kept.begin(), '1');
+    }
+    const size_t firstNonZero = kept.find_first_not_of('0');
+    return firstNonZero == std::string::npos ? "0" : kept.substr(firstNonZero);
+}
+
+const QChar kCapitalDigits[10] = {u'零', u'壹', u'贰', u'叁', u'肆', u'伍', u'陆', u'柒', u'捌', u'玖'};
+// Units of places -2 to 11; places beyond keep the last unit.
+const QChar kCapitalUnits[14] = {u'分', u'角', u'元', u'拾', u'佰', u'千', u'万',
+                                 u'拾', u'佰', u'千', u'亿', u'十', u'佰', u'千'};
+
+} // namespace
+
+QString MoneyText(double amount)
+{
+    if (!std::isfinite(amount))
+        return QStringLiteral("0.00");
+    std::string digits = hundredthsDigits(amount);
+    const bool negative = amount < 0 && digits != "0";
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    digits.insert(digits.size() - 2, 1, '.');
+    return (negative ? QStringLiteral("-") : QString()) + QString::fromLatin1(digits.c_str());
+}
+
+Result<double> ParseAmount(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double v = 0;
+    if (re.match(trimmed).hasMatch())
+        v = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return ConversionError{QStringLiteral("'%1' is not a valid floating point value").arg(text)};
+    return v;
+}
+
+QString AmountToCapitals(double amount)
+{
+    const QString text = MoneyText(std::fabs(amount));
+    QString out;
+    int place = -2;
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('.'))
+            continue;
+        const int unit = std::min(place + 2, int(std::size(kCapitalUnits)) - 1);
+        out.prepend(kCapitalUnits[unit]);
+        out.prepend(kCapitalDigits[c.digitValue()]);
+        ++place;
+    }
+    if (amount < 0 && text != QLatin1String("0.00"))
+        out.prepend(u'负');
+    return out;
+}
+
+QString MoneyColumnChar(const QString& amountText, int index)
+{
+    const int length = int(amountText.size());
+    if (index >= 1 && index <= length)
+        return amountText.at(length - index);
+    if (index == length + 1)
+        return QStringLiteral("￥");
+    return QString();
+}
+
+RecalcOutcome RecalcLineAndTotal(EntryLines& lines, int currentRow, int currentColumn)
+{
+    RecalcOutcome outcome;
+    const bool validRow = currentRow >= 1 && currentRow <= kEntryLineCount;
+    if (validRow) {
+        EntryLine& line = lines[size_t(currentRow - 1)];
+        const QString quantity = line.quantity.trimmed();
+        const QString price = line.price.trimmed();
+        if (price == QLatin1String("-"))
+            return outcome; // a negative price is being typed
+        if ((currentColumn == ColQuantity || currentColumn == ColPrice) && !quantity.isEmpty() && !price.isEmpty()) {
+            const Result<double> q = ParseAmount(quantity);
+            if (!q)
+                return {RecalcOutcome::Status::Failed, {}, q.error()};
+            const Result<double> p = ParseAmount(price);
+            if (!p)
+                return {RecalcOutcome::Status::Failed, {}, p.error()};
+            line.amount = MoneyText(q.value() * p.value());
+        }
+    }
+
+    double total = 0;
+    for (const EntryLine& line : lines) {
+        if (line.amount.isEmpty())
+            continue;
+        const Result<double> a = ParseAmount(line.amount);
+        if (!a)
+            return {RecalcOutcome::Status::Failed, {}, a.error()};
+        total += a.value();
+    }
+    outcome.status = RecalcOutcome::Status::Updated;
+    outcome.totalText = MoneyText(total);
+    return outcome;
+}
+
+} // namespace lanshi

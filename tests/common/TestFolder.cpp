@@ -1,0 +1,30 @@
+#include "TestFolder.h"
+
+#include "data/DatabaseSetup.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace lanshi::test {
+
+TestFolder::TestFolder(bool withDatabase) : m_paths(m_dir.path())
+{
+    if (!m_dir.isValid())
+        return;
+    const QDir source(QStringLiteral(LANSHI_SOURCE_DATA_DIR));
+    QDir().mkpath(m_paths.templateDir());
+    bool ok = QFile::copy(source.filePath(QStringLiteral("Config.ini")), m_paths.configFile());
+    QFile::setPermissions(m_paths.configFile(), QFile::ReadOwner | QFile::WriteOwner);
+    QDirIterator it(source.filePath(QStringLiteral("Template")), {QStringLiteral("*.fr3")}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        ok = ok && QFile::copy(it.filePath(), QDir(m_paths.templateDir()).filePath(it.fileName()));
+    }
+    QString error;
+    if (withDatabase)
+        ok = ok && CreateDatabase(m_paths.databaseFile(), &error);
+    m_valid = ok;
+}
+
+} // namespace lanshi::test

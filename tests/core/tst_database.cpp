@@ -1,0 +1,272 @@
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "data/Database.h"
+#include "data/DatabaseSetup.h"
+#include "data/Transaction.h"
+#include "auth/PasswordHash.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace lanshi;
+using lanshi::test::RecordingSink;
+using lanshi::test::TestFolder;
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void open_missingFile_isReportedAndNotCreated();
+    void open_fileThatIsNoDatabase_isRefused();
+    void open_foreignSqliteFile_isRefused();
+    void open_setsWalAndFullSync();
+    void create_refusesExistingFile();
+    void seed_holdsTheRowsTheProgramReliesOn();
+    void exists_findsValuesWithQuotesAndIgnoresCaseWhenAsked();
+    void exists_rejectsNamesThatAreNoIdentifiers();
+    void receiptNumbers_areUniqueRegardlessOfCase();
+    void execSql_countsAffectedRows();
+    void getQuery_readsByNameAndNullsAsEmpty();
+    void getStringList_givesFirstColumn();
+    void badStatement_isReportedOnceInThreeLines();
+    void transaction_failingHalfWay_leavesNothing();
+    void transaction_committed_keepsRows();
+};
+
+void TestDatabase::open_missingFile_isReportedAndNotCreated()
+{
+    TestFolder folder(false);
+    QVERIFY(folder.isValid());
+    Database db(folder.paths().databaseFile());
+    QVERIFY(!db.open());
+    QVERIFY(db.openError().contains(QStringLiteral("数据库文件不存在")));
+    QVERIFY(db.openError().contains(QStringLiteral("Data.db")));
+    QVERIFY(!QFile::exists(folder.paths().databaseFile()));
+    QVERIFY(!db.isOpen());
+}
+
+void TestDatabase::open_fileThatIsNoDatabase_isRefused()
+{
+    TestFolder folder(false);
+    QFile f(folder.paths().databaseFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Database db(folder.paths().databaseFile());
+    QVERIFY(!db.open());
+    QVERIFY2(db.openError().contains(QStringLiteral("不是有效的数据库")), qPrintable(db.openError()));
+}
+
+void TestDatabase::open_foreignSqliteFile_isRefused()
+{
+    TestFolder folder(false);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        other.setDatabaseName(folder.paths().databaseFile());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec("create table t (a)"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    Database db(folder.paths().databaseFile());
+    QVERIFY(!db.open());
+    QVERIFY2(db.openError().contains(QStringLiteral("不是澜石票据助手的数据库")), qPrintable(db.openError()));
+}
+
+void TestDatabase::open_setsWalAndFullSync()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY2(db.open(), qPrintable(db.openError()));
+    QCOMPARE(db.GetQuery("PRAGMA journal_mode").text(0, 0), QStringLiteral("wal"));
+    QCOMPARE(db.GetQuery("PRAGMA synchronous").text(0, 0), QStringLiteral("2"));
+    QCOMPARE(db.GetQuery("PRAGMA user_version").value(0, 0).toInt(), Database::kSchemaVersion);
+}
+
+void TestDatabase::create_refusesExistingFile()
+{
+    TestFolder folder;
+    const QByteArray before = [&] {
+        QFile f(folder.paths().databaseFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QString error;
+    QVERIFY(!CreateDatabase(folder.paths().databaseFile(), &error));
+    QVERIFY(!error.isEmpty());
+    QFile f(folder.paths().databaseFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestDatabase::seed_holdsTheRowsTheProgramReliesOn()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    const QStringList tables = db.GetStringList("select name from sqlite_master where type = 'table' "
+                                                "and name like 'tb\\_%' escape '\\' order by name");
+    QCOMPARE(tables.size(), 12);
+
+    const QueryResult setting = db.GetQuery("select * from tb_PrintSetting where id = 1");
+    QCOMPARE(setting.rowCount(), 1);
+    QCOMPARE(setting.text(0, "ReceiptTitle"), QStringLiteral("澜 石 软 件"));
+    QVERIFY(setting.text(0, "BottomRemark").contains(QStringLiteral("\r\n")));
+    QCOMPARE(db.GetStringList("select Content from tb_Setting where Item = ?", {"DirectLogin"}),
+             QStringList{"0"});
+
+    const QueryResult admin = db.GetQuery("select * from tb_User where UserName = ?", {"ADMIN"});
+    QCOMPARE(admin.rowCount(), 1);
+    QCOMPARE(admin.text(0, "RealName"), QStringLiteral("系统管理员"));
+    QCOMPARE(admin.text(0, "Power"), QStringLiteral("管理员"));
+    QCOMPARE(admin.text(0, "Status"), QStringLiteral("有效"));
+    QVERIFY(admin.text(0, "PWD").startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(VerifyPassword(admin.text(0, "PWD"), QString()));
+    QVERIFY(!VerifyPassword(admin.text(0, "PWD"), QStringLiteral(" ")));
+
+    for (const char* table : {"tb_ProductUnit", "tb_PayUnit", "tb_PayType", "tb_Accountant", "tb_Payee",
+                              "tb_Remark", "tb_Product"})
+        QVERIFY2(!db.GetStringList(QStringLiteral("select Name from %1").arg(table)).isEmpty(), table);
+}
+
+void TestDatabase::exists_findsValuesWithQuotesAndIgnoresCaseWhenAsked()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    RecordingSink sink;
+    QVERIFY(db.ExecInsert("insert into tb_PayUnit (Name) values (?)", {"O'Brien Trading"}));
+    QVERIFY(db.Exists("tb_PayUnit", "Name", "O'Brien Trading", true));
+    QVERIFY(db.Exists("tb_PayUnit", "Name", "o'brien TRADING", true));
+    QVERIFY(!db.Exists("tb_PayUnit", "Name", "o'brien TRADING", false));
+    QVERIFY(db.Exists("tb_PayUnit", "Name", "O'Brien Trading", false));
+    QVERIFY(!db.Exists("tb_PayUnit", "Name", "O'Brien", true));
+    QVERIFY(!db.Exists("tb_PayUnit", "Name", "' or '1'='1", true));
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestDatabase::exists_rejectsNamesThatAreNoIdentifiers()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    RecordingSink sink;
+    QVERIFY(!db.Exists("tb_PayUnit; drop table tb_User", "Name", "x", true));
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
+    QVERIFY(sink.messages.first().text.startsWith(QStringLiteral("函数名：Exists\r")));
+    QCOMPARE(db.GetStringList("select count(*) from tb_User"), QStringList{"1"});
+}
+
+void TestDatabase::receiptNumbers_areUniqueRegardlessOfCase()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    RecordingSink sink;
+    QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {"a0001"}));
+    QVERIFY(!db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {"A0001"}));
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
+    QVERIFY(db.Exists("tb_ReceiptMain", "ReceiptNO", "A0001", true));
+}
+
+void TestDatabase::execSql_countsAffectedRows()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    RecordingSink sink;
+    QVERIFY(db.ExecUpdate("update tb_Setting set Content = ? where Item = ?", {"-1", "DirectLogin"}));
+    QVERIFY(!db.ExecUpdate("update tb_Setting set Content = ? where Item = ?", {"-1", "NoSuchItem"}));
+    QVERIFY(!db.ExecDelete("delete from tb_Payee where ID = ?", {-5}));
+    QCOMPARE(sink.messages.size(), 0); // matching no row is no error
+}
+
+void TestDatabase::getQuery_readsByNameAndNullsAsEmpty()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    const QueryResult r = db.GetQuery("select 12.5 as Price, null as Missing, 'x' as Name, 7 as n");
+    QVERIFY(r.isOpen());
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(r.toDouble(0, "price"), 12.5);
+    QCOMPARE(r.text(0, "PRICE"), QStringLiteral("12.5"));
+    QCOMPARE(r.text(0, "Missing"), QString());
+    QCOMPARE(r.toDouble(0, "Missing"), 0.0);
+    QCOMPARE(r.toInt(0, "N"), 7);
+    QCOMPARE(r.text(0, "NoSuchColumn"), QString());
+    QCOMPARE(r.text(5, "Name"), QString());
+}
+
+void TestDatabase::getStringList_givesFirstColumn()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    QCOMPARE(db.GetStringList("select Name, ID from tb_PayType order by ID"),
+             (QStringList{"现金", "微信", "支付宝", "银行转账"}));
+}
+
+void TestDatabase::badStatement_isReportedOnceInThreeLines()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    RecordingSink sink;
+    const QueryResult r = db.GetQuery("select * from tb_NoSuchTable");
+    QVERIFY(!r.isOpen());
+    QCOMPARE(r.rowCount(), 0);
+    QCOMPARE(sink.messages.size(), 1);
+    const QStringList lines = sink.messages.first().text.split(QLatin1Char('\r'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("函数名：GetQuery"));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("异常类名：QSqlError::")));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("异常信息：")));
+    QVERIFY(lines.at(2).contains(QStringLiteral("tb_NoSuchTable")));
+
+    sink.clear();
+    QVERIFY(!db.ExecSql("update tb_NoSuchTable set a = 1"));
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY(sink.messages.first().text.startsWith(QStringLiteral("函数名：ExecSql\r")));
+}
+
+void TestDatabase::transaction_failingHalfWay_leavesNothing()
+{
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    RecordingSink sink;
+    {
+        Transaction t(db);
+        QVERIFY(t.active());
+        QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, ?)", {"T1", 5.0}));
+        QVERIFY(db.ExecInsert("insert into tb_ReceiptDetail (ReceiptNO, SubTotal) values (?, ?)", {"T1", 5.0}));
+        // The second header with the same number fails: the whole save must go.
+        QVERIFY(!db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, ?)", {"t1", 5.0}));
+    }
+    QCOMPARE(db.GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+    QCOMPARE(db.GetStringList("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
+    // A later transaction works normally.
+    Transaction again(db);
+    QVERIFY(again.active());
+}
+
+void TestDatabase::transaction_committed_keepsRows()
+{
+    TestFolder folder;
+    {
+        Database db(folder.paths().databaseFile());
+        QVERIFY(db.open());
+        Transaction t(db);
+        QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {"K1"}));
+        QVERIFY(t.commit());
+        QVERIFY(!t.commit());
+    }
+    Database reopened(folder.paths().databaseFile());
+    QVERIFY(reopened.open());
+    QVERIFY(reopened.Exists("tb_ReceiptMain", "ReceiptNO", "k1", true));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,140 @@
+#include "data/IniHelper.h"
+#include "receipts/ReceiptNumbers.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lanshi;
+
+class TestReceiptNumbers : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void build_data();
+    void build();
+    void build_dateFlagNotBoolean_isConversionError_data();
+    void build_dateFlagNotBoolean_isConversionError();
+    void advance_data();
+    void advance();
+    void advance_notAnInteger_keepsStoredNumber_data();
+    void advance_notAnInteger_keepsStoredNumber();
+    void advance_twice_givesConsecutiveNumbers();
+
+private:
+    void store(const QString& prefix, const QString& date, const QString& begin);
+    QTemporaryDir m_dir;
+    QString m_ini;
+};
+
+void TestReceiptNumbers::init()
+{
+    m_ini = m_dir.filePath(QStringLiteral("Config-%1.ini").arg(QTest::currentTestFunction()));
+    QFile::remove(m_ini);
+}
+
+void TestReceiptNumbers::store(const QString& prefix, const QString& date, const QString& begin)
+{
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreCustom", prefix, m_ini));
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", date, m_ini));
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", begin, m_ini));
+}
+
+void TestReceiptNumbers::build_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("prefix, date and number") << "A" << "-1" << "0000001" << "A1509130000001";
+    QTest::newRow("number only") << "" << "0" << "000015" << "000015";
+    QTest::newRow("prefix only") << "SJ-" << "0" << "" << "SJ-";
+    QTest::newRow("word True") << "" << "tRuE" << "7" << "1509137";
+    QTest::newRow("word False") << "X" << "FALSE" << "7" << "X7";
+    QTest::newRow("blanks kept") << " A " << "0" << "1" << " A 1";
+    QTest::newRow("chinese prefix") << "澜石" << "1" << "01" << "澜石15091301";
+}
+
+void TestReceiptNumbers::build()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, date);
+    QFETCH(QString, begin);
+    QFETCH(QString, number);
+    store(prefix, date, begin);
+    const Result<QString> r = BuildReceiptNO(m_ini, QDate(2015, 9, 13));
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QCOMPARE(r.value(), number);
+}
+
+void TestReceiptNumbers::build_dateFlagNotBoolean_isConversionError_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::newRow("empty") << "";
+    QTest::newRow("word") << "yes";
+}
+
+void TestReceiptNumbers::build_dateFlagNotBoolean_isConversionError()
+{
+    QFETCH(QString, date);
+    store("A", date, "0001");
+    const Result<QString> r = BuildReceiptNO(m_ini, QDate(2015, 9, 13));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error(), QStringLiteral("'%1' is not a valid boolean value").arg(date));
+}
+
+void TestReceiptNumbers::advance_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("keeps width") << "0000001" << "0000002";
+    QTest::newRow("carry") << "000009" << "000010";
+    QTest::newRow("carry 99") << "000099" << "000100";
+    QTest::newRow("grows") << "999" << "1000";
+    QTest::newRow("single 9") << "9" << "10";
+    QTest::newRow("zero") << "0" << "1";
+}
+
+void TestReceiptNumbers::advance()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    store("", "0", before);
+    const Result<QString> r = AdvanceReceiptBeginNum(m_ini);
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QCOMPARE(r.value(), after);
+    QCOMPARE(ReadReceiptBeginNum(m_ini), after);
+}
+
+void TestReceiptNumbers::advance_notAnInteger_keepsStoredNumber_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("empty") << "";
+    QTest::newRow("letters") << "12a";
+    QTest::newRow("beyond 32 bits") << "99999999999";
+}
+
+void TestReceiptNumbers::advance_notAnInteger_keepsStoredNumber()
+{
+    QFETCH(QString, before);
+    store("", "0", before);
+    const Result<QString> r = AdvanceReceiptBeginNum(m_ini);
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error(), QStringLiteral("''%1'' is not a valid integer value").arg(before));
+    QCOMPARE(ReadReceiptBeginNum(m_ini), before);
+    // BuildReceiptNO still accepts it and simply appends it.
+    QCOMPARE(BuildReceiptNO(m_ini, QDate(2015, 9, 13)).value(), before);
+}
+
+void TestReceiptNumbers::advance_twice_givesConsecutiveNumbers()
+{
+    store("A", "-1", "0000001");
+    const QDate today(2026, 12, 13);
+    QCOMPARE(BuildReceiptNO(m_ini, today).value(), QStringLiteral("A2612130000001"));
+    QVERIFY(AdvanceReceiptBeginNum(m_ini).ok());
+    QCOMPARE(BuildReceiptNO(m_ini, today).value(), QStringLiteral("A2612130000002"));
+    QVERIFY(AdvanceReceiptBeginNum(m_ini).ok());
+    QCOMPARE(BuildReceiptNO(m_ini, today).value(), QStringLiteral("A2612130000003"));
+}
+
+QTEST_APPLESS_MAIN(TestReceiptNumbers)
+#include "tst_receiptnumbers.moc"
