@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
 
     TfrmLogin frmLogin(context, &frmMain);
     frmLogin.show();
+    frmLogin.findChild<QLineEdit*>(QStringLiteral("edtPWD"))->setText(QStringLiteral("secret"));
     settle(1500);
     ok = grabScreen(out.filePath(QStringLiteral("login.png"))) && ok;
     return ok ? 0 : 1;

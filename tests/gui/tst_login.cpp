@@ -3,6 +3,7 @@
 #include "auth/PasswordHash.h"
 #include "auth/UserLogin.h"
 #include "common/AppContext.h"
+#include "common/AppStyle.h"
 #include "data/Database.h"
 #include "login/TfrmLogin.h"
 #include "shell/TfrmMain.h"
@@ -72,6 +73,7 @@ private:
 
 void TestLogin::initTestCase()
 {
+    ApplyAppStyle(*qApp); // the program's look, style sheet included
     // Password hashing is slow on purpose: the accounts are made once, every test gets a copy.
     m_template = std::make_unique<TestFolder>();
     QVERIFY(m_template->isValid());
@@ -98,7 +100,8 @@ void TestLogin::init()
 
 void TestLogin::makeLogin()
 {
-    m_login = std::make_unique<TfrmLogin>(*m_context);
+    m_login.reset();
+    m_login = std::make_unique<TfrmLogin>(*m_context, m_main.get()); // as the program makes it
     connect(m_login.get(), &TfrmLogin::loggedIn, m_main.get(), &TfrmMain::showLoggedInUser);
     // Driven as a plain window: a test never waits on a modal one.
     m_login->show();
@@ -152,6 +155,9 @@ void TestLogin::window_asLaidOut()
     auto* check = child<QCheckBox>("chkDirectLogin");
     QVERIFY(box->isEditable());
     QCOMPARE(pwd->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(pwd, "a b");
+    QCOMPARE(pwd->displayText(), QStringLiteral("***"));
+    pwd->clear();
     QCOMPARE(pwd->toolTip(), QStringLiteral("初始密码为空"));
     QVERIFY(check->text().isEmpty());
     QVERIFY(!check->isChecked());

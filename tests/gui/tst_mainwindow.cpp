@@ -3,6 +3,7 @@
 #include "auth/UserLogin.h"
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
+#include "common/AppStyle.h"
 #include "common/FormWindow.h"
 #include "data/Database.h"
 #include "shell/NavigationBar.h"
@@ -57,6 +58,7 @@ WatchedForm* asWatched(FormWindow* window)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -109,6 +111,11 @@ void TestMainWindow::makeFixture(Fixture& f)
     f.db = std::make_unique<Database>(f.folder->paths().databaseFile());
     QVERIFY(f.db->open());
     f.context = std::make_unique<AppContext>(AppContext{f.folder->paths(), f.db.get(), Session{}, {}});
+}
+
+void TestMainWindow::initTestCase()
+{
+    ApplyAppStyle(*qApp); // the program's look, style sheet included
 }
 
 void TestMainWindow::init()

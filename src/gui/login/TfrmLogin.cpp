@@ -78,14 +78,16 @@ void TfrmLogin::buildPanel()
 
     m_cbUserName = new QComboBox(m_spnlLoginUI);
     m_cbUserName->setObjectName(QStringLiteral("cbUserName"));
-    // The font first: the edit box the combo box makes for typing takes it over.
     m_cbUserName->setFont(AppFont(16, true));
     m_cbUserName->setEditable(true);
     m_cbUserName->setInsertPolicy(QComboBox::NoInsert);
+    // The style sheet gives the combo box's own edit box the window font unless it has its own.
+    m_cbUserName->lineEdit()->setFont(AppFont(16, true));
     m_cbUserName->setGeometry(kFieldLeft, kUserTop, kFieldWidth, kFieldHeight);
 
     m_edtPWD = new QLineEdit(m_spnlLoginUI);
     m_edtPWD->setObjectName(QStringLiteral("edtPWD"));
+    // Shows "*" for every character: the style sheet gives the character (see lanshi.qss).
     m_edtPWD->setEchoMode(QLineEdit::Password);
     m_edtPWD->setToolTip(QStringLiteral("初始密码为空"));
     m_edtPWD->setFont(AppFont(16, true));
