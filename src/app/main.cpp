@@ -37,7 +37,8 @@ int main(int argc, char** argv)
     // Without its database the program still opens, with nobody logged in, after saying why.
     Database db(paths.databaseFile());
     if (!db.open())
-        ShowError(db.openError() + QStringLiteral("\r\r收据无法读取和保存。请检查数据库文件后重新启动程序。"));
+        ShowError(db.openError() +
+                  QStringLiteral("\r\r收据无法读取和保存。请检查数据库文件后重新启动程序。"));
 
     AppContext context{paths, &db, Session{}, {}};
     TfrmMain frmMain(context);
