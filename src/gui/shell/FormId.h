@@ -1,0 +1,25 @@
+#pragma once
+
+namespace lanshi {
+
+/// The windows the navigation opens; each has one window variable in the main window.
+enum class FormId {
+    Print,        ///< frmPrint
+    PrintSetting, ///< frmPrintSetting
+    Template,     ///< frmTemplate
+    ReceiptNO,    ///< frmReceiptNO
+    Product,      ///< frmProduct
+    ProductUnit,  ///< frmProductUnit
+    PayUnit,      ///< frmPayUnit
+    PayType,      ///< frmPayType
+    Accountant,   ///< frmAccountant
+    Payee,        ///< frmPayee
+    Remark,       ///< frmRemark
+    User,         ///< frmUser
+    StatReceipt,  ///< frmStatReceipt
+    StatSale,     ///< frmStatSale
+};
+
+inline constexpr int kFormCount = int(FormId::StatSale) + 1;
+
+} // namespace lanshi

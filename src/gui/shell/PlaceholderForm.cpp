@@ -1,0 +1,10 @@
+#include "PlaceholderForm.h"
+
+namespace lanshi {
+
+PlaceholderForm::PlaceholderForm(AppContext& context, const QString& caption, QWidget* parent)
+    : FormWindow(context, caption, parent)
+{
+}
+
+} // namespace lanshi

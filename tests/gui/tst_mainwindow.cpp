@@ -1,0 +1,636 @@
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "auth/UserLogin.h"
+#include "common/AppContext.h"
+#include "common/AppIcons.h"
+#include "common/AppStyle.h"
+#include "common/FormWindow.h"
+#include "data/Database.h"
+#include "shell/NavigationBar.h"
+#include "shell/NavigationFrame.h"
+#include "shell/TfrmMain.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace lanshi;
+using lanshi::test::RecordingSink;
+using lanshi::test::TestFolder;
+
+namespace {
+
+/// A working window that counts how often its show logic ran and has a box to type into.
+class WatchedForm final : public FormWindow {
+public:
+    WatchedForm(AppContext& context, const QString& caption, QWidget* parent)
+        : FormWindow(context, caption, parent), edit(new QLineEdit(this))
+    {
+        edit->setObjectName("edtWatched");
+    }
+    int shown = 0;
+    QLineEdit* edit;
+
+protected:
+    void FormShow() override { ++shown; }
+};
+
+FormFactory watched(const QString& caption)
+{
+    return
+        [caption](AppContext& context, QWidget* parent) { return new WatchedForm(context, caption, parent); };
+}
+
+WatchedForm* asWatched(FormWindow* window)
+{
+    return dynamic_cast<WatchedForm*>(window);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void start_showsNothingOpenAndAsksForLogin();
+    void groups_atMostOneOpen();
+    void everyCommand_opensItsWindow_data();
+    void everyCommand_opensItsWindow();
+    void databaseCommands_openNoWindow();
+    void sameCommandTwice_oneTabOnePageOneWindow();
+    void closedTab_reopens_samePageWithoutRerunningShow();
+    void closingTabs_showsRemainingOrDefaultPage();
+    void quickButtons_reachTheTreeCommandsWindow_data();
+    void quickButtons_reachTheTreeCommandsWindow();
+    void treeClick_runsSelectedCommandOnly();
+    void windowCreatedBefore_isPlacedAndShownOnce();
+    void tabStrip_tabSizes();
+    void defaultPage_layout_data();
+    void defaultPage_layout();
+    void clock_showsCurrentTime();
+    void tips_areThePermissionNote();
+    void formShow_data();
+    void formShow();
+    void loginEnded_closesMainWindow();
+    void loggedInUser_onStatusBar();
+    void icons_noneMissing();
+
+private:
+    struct Fixture {
+        std::unique_ptr<TestFolder> folder;
+        std::unique_ptr<Database> db;
+        std::unique_ptr<AppContext> context;
+    };
+    void makeFixture(Fixture& f);
+    void openCommand(TfrmMain& main, const QString& command);
+    QTreeWidget* openGroupTree(TfrmMain& main, int group);
+    QTabBar* tabs() const { return m_main->findChild<QTabBar*>("chrmtbsMain"); }
+    QStackedWidget* pages() const { return m_main->findChild<QStackedWidget*>("pgcMain"); }
+    QWidget* currentForm() const;
+
+    Fixture m_f;
+    std::unique_ptr<RecordingSink> m_sink;
+    std::unique_ptr<TfrmMain> m_main;
+    int m_loginRuns = 0;
+};
+
+void TestMainWindow::makeFixture(Fixture& f)
+{
+    f.folder = std::make_unique<TestFolder>();
+    QVERIFY(f.folder->isValid());
+    f.db = std::make_unique<Database>(f.folder->paths().databaseFile());
+    QVERIFY(f.db->open());
+    f.context = std::make_unique<AppContext>(AppContext{f.folder->paths(), f.db.get(), Session{}, {}});
+}
+
+void TestMainWindow::initTestCase()
+{
+    ApplyAppStyle(*qApp); // the program's look, style sheet included
+}
+
+void TestMainWindow::init()
+{
+    m_sink = std::make_unique<RecordingSink>();
+    makeFixture(m_f);
+    m_loginRuns = 0;
+    m_main = std::make_unique<TfrmMain>(*m_f.context);
+    m_main->setLoginRunner([this] {
+        ++m_loginRuns;
+        return true;
+    });
+    m_main->setFormFactory(FormId::Print, watched("打印收据"));
+    m_main->resize(1200, 800);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    m_main.reset();
+    m_f = {};
+    m_sink.reset();
+}
+
+QTreeWidget* TestMainWindow::openGroupTree(TfrmMain& main, int group)
+{
+    NavigationBar* bar = main.navigationBar();
+    if (bar->openGroup() != group)
+        QTest::mouseClick(main.findChild<QToolButton*>(QStringLiteral("sfrmbr1Item%1").arg(group)),
+                          Qt::LeftButton);
+    QApplication::processEvents(); // lets the bar lay out the newly opened group
+    auto* frame = qobject_cast<NavigationFrame*>(bar->frame(group));
+    return frame ? frame->findChild<QTreeWidget*>("sTreeView1") : nullptr;
+}
+
+void TestMainWindow::openCommand(TfrmMain& main, const QString& command)
+{
+    for (int group = 0; group < main.navigationBar()->groupCount(); ++group) {
+        QTreeWidget* tree = openGroupTree(main, group);
+        QVERIFY(tree);
+        const QList<QTreeWidgetItem*> found = tree->findItems(command, Qt::MatchExactly);
+        if (found.isEmpty())
+            continue;
+        const QRect rect = tree->visualItemRect(found.first());
+        QVERIFY(tree->viewport()->rect().contains(rect.center()));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+        return;
+    }
+    QFAIL(qPrintable("no navigation entry " + command));
+}
+
+QWidget* TestMainWindow::currentForm() const
+{
+    QWidget* page = pages()->currentWidget();
+    return page ? page->findChild<FormWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TestMainWindow::start_showsNothingOpenAndAsksForLogin()
+{
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("澜石票据助手 V3.0"));
+    QCOMPARE(m_loginRuns, 1);
+    QCOMPARE(tabs()->count(), 0);
+    QCOMPARE(pages()->count(), 1);
+    QCOMPARE(pages()->currentIndex(), 0);
+    QCOMPARE(pages()->widget(0)->windowTitle(), QStringLiteral("默认"));
+    QCOMPARE(m_main->navigationBar()->openGroup(), -1);
+    QCOMPARE(m_main->navigationBar()->width(), TfrmMain::kNavigationWidth);
+    for (int i = 0; i < kFormCount; ++i)
+        QVERIFY(!m_main->form(FormId(i)));
+    QCOMPARE(m_main->statusPanelText(0), QString());
+    QCOMPARE(m_main->statusPanelText(1), QStringLiteral("当前用户: [未登录]"));
+    QCOMPARE(m_main->statusPanelText(2), QString());
+}
+
+void TestMainWindow::groups_atMostOneOpen()
+{
+    NavigationBar* bar = m_main->navigationBar();
+    const QStringList captions{"打印收据", "基础数据", "数据统计", "数  据  库"};
+    QCOMPARE(bar->groupCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QToolButton* title = bar->titleButton(i);
+        QCOMPARE(title->text(), captions[i]);
+        QCOMPARE(title->height(), 40);
+        QCOMPARE(title->iconSize(), QSize(32, 32));
+        QVERIFY(!bar->frame(i)); // made when first opened
+    }
+
+    QTest::mouseClick(bar->titleButton(0), Qt::LeftButton);
+    QCOMPARE(bar->openGroup(), 0);
+    QVERIFY(bar->frame(0)->isVisible());
+    QTest::mouseClick(bar->titleButton(2), Qt::LeftButton);
+    QCOMPARE(bar->openGroup(), 2);
+    QVERIFY(!bar->frame(0)->isVisible());
+    QVERIFY(bar->frame(2)->isVisible());
+    QVERIFY(!bar->titleButton(0)->isChecked());
+    QTest::mouseClick(bar->titleButton(2), Qt::LeftButton);
+    QCOMPARE(bar->openGroup(), -1);
+    QVERIFY(!bar->frame(2)->isVisible());
+    QTest::mouseClick(bar->titleButton(0), Qt::LeftButton);
+    QCOMPARE(bar->openGroup(), 0);
+    QVERIFY(bar->frame(0)->isVisible());
+
+    const QTreeWidget* tree = bar->frame(0)->findChild<QTreeWidget*>("sTreeView1");
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->iconSize(), QSize(24, 24));
+}
+
+void TestMainWindow::everyCommand_opensItsWindow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("variable");
+
+    QTest::newRow("打印收据") << "打印收据"
+                              << "打印收据" << int(FormId::Print) << "frmPrint";
+    QTest::newRow("打印设置") << "打印设置"
+                              << "打印设置" << int(FormId::PrintSetting) << "frmPrintSetting";
+    QTest::newRow("打印模板") << "打印模板"
+                              << "修改收据模板" << int(FormId::Template) << "frmTemplate";
+    QTest::newRow("设置单号") << "设置单号"
+                              << "设置收据编号" << int(FormId::ReceiptNO) << "frmReceiptNO";
+    QTest::newRow("产品管理") << "产品管理"
+                              << "产品管理" << int(FormId::Product) << "frmProduct";
+    QTest::newRow("产品单位") << "产品单位"
+                              << "产品单位" << int(FormId::ProductUnit) << "frmProductUnit";
+    QTest::newRow("交款单位") << "交款单位"
+                              << "交款单位" << int(FormId::PayUnit) << "frmPayUnit";
+    QTest::newRow("收款方式") << "收款方式"
+                              << "收款方式" << int(FormId::PayType) << "frmPayType";
+    QTest::newRow("会计") << "会计"
+                          << "会计" << int(FormId::Accountant) << "frmAccountant";
+    QTest::newRow("收款人") << "收款人"
+                            << "收款人" << int(FormId::Payee) << "frmPayee";
+    QTest::newRow("备注") << "备注"
+                          << "备注" << int(FormId::Remark) << "frmRemark";
+    QTest::newRow("登录用户") << "登录用户"
+                              << "登录用户" << int(FormId::User) << "frmUser";
+    QTest::newRow("收据统计") << "收据统计"
+                              << "收据统计" << int(FormId::StatReceipt) << "frmStatReceipt";
+    QTest::newRow("销量统计") << "销量统计"
+                              << "销量统计" << int(FormId::StatSale) << "frmStatSale";
+}
+
+void TestMainWindow::everyCommand_opensItsWindow()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    QFETCH(int, form);
+    QFETCH(QString, variable);
+
+    // The real window table, placeholders included.
+    m_main->setFormFactory(FormId::Print, FormEntryOf(FormId::Print).create);
+    openCommand(*m_main, command);
+    FormWindow* window = m_main->form(FormId(form));
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), caption);
+    if (FormId(form) != FormId::Print) // built by another window class, named by it
+        QCOMPARE(window->objectName(), variable);
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(tabs()->tabText(0), caption);
+    QCOMPARE(pages()->count(), 2);
+    QCOMPARE(pages()->currentWidget()->windowTitle(), caption);
+    QCOMPARE(currentForm(), window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->formShown());
+    QVERIFY(!window->isWindow());
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestMainWindow::databaseCommands_openNoWindow()
+{
+    for (const QString& command : QStringList{"备份数据库", "还原数据库", "打开备份目录"}) {
+        m_sink->clear();
+        openCommand(*m_main, command);
+        QCOMPARE(tabs()->count(), 0);
+        QCOMPARE(pages()->count(), 1);
+        QCOMPARE(m_sink->count(MessageSink::Kind::Tip), 1);
+        QVERIFY(m_sink->messages.first().text.contains(command));
+    }
+}
+
+void TestMainWindow::sameCommandTwice_oneTabOnePageOneWindow()
+{
+    openCommand(*m_main, "打印收据");
+    auto* window = asWatched(m_main->form(FormId::Print));
+    QVERIFY(window);
+    QTest::keyClicks(window->edit, "Lanshi Building 100.50");
+
+    openCommand(*m_main, "打印设置");
+    QCOMPARE(tabs()->currentIndex(), 1);
+    openCommand(*m_main, "打印收据");
+
+    QCOMPARE(tabs()->count(), 2);
+    QCOMPARE(tabs()->currentIndex(), 0);
+    QCOMPARE(pages()->count(), 3);
+    QCOMPARE(m_main->form(FormId::Print), window);
+    QCOMPARE(currentForm(), window);
+    QCOMPARE(window->edit->text(), QStringLiteral("Lanshi Building 100.50"));
+    QCOMPARE(window->shown, 1);
+}
+
+void TestMainWindow::closedTab_reopens_samePageWithoutRerunningShow()
+{
+    openCommand(*m_main, "打印收据");
+    auto* window = asWatched(m_main->form(FormId::Print));
+    QVERIFY(window);
+    QTest::keyClicks(window->edit, "typed, not saved");
+    QWidget* page = pages()->currentWidget();
+    openCommand(*m_main, "收据统计");
+
+    QTest::mouseClick(tabs()->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(tabs()->tabText(0), QStringLiteral("收据统计"));
+
+    QTest::mouseClick(m_main->findChild<QToolButton*>("btnQuickPrint"), Qt::LeftButton);
+    QCOMPARE(tabs()->count(), 2);
+    QCOMPARE(tabs()->tabText(1), QStringLiteral("打印收据")); // added at the end
+    QCOMPARE(tabs()->currentIndex(), 1);
+    QCOMPARE(pages()->count(), 3);
+    QCOMPARE(pages()->currentWidget(), page);
+    QCOMPARE(m_main->form(FormId::Print), window);
+    QCOMPARE(window->edit->text(), QStringLiteral("typed, not saved"));
+    QCOMPARE(window->shown, 1);
+}
+
+void TestMainWindow::closingTabs_showsRemainingOrDefaultPage()
+{
+    openCommand(*m_main, "打印收据");
+    openCommand(*m_main, "会计");
+    openCommand(*m_main, "备注");
+    QCOMPARE(tabs()->count(), 3);
+
+    // Closing the active tab makes a neighbour active and its page follows.
+    QTest::mouseClick(tabs()->tabButton(2, QTabBar::RightSide), Qt::LeftButton);
+    QCOMPARE(tabs()->count(), 2);
+    QCOMPARE(pages()->currentWidget()->windowTitle(), tabs()->tabText(tabs()->currentIndex()));
+
+    // Switching tabs brings their pages.
+    tabs()->setCurrentIndex(0);
+    QCOMPARE(pages()->currentWidget()->windowTitle(), QStringLiteral("打印收据"));
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(pages()->currentWidget()->windowTitle(), QStringLiteral("会计"));
+
+    QTest::mouseClick(tabs()->tabButton(1, QTabBar::RightSide), Qt::LeftButton);
+    QTest::mouseClick(tabs()->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+    QCOMPARE(tabs()->count(), 0);
+    QCOMPARE(pages()->currentIndex(), 0);
+    QCOMPARE(pages()->count(), 4); // pages stay
+    QVERIFY(m_main->form(FormId::Remark));
+}
+
+void TestMainWindow::quickButtons_reachTheTreeCommandsWindow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("form");
+
+    QTest::newRow("打印收据") << "btnQuickPrint"
+                              << "打印收据" << int(FormId::Print);
+    QTest::newRow("收据统计") << "btnQuickStatReceipt"
+                              << "收据统计" << int(FormId::StatReceipt);
+    QTest::newRow("销量统计") << "btnQuickStatSale"
+                              << "销量统计" << int(FormId::StatSale);
+}
+
+void TestMainWindow::quickButtons_reachTheTreeCommandsWindow()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, command);
+    QFETCH(int, form);
+
+    auto* quick = m_main->findChild<QToolButton*>(button);
+    QVERIFY(quick);
+    QCOMPARE(quick->text(), command);
+    QCOMPARE(quick->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QTest::mouseClick(quick, Qt::LeftButton);
+    FormWindow* window = m_main->form(FormId(form));
+    QVERIFY(window);
+    QWidget* page = pages()->currentWidget();
+
+    tabs()->setCurrentIndex(-1);
+    openCommand(*m_main, command);
+    QCOMPARE(m_main->form(FormId(form)), window);
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(pages()->count(), 2);
+    QCOMPARE(pages()->currentWidget(), page);
+}
+
+void TestMainWindow::treeClick_runsSelectedCommandOnly()
+{
+    QTreeWidget* tree = openGroupTree(*m_main, 1);
+    QVERIFY(tree);
+    const QPoint below(tree->viewport()->width() / 2, tree->viewport()->height() - 3);
+    QVERIFY(!tree->itemAt(below));
+
+    // Nothing selected yet: a click does nothing.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(tabs()->count(), 0);
+    for (int i = 0; i < kFormCount; ++i)
+        QVERIFY(!m_main->form(FormId(i)));
+
+    openCommand(*m_main, "收款人");
+    QCOMPARE(tabs()->count(), 1);
+    QTest::mouseClick(tabs()->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+    QCOMPARE(tabs()->count(), 0);
+
+    // The selection stays: a click on empty space runs "收款人" again.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(tabs()->tabText(0), QStringLiteral("收款人"));
+
+    // A right click runs nothing.
+    QTest::mouseClick(tabs()->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, below);
+    QCOMPARE(tabs()->count(), 0);
+}
+
+void TestMainWindow::windowCreatedBefore_isPlacedAndShownOnce()
+{
+    Fixture f;
+    makeFixture(f);
+    TfrmMain main(*f.context);
+    main.setFormFactory(FormId::Template, watched("修改收据模板"));
+    auto* early = asWatched(main.ensureForm(FormId::Template));
+    QVERIFY(early);
+    main.resize(1000, 700);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(!early->isVisible());
+    QCOMPARE(early->shown, 0);
+    QCOMPARE(main.ensureForm(FormId::Template), early);
+
+    openCommand(main, "打印模板");
+    QCOMPARE(main.form(FormId::Template), early);
+    QVERIFY(early->isVisible());
+    QCOMPARE(early->shown, 1);
+    auto* strip = main.findChild<QTabBar*>("chrmtbsMain");
+    QCOMPARE(strip->tabText(0), QStringLiteral("修改收据模板"));
+    QCOMPARE(main.findChild<QStackedWidget*>("pgcMain")->currentWidget(), early->parentWidget());
+}
+
+void TestMainWindow::tabStrip_tabSizes()
+{
+    QTabBar* strip = tabs();
+    QVERIFY(strip->tabsClosable());
+    QVERIFY(strip->isMovable());
+    QVERIFY(strip->usesScrollButtons());
+    QCOMPARE(strip->height(), 30);
+    openCommand(*m_main, "会计");
+    openCommand(*m_main, "打印模板");
+    for (int i = 0; i < strip->count(); ++i) {
+        QVERIFY2(strip->tabRect(i).width() >= 180 && strip->tabRect(i).width() <= 200,
+                 qPrintable(QString::number(strip->tabRect(i).width())));
+    }
+}
+
+void TestMainWindow::defaultPage_layout_data()
+{
+    QTest::addColumn<QSize>("pageSize");
+    QTest::addColumn<int>("boxLeft");
+
+    QTest::newRow("wide page") << QSize(1415, 900) << 539;
+    QTest::newRow("odd difference") << QSize(1000, 700) << 331;
+    QTest::newRow("narrower than the box") << QSize(300, 200) << -18; // -37 / 2 toward zero
+}
+
+void TestMainWindow::defaultPage_layout()
+{
+    QFETCH(QSize, pageSize);
+    QFETCH(int, boxLeft);
+
+    QWidget* page = m_main->findChild<QWidget*>("sTabSheet1");
+    auto* box = page->findChild<QGroupBox*>("gbOftenUsed");
+    auto* tips = page->findChild<QLabel*>("lblTips");
+    QCOMPARE(box->size(), QSize(337, 129));
+    page->resize(pageSize);
+    QCOMPARE(box->pos(), QPoint(boxLeft, 50));
+    const int tipsLeft = (pageSize.width() - tips->width()) / 2;
+    const int tipsTop = (pageSize.height() - tips->height()) / 2 + 50;
+    QCOMPARE(tips->pos(), QPoint(tipsLeft, tipsTop));
+    if (pageSize.width() < tips->width())
+        QVERIFY(tips->x() < 0);
+
+    const auto* print = box->findChild<QToolButton*>("btnQuickPrint");
+    const auto* statReceipt = box->findChild<QToolButton*>("btnQuickStatReceipt");
+    const auto* statSale = box->findChild<QToolButton*>("btnQuickStatSale");
+    QVERIFY(print->x() < statReceipt->x() && statReceipt->x() < statSale->x());
+    QVERIFY(box->rect().contains(statSale->geometry()));
+}
+
+void TestMainWindow::clock_showsCurrentTime()
+{
+    QDateTime now(QDate(2024, 3, 5), QTime(21, 7, 2));
+    m_f.context->now = [&now] { return now; };
+    m_main->tmrTimeTimer();
+    QCOMPARE(m_main->statusPanelText(0), QStringLiteral("当前时间: 2024年03月05日 21:07:02"));
+    now = QDateTime(QDate(2025, 12, 31), QTime(9, 0, 0));
+    m_main->tmrTimeTimer();
+    QCOMPARE(m_main->statusPanelText(0), QStringLiteral("当前时间: 2025年12月31日 09:00:00"));
+    QCOMPARE(m_main->findChild<QTimer*>("tmrTime")->interval(), 1000);
+    QVERIFY(m_main->findChild<QTimer*>("tmrTime")->isActive());
+}
+
+void TestMainWindow::tips_areThePermissionNote()
+{
+    const QString expected = "1、普通用户、未登录\r\n"
+                             "     只能添加收据，不能修改和删除\r\n"
+                             "\r\n"
+                             "2、管理员用户\r\n"
+                             "   （1）拥有管理用户帐号的权限\r\n"
+                             "   （2）可以进行还原数据库操作  \r\n"
+                             "   （3）可以添加、修改、删除收据 \r\n"
+                             "\r\n"
+                             "3、设置【基础数据】->【登录用户】\r\n"
+                             "   （1）去掉√:  需要登录才能进入系统\r\n"
+                             "   （2） 打  √:  下次直接进入系统，无须登录\r\n";
+    QCOMPARE(m_main->findChild<QLabel*>("lblTips")->text(), expected);
+    QCOMPARE(m_f.context->permissionNote(), expected);
+}
+
+void TestMainWindow::formShow_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("databaseOpen");
+    QTest::addColumn<int>("loginRuns");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("direct login off") << "0" << true << 1 << "";
+    QTest::newRow("direct login on") << "-1" << true << 0 << "";
+    QTest::newRow("blank setting is off") << " " << true << 1 << "";
+    QTest::newRow("setting not a truth value") << "yes" << true << 0 << "'yes' is not a valid boolean value";
+    QTest::newRow("database not open") << "0" << false << 0 << "";
+}
+
+void TestMainWindow::formShow()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, databaseOpen);
+    QFETCH(int, loginRuns);
+    QFETCH(QString, error);
+
+    Fixture f;
+    makeFixture(f);
+    QVERIFY(f.db->ExecUpdate("update tb_Setting set Content = ? where Item = 'DirectLogin'", {content}));
+    if (!databaseOpen)
+        f.db->close();
+    f.context->session = {"someone", "管理员"};
+    m_sink->clear();
+
+    int runs = 0;
+    TfrmMain main(*f.context);
+    main.setLoginRunner([&runs] {
+        ++runs;
+        return true;
+    });
+    main.show();
+    QCOMPARE(runs, loginRuns);
+    QVERIFY(f.context->session.CurrentUserName.isEmpty());
+    QVERIFY(f.context->session.CurrentPower.isEmpty());
+    QCOMPARE(main.statusPanelText(1), QStringLiteral("当前用户: [未登录]"));
+    if (error.isEmpty()) {
+        QVERIFY(m_sink->messages.isEmpty());
+    } else {
+        QCOMPARE(m_sink->messages.size(), 1);
+        QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Error);
+        QCOMPARE(m_sink->messages.first().text, error);
+    }
+
+    // Showing the window again (after minimizing) asks nobody again.
+    main.hide();
+    main.show();
+    QCOMPARE(runs, loginRuns);
+}
+
+void TestMainWindow::loginEnded_closesMainWindow()
+{
+    Fixture f;
+    makeFixture(f);
+    TfrmMain main(*f.context);
+    main.setLoginRunner([] { return false; });
+    main.show();
+    QVERIFY(!main.isVisible());
+}
+
+void TestMainWindow::loggedInUser_onStatusBar()
+{
+    m_main->showLoggedInUser({"Clerk", "李文员", "普通用户"});
+    QCOMPARE(m_main->statusPanelText(1), QStringLiteral("当前用户: 李文员(Clerk)  权限: 普通用户"));
+}
+
+void TestMainWindow::icons_noneMissing()
+{
+    for (int id = int(AppIconId::App); id <= int(AppIconId::BackupFolder); ++id) {
+        const QIcon icon = AppIcon(AppIconId(id));
+        QVERIFY2(!icon.isNull(), qPrintable(QString::number(id)));
+        for (const int size : {24, 32, 48}) {
+            const QImage image = icon.pixmap(size).toImage();
+            QVERIFY(!image.isNull());
+            // Something is drawn: not a blank square.
+            bool drawn = false;
+            for (int y = 0; y < image.height() && !drawn; ++y)
+                for (int x = 0; x < image.width() && !drawn; ++x)
+                    drawn = qAlpha(image.pixel(x, y)) > 0;
+            QVERIFY(drawn);
+        }
+    }
+    for (int group = 0; group < 4; ++group) {
+        QTreeWidget* tree = openGroupTree(*m_main, group);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            QVERIFY(!tree->topLevelItem(i)->icon(0).isNull());
+        QVERIFY(!m_main->navigationBar()->titleButton(group)->icon().isNull());
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
