@@ -180,6 +180,11 @@ void TestDatabase::execSql_countsAffectedRows()
     QVERIFY(!db.ExecUpdate("update tb_Setting set Content = ? where Item = ?", {"-1", "NoSuchItem"}));
     QVERIFY(!db.ExecDelete("delete from tb_Payee where ID = ?", {-5}));
     QCOMPARE(sink.messages.size(), 0); // matching no row is no error
+    // ExecCount tells "no row" from a failure.
+    QCOMPARE(db.ExecCount("delete from tb_Payee where ID = ?", {-5}), 0);
+    QCOMPARE(db.ExecCount("update tb_PayType set Name = Name || ?", {"!"}), 4);
+    QCOMPARE(db.ExecCount("delete from tb_Missing"), -1);
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
 }
 
 void TestDatabase::getQuery_readsByNameAndNullsAsEmpty()
