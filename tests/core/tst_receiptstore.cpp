@@ -48,8 +48,8 @@ private slots:
 
 private:
     ReceiptEntryHeader header(const QString& number, const QString& total) const;
-    static EntryLine line(const QString& product, const QString& qty, const QString& price, const QString& amount,
-                          const QString& unit = {}, const QString& remark = {});
+    static EntryLine line(const QString& product, const QString& qty, const QString& price,
+                          const QString& amount, const QString& unit = {}, const QString& remark = {});
     void storeReceipt(const QString& number, const QString& date);
     int count(const QString& sql, const QVariantList& binds = {}) const;
     ReceiptNumbering numbering() const { return {m_folder->config(), QDate(2015, 9, 13)}; }
@@ -106,8 +106,8 @@ EntryLine TestReceiptStore::line(const QString& product, const QString& qty, con
 
 void TestReceiptStore::storeReceipt(const QString& number, const QString& date)
 {
-    QVERIFY(m_db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, 1)",
-                             {number, date}));
+    QVERIFY(m_db->ExecInsert(
+        "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, 1)", {number, date}));
     QVERIFY(m_db->ExecInsert("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, SubTotal) "
                              "values (1, ?, 'p', 1)",
                              {number}));
@@ -122,9 +122,10 @@ int TestReceiptStore::count(const QString& sql, const QVariantList& binds) const
 void TestReceiptStore::makeLineInsertFailFor(const QString& product)
 {
     // A trigger stands in for a disk or constraint failure in the middle of a save.
-    QVERIFY(m_db->ExecCount(QStringLiteral("create trigger failLine before insert on tb_ReceiptDetail "
-                                           "when new.Product = '%1' begin select raise(abort, 'disk full'); end")
-                                .arg(product)) >= 0);
+    QVERIFY(
+        m_db->ExecCount(QStringLiteral("create trigger failLine before insert on tb_ReceiptDetail "
+                                       "when new.Product = '%1' begin select raise(abort, 'disk full'); end")
+                            .arg(product)) >= 0);
 }
 
 void TestReceiptStore::collectHeader_data()
@@ -136,13 +137,14 @@ void TestReceiptStore::collectHeader_data()
     const int ok = int(HeaderCheck::Status::Ok);
     const int zero = int(HeaderCheck::Status::ZeroTotal);
     const int conv = int(HeaderCheck::Status::ConversionError);
-    QTest::newRow("zero") << "0.00" << zero << QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！") << 0.0;
-    QTest::newRow("rounds to zero") << "0.004" << zero << QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！")
-                                    << 0.0;
+    QTest::newRow("zero") << "0.00" << zero << QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！")
+                          << 0.0;
+    QTest::newRow("rounds to zero") << "0.004" << zero
+                                    << QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！") << 0.0;
     QTest::newRow("negative saved") << "-3.00" << ok << QString() << -3.0;
     QTest::newRow("rounded half up") << "12.345" << ok << QString() << 12.35;
-    QTest::newRow("not a number") << "12,00" << conv << QStringLiteral("'12,00' is not a valid floating point value")
-                                  << 0.0;
+    QTest::newRow("not a number") << "12,00" << conv
+                                  << QStringLiteral("'12,00' is not a valid floating point value") << 0.0;
 }
 
 void TestReceiptStore::collectHeader()
@@ -167,9 +169,10 @@ void TestReceiptStore::collectHeader()
 void TestReceiptStore::collectLines_storesFilledLinesOnly()
 {
     EntryLines lines;
-    lines[1] = line(QStringLiteral(" 抛光砖\t"), "2", "45.5", "91.00", QStringLiteral(" 件 "), QStringLiteral(" 一级品 "));
+    lines[1] = line(QStringLiteral(" 抛光砖\t"), "2", "45.5", "91.00", QStringLiteral(" 件 "),
+                    QStringLiteral(" 一级品 "));
     lines[2] = line(QStringLiteral("赠品"), "0", "10", "0.00"); // amount zero: not stored
-    lines[3] = line(QStringLiteral("空"), "", "", "");           // no amount: not stored
+    lines[3] = line(QStringLiteral("空"), "", "", "");          // no amount: not stored
     lines[4] = line(QString(), "1.556", "2", "3.11", {}, QStringLiteral("\u3000全角\u3000"));
     const Result<std::vector<ReceiptLine>> r = CollectReceiptLines(lines);
     QVERIFY2(r.ok(), qPrintable(r.error()));
@@ -184,7 +187,7 @@ void TestReceiptStore::collectLines_storesFilledLinesOnly()
     QCOMPARE(first.subTotal, 91.0);
     const ReceiptLine& second = r.value().at(1);
     QCOMPARE(second.index, 2);
-    QCOMPARE(second.num, 1.56); // quantities are kept with two decimals
+    QCOMPARE(second.num, 1.56);                                  // quantities are kept with two decimals
     QCOMPARE(second.remark, QStringLiteral("\u3000全角\u3000")); // the full-width space is no blank
 }
 
@@ -192,11 +195,16 @@ void TestReceiptStore::collectLines_moneyColumns_data()
 {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("money"); // Money9 … Money1, "_" for empty
-    QTest::newRow("small") << "45.50" << "____￥4550";
-    QTest::newRow("hundreds of thousands") << "123456.78" << "￥12345678";
-    QTest::newRow("millions") << "1234567.89" << "123456789";
-    QTest::newRow("cents") << "0.05" << "_____￥005";
-    QTest::newRow("rounded") << "7.006" << "_____￥701";
+    QTest::newRow("small") << "45.50"
+                           << "____￥4550";
+    QTest::newRow("hundreds of thousands") << "123456.78"
+                                           << "￥12345678";
+    QTest::newRow("millions") << "1234567.89"
+                              << "123456789";
+    QTest::newRow("cents") << "0.05"
+                           << "_____￥005";
+    QTest::newRow("rounded") << "7.006"
+                             << "_____￥701";
 }
 
 void TestReceiptStore::collectLines_moneyColumns()
@@ -222,10 +230,22 @@ void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError_dat
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("message");
-    QTest::newRow("price emptied") << "2" << "" << "10.00" << "'' is not a valid floating point value";
-    QTest::newRow("lone minus quantity") << "-" << "5" << "10.00" << "'-' is not a valid floating point value";
-    QTest::newRow("point as price") << "1" << "." << "10.00" << "'.' is not a valid floating point value";
-    QTest::newRow("amount") << "1" << "1" << "1..0" << "'1..0' is not a valid floating point value";
+    QTest::newRow("price emptied") << "2"
+                                   << ""
+                                   << "10.00"
+                                   << "'' is not a valid floating point value";
+    QTest::newRow("lone minus quantity") << "-"
+                                         << "5"
+                                         << "10.00"
+                                         << "'-' is not a valid floating point value";
+    QTest::newRow("point as price") << "1"
+                                    << "."
+                                    << "10.00"
+                                    << "'.' is not a valid floating point value";
+    QTest::newRow("amount") << "1"
+                            << "1"
+                            << "1..0"
+                            << "'1..0' is not a valid floating point value";
 }
 
 void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError()
@@ -251,18 +271,24 @@ void TestReceiptStore::listRange_data()
     QTest::addColumn<QString>("to");
     const QDateTime jan31(QDate(2016, 1, 31), QTime(9, 0));
     const QDateTime sep13(QDate(2015, 9, 13), QTime(23, 59, 59));
-    QTest::newRow("all") << jan31 << "全部单据" << true << "" << "";
-    QTest::newRow("today") << sep13 << "当天单据" << true << "2015-09-13 00:00:00" << "2015-09-13 23:59:59";
+    QTest::newRow("all") << jan31 << "全部单据" << true << ""
+                         << "";
+    QTest::newRow("today") << sep13 << "当天单据" << true << "2015-09-13 00:00:00"
+                           << "2015-09-13 23:59:59";
     QTest::newRow("month, 31 Jan 2016") << jan31 << "当月单据" << true << "2016-01-01 00:00:00"
                                         << "2016-01-31 23:59:59";
-    QTest::newRow("month, leap February") << QDateTime(QDate(2016, 2, 10), QTime(1, 0)) << "当月单据" << true
-                                          << "2016-02-01 00:00:00" << "2016-02-29 23:59:59";
+    QTest::newRow("month, leap February")
+        << QDateTime(QDate(2016, 2, 10), QTime(1, 0)) << "当月单据" << true << "2016-02-01 00:00:00"
+        << "2016-02-29 23:59:59";
     QTest::newRow("around month, 13 Sep 2015") << sep13 << "最近一个月单据" << true << "2015-08-29 00:00:00"
                                                << "2015-09-28 23:59:59";
-    QTest::newRow("around month over new year") << QDateTime(QDate(2016, 1, 5), QTime(0, 0)) << "最近一个月单据"
-                                                << true << "2015-12-21 00:00:00" << "2016-01-20 23:59:59";
-    QTest::newRow("no filter chosen") << jan31 << "" << false << "" << "";
-    QTest::newRow("unknown text") << jan31 << "全部" << false << "" << "";
+    QTest::newRow("around month over new year")
+        << QDateTime(QDate(2016, 1, 5), QTime(0, 0)) << "最近一个月单据" << true << "2015-12-21 00:00:00"
+        << "2016-01-20 23:59:59";
+    QTest::newRow("no filter chosen") << jan31 << "" << false << ""
+                                      << "";
+    QTest::newRow("unknown text") << jan31 << "全部" << false << ""
+                                  << "";
 }
 
 void TestReceiptStore::listRange()
@@ -285,14 +311,14 @@ void TestReceiptStore::listReceipts_filterBoundaries_data()
     QTest::addColumn<QStringList>("listed");
     // On 13 September 2015; the receipts stored are those of the test body.
     QTest::newRow("today") << "当天单据" << QStringList{"T-start", "T-end"};
-    QTest::newRow("this month") << "当月单据" << QStringList{"M-start", "D-before", "T-start", "T-end", "D-after",
-                                                          "R-end", "R-after", "M-end"};
+    QTest::newRow("this month") << "当月单据" << QStringList{"M-start", "D-before", "T-start", "T-end",
+                                                             "D-after", "R-end",    "R-after", "M-end"};
     QTest::newRow("around month") << "最近一个月单据"
-                                  << QStringList{"R-start", "M-before", "M-start", "D-before", "T-start", "T-end",
-                                                 "D-after", "R-end"};
+                                  << QStringList{"R-start", "M-before", "M-start", "D-before",
+                                                 "T-start", "T-end",    "D-after", "R-end"};
     QTest::newRow("all") << "全部单据"
                          << QStringList{"R-before", "R-start", "M-before", "M-start", "D-before", "T-start",
-                                        "T-end", "D-after", "R-end", "R-after", "M-end", "M-after"};
+                                        "T-end",    "D-after", "R-end",    "R-after", "M-end",    "M-after"};
 }
 
 void TestReceiptStore::listReceipts_filterBoundaries()
@@ -545,14 +571,16 @@ void TestReceiptStore::edit_failingInsert_leavesStoredReceiptAsItWas()
     const SaveOutcome out = EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed);
     QCOMPARE(int(out.status), int(SaveOutcome::Status::DatabaseError));
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
-    QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"), (QStringList{"one", "two"}));
+    QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"),
+             (QStringList{"one", "two"}));
     QCOMPARE(count("select count(*) from tb_ReceiptMain where TotalMoney = 3"), 1);
 
     // A bad number refuses before anything is deleted.
     changed[1] = line("bad", "x", "1", "1.00");
     QCOMPARE(int(EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed).status),
              int(SaveOutcome::Status::ConversionError));
-    QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"), (QStringList{"one", "two"}));
+    QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"),
+             (QStringList{"one", "two"}));
 }
 
 void TestReceiptStore::edit_newNumberTakenByAnotherReceipt_neverOverwritesIt()

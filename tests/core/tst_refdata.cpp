@@ -37,24 +37,29 @@ void TestRefData::initTestCase()
     QVERIFY(m_db->open());
     QVERIFY(m_db->ExecSql("delete from tb_Product"));
     const QList<QStringList> products = {
-        {"AB1", "螺丝", "个", "0.5", "r1"},       {"X", "Tab 插座", "个", "12.5", ""},
-        {"C", "O'Brien 门锁", "把", "80", "锁"},  {"D", "百分之50%折扣", "", "1", ""},
-        {"E", "下划线_名称", "", "2", ""},        {"zz", "普通 ab 灯", "盏", "1234.567", "灯"},
+        {"AB1", "螺丝", "个", "0.5", "r1"},      {"X", "Tab 插座", "个", "12.5", ""},
+        {"C", "O'Brien 门锁", "把", "80", "锁"}, {"D", "百分之50%折扣", "", "1", ""},
+        {"E", "下划线_名称", "", "2", ""},       {"zz", "普通 ab 灯", "盏", "1234.567", "灯"},
     };
     for (const QStringList& p : products)
-        QVERIFY(m_db->ExecInsert("insert into tb_Product (Code, Name, Unit, Price, Remark) values (?, ?, ?, ?, ?)",
-                                 {p[0], p[1], p[2], p[3].toDouble(), p[4]}));
+        QVERIFY(m_db->ExecInsert(
+            "insert into tb_Product (Code, Name, Unit, Price, Remark) values (?, ?, ?, ?, ?)",
+            {p[0], p[1], p[2], p[3].toDouble(), p[4]}));
 }
 
 void TestRefData::trimBlanks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("spaces") << "  a b  " << "a b";
-    QTest::newRow("tabs and line breaks") << "\t\r\na\r\n" << "a";
+    QTest::newRow("spaces") << "  a b  "
+                            << "a b";
+    QTest::newRow("tabs and line breaks") << "\t\r\na\r\n"
+                                          << "a";
     QTest::newRow("control characters") << QString(QChar(1)) + "a" + QChar(31) << "a";
-    QTest::newRow("full-width space kept") << "\u3000名\u3000" << "\u3000名\u3000";
-    QTest::newRow("only blanks") << " \t " << "";
+    QTest::newRow("full-width space kept") << "\u3000名\u3000"
+                                           << "\u3000名\u3000";
+    QTest::newRow("only blanks") << " \t "
+                                 << "";
 }
 
 void TestRefData::trimBlanks()
@@ -100,7 +105,8 @@ void TestRefData::search_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("found");
-    const QStringList all = {"普通 ab 灯", "下划线_名称", "百分之50%折扣", "O'Brien 门锁", "Tab 插座", "螺丝"};
+    const QStringList all = {"普通 ab 灯",   "下划线_名称", "百分之50%折扣",
+                             "O'Brien 门锁", "Tab 插座",    "螺丝"};
     QTest::newRow("empty: all, newest first") << "" << all;
     QTest::newRow("blanks only") << " \t " << all;
     QTest::newRow("code or name, any case") << "aB" << QStringList{"普通 ab 灯", "Tab 插座", "螺丝"};

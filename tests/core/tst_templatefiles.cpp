@@ -23,7 +23,8 @@ void TestTemplateFiles::listTemplates_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("extension case counts, folders and other files left out")
         << QStringList{"a.fr3", "B.FR3", "c.txt", "sub.fr3/"} << QStringList{"a"};
-    QTest::newRow("first occurrence cut") << QStringList{"x.fr3.fr3", "a.fr3b.fr3"} << QStringList{"ab.fr3", "x.fr3"};
+    QTest::newRow("first occurrence cut")
+        << QStringList{"x.fr3.fr3", "a.fr3b.fr3"} << QStringList{"ab.fr3", "x.fr3"};
     QTest::newRow("cut ignores case inside the name") << QStringList{"x.FR3y.fr3"} << QStringList{"xy.fr3"};
     QTest::newRow("sorted without regard to case")
         << QStringList{"三等分（固定行数）.fr3", "b.fr3", "A.fr3", ".hidden.fr3"}

@@ -180,11 +180,12 @@ bool ReceiptExists(const Database& db, const QString& receiptNO)
 
 bool InsertReceiptHeader(const Database& db, const ReceiptHeader& h)
 {
-    return db.ExecInsert(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, "
-                                        "Accountant, Payee, TotalMoney, TotalMoneyBig, Remark) "
-                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {h.receiptNO, h.receiptDate, h.payUnit, h.payType, h.accountant, h.payee, h.totalMoney,
-                          h.totalMoneyBig, h.remark});
+    return db.ExecInsert(
+        QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, "
+                       "Accountant, Payee, TotalMoney, TotalMoneyBig, Remark) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {h.receiptNO, h.receiptDate, h.payUnit, h.payType, h.accountant, h.payee, h.totalMoney,
+         h.totalMoneyBig, h.remark});
 }
 
 bool InsertReceiptLines(const Database& db, const QString& receiptNO, const std::vector<ReceiptLine>& lines)
@@ -194,8 +195,8 @@ bool InsertReceiptLines(const Database& db, const QString& receiptNO, const std:
         "Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, Money1) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const ReceiptLine& line : lines) {
-        QVariantList binds{line.index,    receiptNO,     line.product, line.proUnit,
-                           line.price,    line.num,      line.subTotal, line.remark};
+        QVariantList binds{line.index, receiptNO, line.product,  line.proUnit,
+                           line.price, line.num,  line.subTotal, line.remark};
         for (int i = kMoneyColumnCount - 1; i >= 0; --i)
             binds << line.money[size_t(i)];
         if (!db.ExecInsert(sql, binds))
@@ -278,15 +279,17 @@ std::optional<std::vector<ReceiptListRow>> ListReceipts(const Database& db, cons
 
 std::optional<std::vector<StoredLine>> LoadReceiptLines(const Database& db, const QString& receiptNO)
 {
-    const QueryResult rows = db.GetQuery(QStringLiteral("select Product, ProUnit, Num, Price, SubTotal, Remark "
-                                                        "from tb_ReceiptDetail where ReceiptNO = ? order by ID asc"),
-                                         {receiptNO});
+    const QueryResult rows =
+        db.GetQuery(QStringLiteral("select Product, ProUnit, Num, Price, SubTotal, Remark "
+                                   "from tb_ReceiptDetail where ReceiptNO = ? order by ID asc"),
+                    {receiptNO});
     if (!rows.isOpen())
         return std::nullopt;
     std::vector<StoredLine> lines;
     lines.reserve(size_t(rows.rowCount()));
     for (int i = 0; i < rows.rowCount(); ++i) {
-        lines.push_back({rows.text(i, 0), rows.text(i, 1), QString::number(rows.value(i, 2).toDouble(), 'g', 15),
+        lines.push_back({rows.text(i, 0), rows.text(i, 1),
+                         QString::number(rows.value(i, 2).toDouble(), 'g', 15),
                          MoneyText(rows.value(i, 3).toDouble()), MoneyText(rows.value(i, 4).toDouble()),
                          rows.text(i, 5)});
     }
