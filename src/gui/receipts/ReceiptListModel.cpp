@@ -12,7 +12,7 @@ struct ColumnInfo {
 };
 
 constexpr ColumnInfo kColumns[ReceiptListModel::ColumnCount] = {
-    {u"序号", 45},     {u"收据单号", 110}, {u"收据日期", 150}, {u"总金额", 90},    {u"交款单位", 260},
+    {u"序号", 45},     {u"收据单号", 150}, {u"收据日期", 160}, {u"总金额", 90},    {u"交款单位", 260},
     {u"付款方式", 90}, {u"会计", 85},      {u"收款人", 85},    {u"收据备注", 200},
 };
 

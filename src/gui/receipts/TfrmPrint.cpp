@@ -135,7 +135,17 @@ void TfrmPrint::buildUi()
     spltr1->addWidget(buildListArea());
     spltr1->setStretchFactor(0, 0);
     spltr1->setStretchFactor(1, 1);
+    // Ten lines of the entry grid in view at the start; the list takes the rest.
+    spltr1->setSizes({kLineRowHeight * 11 + 190, 400});
     layout->addWidget(spltr1);
+    // Titles measured by their advance, so the closing bracket of "【编辑收据】" is not cut off.
+    setStyleSheet(
+        QStringLiteral("QGroupBox { font-weight: bold; border: 1px solid palette(mid); border-radius: 3px;"
+                       " margin-top: 12px; padding-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                       " left: 8px; padding: 0 4px; }"
+                       "QGroupBox > * { font-weight: normal; }"
+                       "#edtReceiptNO, #edtTotalMoney, #edtTotalMoneyBig { font-weight: bold; }"));
     buildPicker();
     buildMenus();
     InitGrids();
@@ -710,6 +720,10 @@ void TfrmPrint::searchProducts(const QString& text)
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     sgSelectProduct->scrollToTop();
+    // As tall as ten rows, shorter when fewer products are found.
+    const int rows = std::clamp(m_pickerModel->rowCount(), 1, kPickerVisibleRows);
+    sgSelectProduct->resize(kPickerWidth, sgSelectProduct->horizontalHeader()->height() +
+                                              kListRowHeight * rows + 2 * sgSelectProduct->frameWidth());
     placePicker();
     sgSelectProduct->show();
     sgSelectProduct->raise();
