@@ -131,9 +131,9 @@ void TestRefData::search_givesEveryColumnAndPriceAsMoneyText()
     QCOMPARE(tab.size(), size_t(1));
     QCOMPARE(tab[0].code, QStringLiteral("X"));
     QCOMPARE(tab[0].unit, QStringLiteral("个"));
-    QCOMPARE(tab[0].priceText, QStringLiteral("12.50"));
+    QCOMPARE(tab[0].priceText(), QStringLiteral("12.50"));
     QCOMPARE(tab[0].remark, QString());
-    QCOMPARE(SearchProducts(*m_db, "zz")[0].priceText, QStringLiteral("1234.57"));
+    QCOMPARE(SearchProducts(*m_db, "zz")[0].priceText(), QStringLiteral("1234.57"));
     QCOMPARE(SearchProducts(*m_db, "zz")[0].remark, QStringLiteral("灯"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ReceiptNumbers.h"
 #include "data/Database.h"
+#include "data/DirectSelect.h"
 #include "data/Transaction.h"
 #include "money/Money.h"
 #include "refdata/Blanks.h"
@@ -265,15 +266,13 @@ std::optional<std::vector<ReceiptListRow>> ListReceipts(const Database& db, cons
         binds << range.from << range.to;
     }
     sql += QStringLiteral(" order by ID desc");
-    const QueryResult rows = db.GetQuery(sql, binds);
-    if (!rows.isOpen())
-        return std::nullopt;
     std::vector<ReceiptListRow> list;
-    list.reserve(size_t(rows.rowCount()));
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        list.push_back({rows.text(i, 0), rows.text(i, 1), rows.value(i, 2).toDouble(), rows.text(i, 3),
-                        rows.text(i, 4), rows.text(i, 5), rows.text(i, 6), rows.text(i, 7)});
-    }
+    const bool ok = SelectRows(db, sql, binds, [&list](const SelectedRow& row) {
+        list.push_back({row.text(0), row.text(1), row.number(2), row.text(3), row.text(4), row.text(5),
+                        row.text(6), row.text(7)});
+    });
+    if (!ok)
+        return std::nullopt;
     return list;
 }
 

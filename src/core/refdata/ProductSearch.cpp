@@ -2,9 +2,15 @@
 
 #include "Blanks.h"
 #include "data/Database.h"
+#include "data/DirectSelect.h"
 #include "money/Money.h"
 
 namespace lanshi {
+
+QString ProductMatch::priceText() const
+{
+    return MoneyText(price);
+}
 
 std::vector<ProductMatch> SearchProducts(const Database& db, const QString& searchText)
 {
@@ -18,13 +24,11 @@ std::vector<ProductMatch> SearchProducts(const Database& db, const QString& sear
     }
     sql += QStringLiteral(" order by ID desc");
 
-    const QueryResult rows = db.GetQuery(sql, binds);
     std::vector<ProductMatch> matches;
-    matches.reserve(size_t(rows.rowCount()));
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        matches.push_back({rows.text(i, 0), rows.text(i, 1), rows.text(i, 2),
-                           MoneyText(rows.value(i, 3).toDouble()), rows.text(i, 4)});
-    }
+    SelectRows(db, sql, binds, [&matches](const SelectedRow& row) {
+        // The price is written as text only for the rows that are shown.
+        matches.push_back({row.text(0), row.text(1), row.text(2), row.number(3), row.text(4)});
+    });
     return matches;
 }
 

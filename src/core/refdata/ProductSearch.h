@@ -13,8 +13,11 @@ struct ProductMatch {
     QString code;
     QString name;
     QString unit;
-    QString priceText; ///< the price as two-decimal money text
+    double price = 0;
     QString remark;
+
+    /// The price as two-decimal money text (12.5 gives "12.50").
+    QString priceText() const;
 };
 
 /// The products whose code or name contains the search text (blanks around it ignored; "%" and

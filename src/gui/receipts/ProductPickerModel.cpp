@@ -56,7 +56,7 @@ QVariant ProductPickerModel::data(const QModelIndex& index, int role) const
     case ColUnit:
         return p.unit;
     case ColPrice:
-        return p.priceText;
+        return p.priceText();
     case ColRemark:
         return p.remark;
     case ColumnCount:

@@ -754,8 +754,8 @@ void TfrmPrint::takePickedProduct(int pickerRow, bool withRemark)
     setCellText(row, ColProduct, product.name);
     setCellText(row, ColUnit, product.unit);
     setCellText(row, ColQuantity, QStringLiteral("1"));
-    setCellText(row, ColPrice, product.priceText);
-    setCellText(row, ColAmount, product.priceText);
+    setCellText(row, ColPrice, product.priceText());
+    setCellText(row, ColAmount, product.priceText());
     if (withRemark)
         setCellText(row, ColRemark, product.remark);
     sgSelectProduct->hide();
