@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 
 using namespace lanshi;
 using lanshi::test::RecordingSink;
@@ -51,6 +52,11 @@ private slots:
     void clearingMenus_emptyLinesAndRecomputeTotal();
     void listFilterChoice_isWrittenAndListed();
     void templateDropDown_listsAgainAndSelectsFirst();
+    void refreshImages_readTheNamesAgain();
+    void cleanImage_emptiesLinesAndRemarkOnly();
+    void numberThatCannotBeBuilt_stopsTheShow();
+    void beginNumberThatCannotAdvance_keepsTheStoredEntry();
+    void numberField_click_buildsTheNumberAgain();
 
 private:
     void openWindow(const QString& power = QStringLiteral("管理员"));
@@ -645,6 +651,86 @@ void TestFrmPrint::templateDropDown_listsAgainAndSelectsFirst()
     QTest::keyClick(templates, Qt::Key_Down);
     QCOMPARE(templates->currentText(), QStringLiteral("c"));
     QCOMPARE(ReadIniInteger("Main", "ReceiptTemplateIndex", -1, m_folder->config()), 2);
+}
+
+void TestFrmPrint::refreshImages_readTheNamesAgain()
+{
+    openWindow();
+    QVERIFY(m_db->ExecInsert("insert into tb_PayType (Name) values ('赊账')"));
+    QVERIFY(m_db->ExecUpdate("update tb_Payee set Name = '新收款人' where Name = '张收款'"));
+    QVERIFY(m_db->ExecInsert("insert into tb_Remark (Name) values ('新备注')"));
+    auto* payType = find<QComboBox>("cbPayType");
+    auto* remark = find<QComboBox>("cbRemarkMain");
+    remark->setEditText("typed");
+    QCOMPARE(payType->count(), 4);
+    QTest::mouseClick(find<QToolButton>("imgRefreshPayType"), Qt::LeftButton);
+    QTest::mouseClick(find<QToolButton>("imgRefreshPayee"), Qt::LeftButton);
+    QTest::mouseClick(find<QToolButton>("imgRefreshRemarkMain"), Qt::LeftButton);
+    QCOMPARE(payType->count(), 5);
+    QCOMPARE(payType->itemText(4), QStringLiteral("赊账"));
+    QCOMPARE(payType->currentText(), QStringLiteral("现金"));
+    QCOMPARE(find<QComboBox>("cbPayee")->currentText(), QStringLiteral("新收款人"));
+    QCOMPARE(remark->currentText(), QStringLiteral("已结清")); // the first name replaces what was typed
+    QCOMPARE(remark->count(), 4);
+}
+
+void TestFrmPrint::cleanImage_emptiesLinesAndRemarkOnly()
+{
+    openWindow();
+    typeLine(3, "x", "2", "4");
+    auto* payUnit = find<QComboBox>("cbPayUnit");
+    payUnit->setEditText("kept unit");
+    QTest::mouseClick(find<QToolButton>("imgClean"), Qt::LeftButton);
+    QCOMPARE(cell(3, Product), QString());
+    QCOMPARE(cell(3, Amount), QString());
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("0.00"));
+    QCOMPARE(find<QComboBox>("cbRemarkMain")->currentText(), QString());
+    QCOMPARE(payUnit->currentText(), QStringLiteral("kept unit"));
+    QCOMPARE(find<QComboBox>("cbPayType")->currentText(), QStringLiteral("现金"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QCOMPARE(grid()->currentRow(), 0);
+    QCOMPARE(grid()->currentColumn(), int(Quantity));
+}
+
+void TestFrmPrint::numberThatCannotBeBuilt_stopsTheShow()
+{
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "maybe", m_folder->config()));
+    storeReceipt("A1", "2015-09-13 08:00:00");
+    openWindow();
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("'maybe' is not a valid boolean value"));
+    QCOMPARE(find<QComboBox>("cbPayType")->currentText(), QStringLiteral("所有记录"));
+    QCOMPARE(list()->model()->rowCount(), 0);
+}
+
+void TestFrmPrint::beginNumberThatCannotAdvance_keepsTheStoredEntry()
+{
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "x9", m_folder->config()));
+    openWindow();
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A150913x9"));
+    typeLine(1, "x", "1", "2");
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("''x9'' is not a valid integer value"));
+    // Stored and listed, but the entry and its number stay.
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A150913x9"});
+    QCOMPARE(list()->model()->rowCount(), 1);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A150913x9"));
+    QCOMPARE(cell(1, Product), QStringLiteral("x"));
+}
+
+void TestFrmPrint::numberField_click_buildsTheNumberAgain()
+{
+    openWindow();
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000042", m_folder->config()));
+    auto* number = find<QLineEdit>("edtReceiptNO");
+    QCOMPARE(number->text(), QStringLiteral("A1509130000001"));
+    QTest::mouseClick(number, Qt::LeftButton);
+    QCOMPARE(number->text(), QStringLiteral("A1509130000042"));
+    QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A1509130000042"));
+    QCOMPARE(beginNumber(), QStringLiteral("0000042")); // a click only shows the number
+    QCOMPARE(m_sink->messages.size(), 0);
 }
 
 QTEST_MAIN(TestFrmPrint)
