@@ -57,6 +57,7 @@ private slots:
     void numberThatCannotBeBuilt_stopsTheShow();
     void beginNumberThatCannotAdvance_keepsTheStoredEntry();
     void numberField_click_buildsTheNumberAgain();
+    void listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown();
 
 private:
     void openWindow(const QString& power = QStringLiteral("管理员"));
@@ -731,6 +732,30 @@ void TestFrmPrint::numberField_click_buildsTheNumberAgain()
     QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A1509130000042"));
     QCOMPARE(beginNumber(), QStringLiteral("0000042")); // a click only shows the number
     QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmPrint::listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown()
+{
+    storeReceipt("A1", "2015-09-13 08:00:00");
+    storeReceipt("A2", "2015-09-13 09:00:00");
+    storeReceipt("A3", "2015-09-13 10:00:00");
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set TotalMoney = 9.5 where ReceiptNO = 'A1'"));
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set TotalMoney = 100 where ReceiptNO = 'A2'"));
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set TotalMoney = 20 where ReceiptNO = 'A3'"));
+    openWindow();
+    QHeaderView* header = list()->horizontalHeader();
+    const int x = header->sectionViewportPosition(3) + header->sectionSize(3) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    QStringList amounts;
+    for (int row = 0; row < 3; ++row)
+        amounts << list()->model()->index(row, 3).data().toString();
+    QCOMPARE(amounts, (QStringList{"9.50", "20.00", "100.00"}));
+
+    // The second row shown is A3: that is the one loaded and the one deleted.
+    doubleClickListRow(1);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A3"));
+    m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"), (QStringList{"A1", "A2"}));
 }
 
 QTEST_MAIN(TestFrmPrint)

@@ -55,7 +55,7 @@ QVariant ReceiptListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole && role != SortRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != SortRole)
         return {};
     const ReceiptListRow& r = m_rows[size_t(index.row())];
     switch (Column(index.column())) {
