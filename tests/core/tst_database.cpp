@@ -2,6 +2,7 @@
 #include "TestFolder.h"
 #include "data/Database.h"
 #include "data/DatabaseSetup.h"
+#include "data/DirectSelect.h"
 #include "data/Transaction.h"
 #include "auth/PasswordHash.h"
 
@@ -32,6 +33,10 @@ private slots:
     void badStatement_isReportedOnceInThreeLines();
     void transaction_failingHalfWay_leavesNothing();
     void transaction_committed_keepsRows();
+    void selectRows_direct_givesWhatGetQueryGives_data();
+    void selectRows_direct_givesWhatGetQueryGives();
+    void selectRows_badStatement_isReportedOnce_data();
+    void selectRows_badStatement_isReportedOnce();
 };
 
 void TestDatabase::open_missingFile_isReportedAndNotCreated()
@@ -180,6 +185,11 @@ void TestDatabase::execSql_countsAffectedRows()
     QVERIFY(!db.ExecUpdate("update tb_Setting set Content = ? where Item = ?", {"-1", "NoSuchItem"}));
     QVERIFY(!db.ExecDelete("delete from tb_Payee where ID = ?", {-5}));
     QCOMPARE(sink.messages.size(), 0); // matching no row is no error
+    // ExecCount tells "no row" from a failure.
+    QCOMPARE(db.ExecCount("delete from tb_Payee where ID = ?", {-5}), 0);
+    QCOMPARE(db.ExecCount("update tb_PayType set Name = Name || ?", {"!"}), 4);
+    QCOMPARE(db.ExecCount("delete from tb_Missing"), -1);
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
 }
 
 void TestDatabase::getQuery_readsByNameAndNullsAsEmpty()
@@ -266,6 +276,65 @@ void TestDatabase::transaction_committed_keepsRows()
     Database reopened(folder.paths().databaseFile());
     QVERIFY(reopened.open());
     QVERIFY(reopened.Exists("tb_ReceiptMain", "ReceiptNO", "k1", true));
+}
+
+void TestDatabase::selectRows_direct_givesWhatGetQueryGives_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("straight from SQLite") << true;
+    QTest::newRow("through GetQuery") << false;
+}
+
+void TestDatabase::selectRows_direct_givesWhatGetQueryGives()
+{
+    QFETCH(bool, direct);
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    QVERIFY(db.ExecInsert("insert into tb_Product (Code, Name, Unit, Price, Remark) values (?, ?, ?, ?, ?)",
+                          {"q'1", QStringLiteral("名 \"双\" 'x'"), QString(), 12.5, "𠀀 surrogate"}));
+    SetDirectSelectEnabled(direct);
+    QStringList texts;
+    QList<double> numbers;
+    const bool ok = SelectRows(db, "select Code, Name, Unit, Price, Remark, null, 7 from tb_Product "
+                                   "where Code = ? or Price = ? or ID = ? order by ID desc",
+                               {"q'1", 45.5, 2}, [&](const SelectedRow& row) {
+                                   for (int c = 0; c < 7; ++c)
+                                       texts << row.text(c);
+                                   numbers << row.number(3) << row.number(5) << row.number(6);
+                               });
+    SetDirectSelectEnabled(true);
+    QVERIFY(ok);
+    QCOMPARE(texts, (QStringList{"q'1", QStringLiteral("名 \"双\" 'x'"), "", "12.5", "𠀀 surrogate", "", "7",
+                                 "CZ80", QStringLiteral("抛光砖 800×800"), QStringLiteral("件"), "78",
+                                 QStringLiteral("一级品"), "", "7",
+                                 "CZ60", QStringLiteral("抛光砖 600×600"), QStringLiteral("件"), "45.5",
+                                 QStringLiteral("一级品"), "", "7"}));
+    QCOMPARE(numbers, (QList<double>{12.5, 0, 7, 78, 0, 7, 45.5, 0, 7}));
+}
+
+void TestDatabase::selectRows_badStatement_isReportedOnce_data()
+{
+    selectRows_direct_givesWhatGetQueryGives_data();
+}
+
+void TestDatabase::selectRows_badStatement_isReportedOnce()
+{
+    QFETCH(bool, direct);
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    RecordingSink sink;
+    SetDirectSelectEnabled(direct);
+    int rows = 0;
+    const bool ok = SelectRows(db, "select Name from tb_Missing where Name = ?", {"x"},
+                               [&](const SelectedRow&) { ++rows; });
+    SetDirectSelectEnabled(true);
+    QVERIFY(!ok);
+    QCOMPARE(rows, 0);
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY(sink.messages.at(0).text.startsWith(QStringLiteral("函数名：GetQuery\r")));
+    QVERIFY(sink.messages.at(0).text.contains("tb_Missing"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -177,23 +177,28 @@ QueryResult Database::GetQuery(const QString& sql, const QVariantList& binds) co
 
 bool Database::ExecSql(const QString& sql, const QVariantList& binds) const
 {
+    return ExecCount(sql, binds) > 0;
+}
+
+int Database::ExecCount(const QString& sql, const QVariantList& binds) const
+{
     QSqlDatabase db = connection();
     if (!db.isOpen()) {
         ShowErrorReport(QStringLiteral("ExecSql"), QStringLiteral("QSqlError::ConnectionError"),
                         QStringLiteral("数据库未打开：%1").arg(QDir::toNativeSeparators(m_file)));
-        return false;
+        return -1;
     }
     QSqlQuery q(db);
     if (!q.prepare(sql)) {
         reportSqlError(QStringLiteral("ExecSql"), q.lastError());
-        return false;
+        return -1;
     }
     bindAll(q, binds);
     if (!q.exec()) {
         reportSqlError(QStringLiteral("ExecSql"), q.lastError());
-        return false;
+        return -1;
     }
-    return q.numRowsAffected() > 0;
+    return q.numRowsAffected();
 }
 
 bool Database::isPlainIdentifier(const QString& name)

@@ -37,6 +37,8 @@ public:
     QueryResult GetQuery(const QString& sql, const QVariantList& binds = {}) const;
     /// Runs a statement; true when it affected at least one row.
     bool ExecSql(const QString& sql, const QVariantList& binds = {}) const;
+    /// Runs a statement; the number of rows it affected, or -1 when it failed (reported).
+    int ExecCount(const QString& sql, const QVariantList& binds = {}) const;
     bool ExecInsert(const QString& sql, const QVariantList& binds = {}) const { return ExecSql(sql, binds); }
     bool ExecUpdate(const QString& sql, const QVariantList& binds = {}) const { return ExecSql(sql, binds); }
     bool ExecDelete(const QString& sql, const QVariantList& binds = {}) const { return ExecSql(sql, binds); }

@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "NavigationBar.h"
+#include "PlaceholderForm.h"
 #include "TabStrip.h"
 #include "TframBase.h"
 #include "TframDatabase.h"
@@ -208,7 +209,10 @@ FormWindow* TfrmMain::ensureForm(FormId id)
 {
     QPointer<FormWindow>& variable = m_forms[size_t(id)];
     if (!variable) {
-        variable = m_factories[size_t(id)](m_context, this);
+        const FormFactory& create = m_factories[size_t(id)];
+        variable =
+            create ? create(m_context, this) : new PlaceholderForm(m_context, FormEntryOf(id).caption, this);
+        variable->setObjectName(FormEntryOf(id).variable);
         // Kept hidden until it is placed in its page, where its show logic runs.
         variable->hide();
     }

@@ -1,0 +1,150 @@
+// Writes a big receipt book for the benchmarks: a program folder with Data/Config.ini and a new
+// Data/Data.db holding the given number of receipts (one to six lines each, spread over the last
+// three years) and products.
+//   lanshi-bench-make-book <program folder> [receipts=100000] [products=50000]
+#include "data/AppPaths.h"
+#include "data/Database.h"
+#include "data/DatabaseSetup.h"
+#include "data/Transaction.h"
+#include "money/Money.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+using namespace lanshi;
+
+namespace {
+
+const QStringList kUnits = {"个", "件", "台", "套", "箱", "米", "千克", "小时"};
+const QStringList kPayUnits = {"澜石建材有限公司",   "佛山市南海华美陶瓷厂", "个人",
+                               "广州天河装饰工程部", "顺德家居广场",         "中山古镇灯饰城"};
+const QStringList kPayTypes = {"现金", "微信", "支付宝", "银行转账"};
+const QStringList kWords = {"抛光砖", "瓷片",   "木地板", "踢脚线", "水泥",     "安装服务",
+                            "玻化砖", "仿古砖", "马赛克", "门槛石", "防水涂料", "瓷砖胶"};
+
+bool check(QSqlQuery& q, QTextStream& err)
+{
+    if (q.exec())
+        return true;
+    err << q.lastError().text() << "\n";
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        err << "usage: lanshi-bench-make-book <program folder> [receipts=100000] [products=50000]\n";
+        return 2;
+    }
+    const AppPaths paths(args.at(1));
+    const int receipts = args.size() > 2 ? args.at(2).toInt() : 100000;
+    const int products = args.size() > 3 ? args.at(3).toInt() : 50000;
+    QDir().mkpath(paths.templateDir());
+    QFile::remove(paths.databaseFile());
+    QFile::remove(paths.configFile());
+    QFile ini(paths.configFile());
+    if (!ini.open(QIODevice::WriteOnly)) {
+        err << "cannot write " << paths.configFile() << "\n";
+        return 1;
+    }
+    ini.write("[Main]\nReceiptNOPreCustom=A\nReceiptNOPreDate=0\nReceiptNOBeginNum=" +
+              QByteArray::number(receipts + 1).rightJustified(7, '0') + "\nReceiptListFilter=0\n");
+    ini.close();
+    QString error;
+    if (!CreateDatabase(paths.databaseFile(), &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    Database db(paths.databaseFile());
+    if (!db.open()) {
+        err << db.openError() << "\n";
+        return 1;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QRandomGenerator random(20150913);
+    Transaction transaction(db);
+    QSqlQuery product(db.connection());
+    product.prepare("insert into tb_Product (Code, Name, Unit, Price, Remark) values (?, ?, ?, ?, ?)");
+    for (int i = 0; i < products; ++i) {
+        const QString word = kWords.at(int(random.bounded(kWords.size())));
+        product.addBindValue(QStringLiteral("P%1").arg(i, 5, 10, QChar('0')));
+        product.addBindValue(QStringLiteral("%1 %2×%3 型号%4")
+                                 .arg(word)
+                                 .arg(300 + 100 * (i % 6))
+                                 .arg(300 + 100 * (i % 5))
+                                 .arg(i));
+        product.addBindValue(kUnits.at(i % kUnits.size()));
+        product.addBindValue(MoneyText(1 + random.bounded(100000) / 100.0).toDouble());
+        product.addBindValue(i % 3 ? QStringLiteral("") : QStringLiteral("一级品"));
+        if (!check(product, err))
+            return 1;
+    }
+
+    QSqlQuery header(db.connection());
+    header.prepare("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
+                   "TotalMoney, TotalMoneyBig, Remark) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    QSqlQuery line(db.connection());
+    line.prepare(
+        "insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
+        "Money1, Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QDateTime start = QDateTime::currentDateTime().addDays(-3 * 365);
+    const qint64 span = start.secsTo(QDateTime::currentDateTime());
+    for (int i = 0; i < receipts; ++i) {
+        // Oldest first, so that the newest receipt has the highest ID as in real use.
+        const QDateTime when = start.addSecs(span * i / std::max(1, receipts) + random.bounded(3600));
+        const QString number = QStringLiteral("A%1").arg(i + 1, 7, 10, QChar('0'));
+        const int lineCount = 1 + int(random.bounded(6));
+        double total = 0;
+        for (int k = 1; k <= lineCount; ++k) {
+            const double price = MoneyText(1 + random.bounded(50000) / 100.0).toDouble();
+            const double num = 1 + random.bounded(20);
+            const QString amount = MoneyText(price * num);
+            total += amount.toDouble();
+            line.addBindValue(k);
+            line.addBindValue(number);
+            line.addBindValue(kWords.at(int(random.bounded(kWords.size()))));
+            line.addBindValue(kUnits.at(k % kUnits.size()));
+            line.addBindValue(price);
+            line.addBindValue(num);
+            line.addBindValue(amount.toDouble());
+            line.addBindValue(QStringLiteral(""));
+            for (int m : {1, 2, 4, 5, 6, 7, 8, 9, 10}) {
+                const QString c = MoneyColumnChar(amount, m);
+                line.addBindValue(c.isNull() ? QStringLiteral("") : c);
+            }
+            if (!check(line, err))
+                return 1;
+        }
+        header.addBindValue(number);
+        header.addBindValue(when.toString("yyyy-MM-dd HH:mm:ss"));
+        header.addBindValue(kPayUnits.at(i % kPayUnits.size()));
+        header.addBindValue(kPayTypes.at(i % kPayTypes.size()));
+        header.addBindValue(i % 2 ? QStringLiteral("王会计") : QStringLiteral("李会计"));
+        header.addBindValue(i % 3 ? QStringLiteral("张收款") : QStringLiteral("陈收款"));
+        header.addBindValue(MoneyText(total).toDouble());
+        header.addBindValue(AmountToCapitals(total));
+        header.addBindValue(i % 4 ? QStringLiteral("已结清") : QStringLiteral("预付款"));
+        if (!check(header, err))
+            return 1;
+    }
+    if (!transaction.commit())
+        return 1;
+    out << "wrote " << receipts << " receipts and " << products << " products to " << paths.databaseFile()
+        << " in " << timer.elapsed() << " ms\n";
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace lanshi {
+
+class Database;
+
+/// One product found for the picker of the receipt lines.
+struct ProductMatch {
+    QString code;
+    QString name;
+    QString unit;
+    double price = 0;
+    QString remark;
+
+    /// The price as two-decimal money text (12.5 gives "12.50").
+    QString priceText() const;
+};
+
+/// The products whose code or name contains the search text (blanks around it ignored; "%" and
+/// "_" act as wildcards), newest first. An empty search text finds every product.
+/// A failed select is reported and gives no products.
+std::vector<ProductMatch> SearchProducts(const Database& db, const QString& searchText);
+
+} // namespace lanshi

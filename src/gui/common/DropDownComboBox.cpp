@@ -1,0 +1,11 @@
+#include "DropDownComboBox.h"
+
+namespace lanshi {
+
+void DropDownComboBox::showPopup()
+{
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}
+
+} // namespace lanshi

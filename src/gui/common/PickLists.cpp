@@ -1,0 +1,35 @@
+#include "PickLists.h"
+
+#include "data/AppPaths.h"
+#include "refdata/NameLists.h"
+#include "report/TemplateFiles.h"
+
+#include <QComboBox>
+
+namespace lanshi {
+
+void BindNameComboBox(QComboBox* box, const Database& db, const QString& table)
+{
+    const std::optional<QStringList> names = ReadNameList(db, table);
+    if (!names)
+        return;
+    box->clear();
+    box->addItems(*names);
+    box->setCurrentIndex(names->isEmpty() ? -1 : 0);
+}
+
+void ListFilesToComboBox(const QString& folder, QComboBox* box, bool cutExtension, const QString& extension)
+{
+    box->clear();
+    box->addItems(ListFiles(folder, cutExtension, extension));
+    box->setCurrentIndex(-1);
+}
+
+void ListTemplatesToComboBox(QComboBox* box, const AppPaths& paths)
+{
+    ListFilesToComboBox(paths.templateDir(), box, true, QStringLiteral(".fr3"));
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+}
+
+} // namespace lanshi

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QKeyEvent;
+
+namespace lanshi {
+
+/// The cell editors of the receipt lines: plain text for the product, drop-downs that accept typed
+/// text for unit and remark (their names read anew for every edit), number boxes for quantity and
+/// price. Product, quantity and price hand every keystroke to the grid at once, so the grid always
+/// holds what is being typed.
+class EntryLineDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using NamesProvider = std::function<QStringList()>;
+    /// Sees every key pressed or released in an editor before the editor does; true consumes it.
+    using KeyHook = std::function<bool(QWidget* editor, QKeyEvent* event)>;
+
+    EntryLineDelegate(NamesProvider unitNames, NamesProvider remarkNames, QObject* parent = nullptr);
+
+    void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+    /// Writes the editor's text into the grid and closes the editor.
+    void finishEditing(QWidget* editor);
+    /// The same for the editor that is open, if any.
+    void finishOpenEditor();
+    /// True while a cell editor is open.
+    bool isEditing() const { return !m_openEditor.isNull(); }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    QWidget* makeEditor(QWidget* parent, const QModelIndex& index) const;
+
+    NamesProvider m_unitNames;
+    NamesProvider m_remarkNames;
+    KeyHook m_keyHook;
+    mutable QPointer<QWidget> m_openEditor;
+};
+
+} // namespace lanshi

@@ -1,0 +1,762 @@
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "common/AppContext.h"
+#include "data/Database.h"
+#include "data/IniHelper.h"
+#include "receipts/TfrmPrint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+using namespace lanshi;
+using lanshi::test::RecordingSink;
+using lanshi::test::TestFolder;
+
+namespace {
+const QDateTime kNow(QDate(2015, 9, 13), QTime(14, 5, 9));
+const QString kNote = QStringLiteral("提示: 当前用户没有权限进行此操作");
+enum Line { Product = 1, Unit, Quantity, Price, Amount, Remark };
+} // namespace
+
+class TestFrmPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void formShow_fillsHeaderBoxesNumberTemplatesAndList();
+    void formShow_filterPositionOutOfRange_listsNothing();
+    void clerkTypesReceipt_linesInRows2And5_areStored();
+    void picker_escHidesIt_andEnterWithoutPickerTakesNothing();
+    void zeroTotal_isRefusedWithTheMessage();
+    void badPrice_stopsTheSaveWithNothingStored();
+    void takenNumber_isReplacedByTheNextFreeNumber();
+    void loadEditStore_keepsNumberAndReplacesLines();
+    void loadThenNewNumber_storesANewReceiptAndKeepsTheLoadedOne();
+    void normalUser_isRefusedLoadingAndDeleting();
+    void deleteAll_underToday_leavesOlderReceipts();
+    void deleteSelected_deletesWithoutAsking();
+    void clearingMenus_emptyLinesAndRecomputeTotal();
+    void listFilterChoice_isWrittenAndListed();
+    void templateDropDown_listsAgainAndSelectsFirst();
+    void refreshImages_readTheNamesAgain();
+    void cleanImage_emptiesLinesAndRemarkOnly();
+    void numberThatCannotBeBuilt_stopsTheShow();
+    void beginNumberThatCannotAdvance_keepsTheStoredEntry();
+    void numberField_click_buildsTheNumberAgain();
+    void listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown();
+
+private:
+    void openWindow(const QString& power = QStringLiteral("管理员"));
+    template <typename T> T* find(const QString& name) const
+    {
+        T* w = m_window->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    QTableWidget* grid() const { return find<QTableWidget>("sgAdd"); }
+    QTableView* picker() const { return find<QTableView>("sgSelectProduct"); }
+    QTableView* list() const { return find<QTableView>("sgList"); }
+    QString cell(int line, int column) const { return grid()->item(line - 1, column)->text(); }
+    void clickCell(int line, int column);
+    QWidget* focused() const;
+    void type(const QString& text);
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void typeLine(int line, const QString& product, const QString& qty, const QString& price);
+    void storeReceipt(const QString& number, const QString& date, const QStringList& products = {"p"});
+    QStringList column(const QString& sql) const { return m_db->GetStringList(sql); }
+    QString beginNumber() const { return ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()); }
+    void doubleClickListRow(int row);
+    QStringList tips() const;
+
+    std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<TfrmPrint> m_window;
+    std::unique_ptr<RecordingSink> m_sink;
+};
+
+void TestFrmPrint::init()
+{
+    m_sink = std::make_unique<RecordingSink>();
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->isValid());
+    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
+    QVERIFY(m_db->open());
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreCustom", "A", m_folder->config()));
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "-1", m_folder->config()));
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000001", m_folder->config()));
+}
+
+void TestFrmPrint::cleanup()
+{
+    m_window.reset();
+    m_context.reset();
+    m_db.reset();
+    m_folder.reset();
+    m_sink.reset();
+}
+
+void TestFrmPrint::openWindow(const QString& power)
+{
+    m_context = std::make_unique<AppContext>(AppContext{
+        m_folder->paths(), m_db.get(), Session{"clerk", power}, [] { return kNote; }, [] { return kNow; }});
+    m_window = std::make_unique<TfrmPrint>(*m_context);
+    m_window->resize(1400, 900);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(m_window->formShown());
+}
+
+void TestFrmPrint::clickCell(int line, int column)
+{
+    QTableWidget* g = grid();
+    const QModelIndex index = g->model()->index(line - 1, column);
+    g->scrollTo(index);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(index).center());
+}
+
+QWidget* TestFrmPrint::focused() const
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget() : grid();
+}
+
+void TestFrmPrint::type(const QString& text)
+{
+    // Press and release each go to the widget that has the focus at that moment, as on a keyboard:
+    // the press that opens a cell editor is followed by a release in that editor.
+    for (const QChar c : text) {
+        const Qt::Key k = c.unicode() < 128 ? Qt::Key(QChar(c).toUpper().unicode()) : Qt::Key(c.unicode());
+        QTest::sendKeyEvent(QTest::Press, focused(), k, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, focused(), k, QString(c), Qt::NoModifier);
+    }
+    QCoreApplication::processEvents();
+}
+
+void TestFrmPrint::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyPress(focused(), k, modifiers);
+    QTest::keyRelease(focused(), k, modifiers);
+    QCoreApplication::processEvents();
+}
+
+void TestFrmPrint::typeLine(int line, const QString& product, const QString& qty, const QString& price)
+{
+    clickCell(line, Product);
+    type(product);
+    key(Qt::Key_Escape);
+    clickCell(line, Quantity);
+    type(qty);
+    key(Qt::Key_Tab);
+    type(price);
+    key(Qt::Key_Tab);
+}
+
+void TestFrmPrint::storeReceipt(const QString& number, const QString& date, const QStringList& products)
+{
+    QVERIFY(
+        m_db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, "
+                         "Payee, TotalMoney, TotalMoneyBig, Remark) values (?, ?, '个人', '现金', '王会计', "
+                         "'陈收款', 12.5, '壹拾贰元伍角零分', '旧备注')",
+                         {number, date}));
+    int index = 1;
+    for (const QString& product : products) {
+        QVERIFY(m_db->ExecInsert(
+            "insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, Num, "
+            "SubTotal, Remark) values (?, ?, ?, '件', 2.5, 5, 12.5, '')",
+            {index++, number, product}));
+    }
+}
+
+void TestFrmPrint::doubleClickListRow(int row)
+{
+    QTableView* view = list();
+    const QModelIndex index = view->model()->index(row, 1);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList TestFrmPrint::tips() const
+{
+    QStringList texts;
+    for (const RecordingSink::Message& m : m_sink->messages)
+        if (m.kind == MessageSink::Kind::Tip)
+            texts << m.text;
+    return texts;
+}
+
+void TestFrmPrint::formShow_fillsHeaderBoxesNumberTemplatesAndList()
+{
+    for (const QString name : {"三等分（固定行数）.fr3", "A4纸张（固定行数）.fr3", "old.FR3"}) {
+        QFile f(QDir(m_folder->paths().templateDir()).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(WriteIniInteger("Main", "ReceiptTemplateIndex", 1, m_folder->config()));
+    QVERIFY(WriteIniInteger("Main", "ReceiptListFilter", 2, m_folder->config()));
+    storeReceipt("A1", "2015-09-01 08:00:00");
+    storeReceipt("A2", "2015-08-31 23:59:59");
+    storeReceipt("A3", "2015-09-13 09:00:00");
+    openWindow();
+
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("打印收据"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QCOMPARE(find<QDateEdit>("deReceiptDate")->date(), kNow.date());
+    QCOMPARE(find<QTimeEdit>("tpReceiptTime")->time(), kNow.time());
+    QCOMPARE(find<QComboBox>("cbPayUnit")->currentText(), QStringLiteral("澜石建材有限公司"));
+    QCOMPARE(find<QComboBox>("cbPayType")->currentText(), QStringLiteral("现金"));
+    QCOMPARE(find<QComboBox>("cbPayType")->count(), 4);
+    QCOMPARE(find<QComboBox>("cbAccountant")->currentText(), QStringLiteral("李会计"));
+    QCOMPARE(find<QComboBox>("cbPayee")->currentText(), QStringLiteral("张收款"));
+    QCOMPARE(find<QComboBox>("cbRemarkMain")->currentText(), QStringLiteral("已结清"));
+
+    auto* templates = find<QComboBox>("cbTemplate");
+    QCOMPARE(templates->count(), 2);
+    QCOMPARE(templates->currentText(), QStringLiteral("三等分（固定行数）"));
+    QCOMPARE(find<QComboBox>("cbListFilter")->currentText(), QStringLiteral("当月单据"));
+
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 2"));
+    QCOMPARE(list()->model()->index(0, 1).data().toString(), QStringLiteral("A3"));
+    QCOMPARE(list()->model()->index(1, 0).data().toString(), QStringLiteral("2"));
+    QCOMPARE(list()->model()->index(1, 3).data().toString(), QStringLiteral("12.50"));
+    QCOMPARE(list()->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("收据备注"));
+
+    QTableWidget* g = grid();
+    QCOMPARE(g->rowCount(), 40);
+    QCOMPARE(g->horizontalHeaderItem(Product)->text(), QStringLiteral("名称及规格"));
+    QCOMPARE(g->horizontalHeaderItem(Remark)->text(), QStringLiteral("明细备注"));
+    QCOMPARE(g->item(39, 0)->text(), QStringLiteral("40"));
+    QVERIFY(!(g->item(0, Amount)->flags() & Qt::ItemIsEditable));
+    QVERIFY(g->item(0, Price)->flags() & Qt::ItemIsEditable);
+    QVERIFY(!find<QPushButton>("btnEdit")->isEnabled());
+    QVERIFY(!picker()->isVisible());
+    QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("零元零角零分"));
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmPrint::formShow_filterPositionOutOfRange_listsNothing()
+{
+    QVERIFY(WriteIniInteger("Main", "ReceiptListFilter", 7, m_folder->config()));
+    storeReceipt("A1", "2015-09-13 08:00:00");
+    openWindow();
+    QCOMPARE(find<QComboBox>("cbListFilter")->currentIndex(), -1);
+    QCOMPARE(list()->model()->rowCount(), 0);
+    QCOMPARE(m_sink->messages.size(), 0);
+    // Nothing was chosen, so nothing is written back.
+    QCOMPARE(ReadIniInteger("Main", "ReceiptListFilter", 0, m_folder->config()), 7);
+}
+
+void TestFrmPrint::clerkTypesReceipt_linesInRows2And5_areStored()
+{
+    openWindow();
+    auto* payUnit = find<QComboBox>("cbPayUnit");
+    payUnit->setFocus();
+    payUnit->lineEdit()->selectAll();
+    type(QStringLiteral("佛山'客户\""));
+    find<QComboBox>("cbPayType")->setFocus();
+    key(Qt::Key_Down);
+
+    // Line 2: search by code, take the first product with Enter, then change the quantity.
+    clickCell(2, Product);
+    QVERIFY(picker()->isVisible());
+    QCOMPARE(picker()->model()->rowCount(), 5);
+    type("cz");
+    QCOMPARE(picker()->model()->rowCount(), 2);
+    QCOMPARE(picker()->model()->index(0, 2).data().toString(), QStringLiteral("抛光砖 800×800"));
+    QCOMPARE(picker()->model()->index(0, 4).data().toString(), QStringLiteral("78.00"));
+    // Just below the cell being edited.
+    const QRect cellRect = grid()->visualRect(grid()->model()->index(1, Product));
+    QCOMPARE(picker()->mapTo(m_window.get(), QPoint(0, 0)).y(),
+             grid()->viewport()->mapTo(m_window.get(), cellRect.bottomLeft()).y() + 1);
+    key(Qt::Key_Return);
+    QVERIFY(!picker()->isVisible());
+    QCOMPARE(cell(2, Product), QStringLiteral("抛光砖 800×800"));
+    QCOMPARE(cell(2, Unit), QStringLiteral("件"));
+    QCOMPARE(cell(2, Quantity), QStringLiteral("1"));
+    QCOMPARE(cell(2, Price), QStringLiteral("78.00"));
+    QCOMPARE(cell(2, Amount), QStringLiteral("78.00"));
+    QCOMPARE(cell(2, Remark), QString()); // Enter takes no remark
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("78.00"));
+    clickCell(2, Quantity);
+    QVERIFY(!picker()->isVisible());
+    type("3");
+    QCOMPARE(cell(2, Amount), QStringLiteral("234.00")); // recomputed as the key is released
+    key(Qt::Key_Tab);
+
+    // Line 5: search by name, take the product with a click, then a fractional quantity.
+    clickCell(5, Product);
+    type(QStringLiteral("安装"));
+    QCOMPARE(picker()->model()->rowCount(), 1);
+    const QModelIndex first = picker()->model()->index(0, 2);
+    QTest::mouseClick(picker()->viewport(), Qt::LeftButton, {}, picker()->visualRect(first).center());
+    QVERIFY(!picker()->isVisible());
+    QCOMPARE(cell(5, Product), QStringLiteral("安装服务"));
+    QCOMPARE(cell(5, Remark), QStringLiteral("上门安装")); // a click also takes the remark
+    clickCell(5, Quantity);
+    type("2.5");
+    key(Qt::Key_Tab);
+    QCOMPARE(cell(5, Amount), QStringLiteral("200.00"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("434.00"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("肆佰叁拾肆元零角零分"));
+
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 0);
+
+    const QueryResult main = m_db->GetQuery("select * from tb_ReceiptMain");
+    QCOMPARE(main.rowCount(), 1);
+    QCOMPARE(main.text(0, "ReceiptNO"), QStringLiteral("A1509130000001"));
+    QCOMPARE(main.text(0, "ReceiptDate"), QStringLiteral("2015-09-13 14:05:09"));
+    QCOMPARE(main.text(0, "PayUnit"), QStringLiteral("佛山'客户\""));
+    QCOMPARE(main.text(0, "PayType"), QStringLiteral("微信"));
+    QCOMPARE(main.text(0, "Accountant"), QStringLiteral("李会计"));
+    QCOMPARE(main.text(0, "Payee"), QStringLiteral("张收款"));
+    QCOMPARE(main.toDouble(0, "TotalMoney"), 434.0);
+    QCOMPARE(main.text(0, "TotalMoneyBig"), QStringLiteral("肆佰叁拾肆元零角零分"));
+    QCOMPARE(main.text(0, "Remark"), QStringLiteral("已结清"));
+
+    const QueryResult detail = m_db->GetQuery("select * from tb_ReceiptDetail order by ID");
+    QCOMPARE(detail.rowCount(), 2);
+    QCOMPARE(detail.toInt(0, "index"), 1);
+    QCOMPARE(detail.text(0, "ReceiptNO"), QStringLiteral("A1509130000001"));
+    QCOMPARE(detail.text(0, "Product"), QStringLiteral("抛光砖 800×800"));
+    QCOMPARE(detail.text(0, "ProUnit"), QStringLiteral("件"));
+    QCOMPARE(detail.toDouble(0, "Price"), 78.0);
+    QCOMPARE(detail.toDouble(0, "Num"), 3.0);
+    QCOMPARE(detail.toDouble(0, "SubTotal"), 234.0);
+    QCOMPARE(detail.text(0, "Remark"), QString());
+    QCOMPARE(detail.toInt(1, "index"), 2);
+    QCOMPARE(detail.text(1, "Product"), QStringLiteral("安装服务"));
+    QCOMPARE(detail.toDouble(1, "Num"), 2.5);
+    QCOMPARE(detail.toDouble(1, "SubTotal"), 200.0);
+    QCOMPARE(detail.text(1, "Remark"), QStringLiteral("上门安装"));
+    const QStringList first1to9 = {"0", "0", "4", "3", "2", "￥", "", "", ""};
+    const QStringList second1to9 = {"0", "0", "0", "0", "2", "￥", "", "", ""};
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(detail.text(0, QStringLiteral("Money%1").arg(i + 1)), first1to9.at(i));
+        QCOMPARE(detail.text(1, QStringLiteral("Money%1").arg(i + 1)), second1to9.at(i));
+    }
+
+    // Ready for the next receipt.
+    QCOMPARE(beginNumber(), QStringLiteral("0000002"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000002"));
+    QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A1509130000002"));
+    QCOMPARE(cell(2, Product), QString());
+    QCOMPARE(cell(5, Remark), QString());
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("0.00"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("零元零角零分"));
+    QCOMPARE(find<QComboBox>("cbRemarkMain")->currentText(), QString());
+    QCOMPARE(payUnit->currentText(), QStringLiteral("佛山'客户\""));
+    QCOMPARE(grid()->currentRow(), 0);
+    QCOMPARE(grid()->currentColumn(), int(Quantity));
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 1"));
+    QCOMPARE(list()->model()->index(0, 1).data().toString(), QStringLiteral("A1509130000001"));
+    QCOMPARE(list()->model()->index(0, 3).data().toString(), QStringLiteral("434.00"));
+}
+
+void TestFrmPrint::picker_escHidesIt_andEnterWithoutPickerTakesNothing()
+{
+    openWindow();
+    clickCell(1, Product);
+    type("zzz");
+    QVERIFY(picker()->isVisible());
+    QCOMPARE(picker()->model()->rowCount(), 0);
+    key(Qt::Key_Return); // an empty picker gives nothing
+    QCOMPARE(cell(1, Product), QStringLiteral("zzz"));
+    QCOMPARE(cell(1, Amount), QString());
+
+    clickCell(3, Product);
+    type("sn");
+    QVERIFY(picker()->isVisible());
+    key(Qt::Key_Escape);
+    QVERIFY(!picker()->isVisible());
+    key(Qt::Key_Return); // the picker is hidden: nothing is taken
+    QCOMPARE(cell(3, Product), QStringLiteral("sn"));
+    QCOMPARE(cell(3, Price), QString());
+
+    // Moving into another line of the product column searches with that line's name.
+    clickCell(1, Product);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    QVERIFY(picker()->isVisible());
+    QCOMPARE(picker()->model()->rowCount(), 1);
+    QCOMPARE(picker()->model()->index(0, 1).data().toString(), QStringLiteral("SN"));
+    clickCell(3, Unit);
+    QVERIFY(!picker()->isVisible());
+}
+
+void TestFrmPrint::zeroTotal_isRefusedWithTheMessage()
+{
+    openWindow();
+    typeLine(1, "a", "1", "5");
+    typeLine(2, "b", "1", "-5");
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("0.00"));
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！"));
+    QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+    QCOMPARE(column("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
+    QCOMPARE(cell(2, Amount), QStringLiteral("-5.00")); // the entry stays
+    QCOMPARE(beginNumber(), QStringLiteral("0000001"));
+}
+
+void TestFrmPrint::badPrice_stopsTheSaveWithNothingStored()
+{
+    openWindow();
+    typeLine(1, "good", "1", "3");
+    typeLine(2, "bad", "2", "5");
+    QCOMPARE(cell(2, Amount), QStringLiteral("10.00"));
+    // The price is emptied after the amount was computed.
+    clickCell(2, Price);
+    key(Qt::Key_F2);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Tab);
+    QCOMPARE(cell(2, Price), QString());
+    QCOMPARE(cell(2, Amount), QStringLiteral("10.00"));
+    m_sink->clear();
+
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("'' is not a valid floating point value"));
+    QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+    QCOMPARE(column("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
+    QCOMPARE(beginNumber(), QStringLiteral("0000001"));
+    QCOMPARE(cell(1, Product), QStringLiteral("good"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+}
+
+void TestFrmPrint::takenNumber_isReplacedByTheNextFreeNumber()
+{
+    storeReceipt("a1509130000001", "2015-09-12 10:00:00"); // the same number in other letters
+    openWindow();
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    typeLine(1, "x", "2", "3.5");
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 0);
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"),
+             (QStringList{"a1509130000001", "A1509130000002"}));
+    QCOMPARE(column("select Product from tb_ReceiptDetail where ReceiptNO = 'A1509130000002'"),
+             QStringList{"x"});
+    QCOMPARE(beginNumber(), QStringLiteral("0000003"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000003"));
+}
+
+void TestFrmPrint::loadEditStore_keepsNumberAndReplacesLines()
+{
+    storeReceipt("A7", "2015-09-10 16:30:45", {"first", "second", "third"});
+    storeReceipt("A8", "2015-09-11 08:00:00");
+    openWindow();
+    QCOMPARE(list()->model()->index(1, 1).data().toString(), QStringLiteral("A7"));
+    doubleClickListRow(1);
+
+    QVERIFY(find<QPushButton>("btnEdit")->isEnabled());
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A7"));
+    QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A7"));
+    QCOMPARE(find<QDateEdit>("deReceiptDate")->date(), QDate(2015, 9, 10));
+    QCOMPARE(find<QTimeEdit>("tpReceiptTime")->time(), QTime(16, 30, 45));
+    QCOMPARE(find<QComboBox>("cbPayUnit")->currentText(), QStringLiteral("个人"));
+    QCOMPARE(find<QComboBox>("cbAccountant")->currentText(), QStringLiteral("王会计"));
+    QCOMPARE(find<QComboBox>("cbPayee")->currentText(), QStringLiteral("陈收款"));
+    QCOMPARE(find<QComboBox>("cbRemarkMain")->currentText(), QStringLiteral("旧备注"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("12.50"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("壹拾贰元伍角零分"));
+    QCOMPARE(cell(3, Product), QStringLiteral("third"));
+    QCOMPARE(cell(3, Quantity), QStringLiteral("5"));
+    QCOMPARE(cell(3, Price), QStringLiteral("2.50"));
+    QCOMPARE(cell(3, Amount), QStringLiteral("12.50"));
+
+    // Drop the second line, change the third.
+    clickCell(2, Product);
+    m_window->findChild<QAction*>("mnCleanSGInput")->trigger();
+    clickCell(3, Quantity);
+    type("4");
+    key(Qt::Key_Tab);
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("22.50"));
+    QTest::mouseClick(find<QPushButton>("btnEdit"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 0);
+
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"), (QStringList{"A8", "A7"}));
+    QCOMPARE(column("select Product from tb_ReceiptDetail where ReceiptNO = 'A7' order by ID"),
+             (QStringList{"first", "third"}));
+    QCOMPARE(column("select [index] from tb_ReceiptDetail where ReceiptNO = 'A7' order by ID"),
+             (QStringList{"1", "2"}));
+    QCOMPARE(column("select TotalMoney from tb_ReceiptMain where ReceiptNO = 'A7'"), QStringList{"22.5"});
+    QCOMPARE(column("select ReceiptDate from tb_ReceiptMain where ReceiptNO = 'A7'"),
+             QStringList{"2015-09-10 16:30:45"});
+    QCOMPARE(column("select PayType from tb_ReceiptMain where ReceiptNO = 'A7'"), QStringList{"现金"});
+    QVERIFY(!find<QPushButton>("btnEdit")->isEnabled());
+    QCOMPARE(beginNumber(), QStringLiteral("0000001"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QCOMPARE(list()->model()->index(0, 1).data().toString(), QStringLiteral("A7")); // stored anew: on top
+    QCOMPARE(cell(1, Product), QString());
+}
+
+void TestFrmPrint::loadThenNewNumber_storesANewReceiptAndKeepsTheLoadedOne()
+{
+    storeReceipt("A7", "2015-09-10 16:30:45", {"first"});
+    openWindow();
+    doubleClickListRow(0);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A7"));
+    QTest::mouseClick(find<QLineEdit>("edtReceiptNO"), Qt::LeftButton);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QTest::mouseClick(find<QPushButton>("btnEdit"), Qt::LeftButton);
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"),
+             (QStringList{"A7", "A1509130000001"}));
+    QCOMPARE(column("select Product from tb_ReceiptDetail where ReceiptNO = 'A1509130000001'"),
+             QStringList{"first"});
+    QCOMPARE(beginNumber(), QStringLiteral("0000001"));
+}
+
+void TestFrmPrint::normalUser_isRefusedLoadingAndDeleting()
+{
+    storeReceipt("A7", "2015-09-13 10:00:00");
+    openWindow(QStringLiteral("普通用户"));
+    doubleClickListRow(0);
+    QCOMPARE(tips(), QStringList{kNote});
+    QVERIFY(!find<QPushButton>("btnEdit")->isEnabled());
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    m_window->findChild<QAction*>("mnEditReceipt")->trigger();
+    m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
+    m_window->findChild<QAction*>("mnDeleteAllReceipt")->trigger();
+    QCOMPARE(tips(), (QStringList{kNote, kNote, kNote, kNote}));
+    QCOMPARE(m_sink->count(MessageSink::Kind::Confirm), 0);
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A7"});
+    QVERIFY(!find<QPushButton>("btnEdit")->isEnabled());
+}
+
+void TestFrmPrint::deleteAll_underToday_leavesOlderReceipts()
+{
+    storeReceipt("A1", "2015-09-12 23:59:59");
+    storeReceipt("A2", "2015-09-13 00:00:00");
+    storeReceipt("A3", "2015-09-13 23:59:59");
+    storeReceipt("A4", "2015-09-14 00:00:00");
+    openWindow();
+    auto* filter = find<QComboBox>("cbListFilter");
+    filter->setFocus();
+    key(Qt::Key_Down); // the clerk picks "当天单据"
+    QCOMPARE(filter->currentText(), QStringLiteral("当天单据"));
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 2"));
+
+    m_sink->confirmAnswer = false;
+    m_window->findChild<QAction*>("mnDeleteAllReceipt")->trigger();
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Confirm);
+    QCOMPARE(m_sink->messages.at(0).text,
+             QStringLiteral("将删除全部收据，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作"));
+    QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"4"});
+
+    m_sink->confirmAnswer = true;
+    m_window->findChild<QAction*>("mnDeleteAllReceipt")->trigger();
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"), (QStringList{"A1", "A4"}));
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptDetail order by ID"), (QStringList{"A1", "A4"}));
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 0"));
+
+    // An empty list gives nothing to delete and asks nothing.
+    m_sink->clear();
+    m_window->findChild<QAction*>("mnDeleteAllReceipt")->trigger();
+    m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
+    m_window->findChild<QAction*>("mnEditReceipt")->trigger();
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmPrint::deleteSelected_deletesWithoutAsking()
+{
+    storeReceipt("A1", "2015-09-12 10:00:00");
+    storeReceipt("A2", "2015-09-13 10:00:00");
+    openWindow();
+    typeLine(1, "kept", "1", "1");
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                      list()->visualRect(list()->model()->index(1, 1)).center());
+    m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
+    QCOMPARE(m_sink->messages.size(), 0);
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A2"});
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptDetail"), QStringList{"A2"});
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 1"));
+    QCOMPARE(cell(1, Product), QStringLiteral("kept")); // the entry is left alone
+}
+
+void TestFrmPrint::clearingMenus_emptyLinesAndRecomputeTotal()
+{
+    openWindow();
+    typeLine(1, "a", "2", "3");
+    typeLine(4, "b", "1", "10");
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("16.00"));
+    clickCell(1, Remark);
+    m_window->findChild<QAction*>("mnCleanSGInput")->trigger();
+    QCOMPARE(cell(1, Product), QString());
+    QCOMPARE(cell(1, Amount), QString());
+    QCOMPARE(cell(4, Amount), QStringLiteral("10.00"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("10.00"));
+    m_window->findChild<QAction*>("mnCleanSGAllInput")->trigger();
+    QCOMPARE(cell(4, Product), QString());
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("0.00"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("零元零角零分"));
+    QCOMPARE(grid()->item(3, 0)->text(), QStringLiteral("4")); // line numbers stay
+}
+
+void TestFrmPrint::listFilterChoice_isWrittenAndListed()
+{
+    storeReceipt("A1", "2015-08-30 10:00:00");
+    storeReceipt("A2", "2015-09-13 10:00:00");
+    openWindow();
+    QCOMPARE(list()->model()->rowCount(), 2);
+    auto* filter = find<QComboBox>("cbListFilter");
+    filter->setFocus();
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    QCOMPARE(filter->currentText(), QStringLiteral("当月单据"));
+    QCOMPARE(ReadIniInteger("Main", "ReceiptListFilter", -1, m_folder->config()), 2);
+    QCOMPARE(list()->model()->rowCount(), 1);
+    key(Qt::Key_Down);
+    QCOMPARE(ReadIniInteger("Main", "ReceiptListFilter", -1, m_folder->config()), 3);
+    QCOMPARE(list()->model()->rowCount(), 2);
+}
+
+void TestFrmPrint::templateDropDown_listsAgainAndSelectsFirst()
+{
+    for (const QString name : {"b.fr3", "c.fr3"}) {
+        QFile f(QDir(m_folder->paths().templateDir()).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(WriteIniInteger("Main", "ReceiptTemplateIndex", 1, m_folder->config()));
+    openWindow();
+    auto* templates = find<QComboBox>("cbTemplate");
+    QCOMPARE(templates->currentText(), QStringLiteral("c"));
+    QFile added(QDir(m_folder->paths().templateDir()).filePath("a.fr3"));
+    QVERIFY(added.open(QIODevice::WriteOnly));
+    templates->showPopup();
+    QCOMPARE(templates->count(), 3);
+    QCOMPARE(templates->currentText(), QStringLiteral("a"));
+    templates->hidePopup();
+    QCOMPARE(ReadIniInteger("Main", "ReceiptTemplateIndex", -1, m_folder->config()), 1);
+    QTest::keyClick(templates, Qt::Key_Down);
+    QTest::keyClick(templates, Qt::Key_Down);
+    QCOMPARE(templates->currentText(), QStringLiteral("c"));
+    QCOMPARE(ReadIniInteger("Main", "ReceiptTemplateIndex", -1, m_folder->config()), 2);
+}
+
+void TestFrmPrint::refreshImages_readTheNamesAgain()
+{
+    openWindow();
+    QVERIFY(m_db->ExecInsert("insert into tb_PayType (Name) values ('赊账')"));
+    QVERIFY(m_db->ExecUpdate("update tb_Payee set Name = '新收款人' where Name = '张收款'"));
+    QVERIFY(m_db->ExecInsert("insert into tb_Remark (Name) values ('新备注')"));
+    auto* payType = find<QComboBox>("cbPayType");
+    auto* remark = find<QComboBox>("cbRemarkMain");
+    remark->setEditText("typed");
+    QCOMPARE(payType->count(), 4);
+    QTest::mouseClick(find<QToolButton>("imgRefreshPayType"), Qt::LeftButton);
+    QTest::mouseClick(find<QToolButton>("imgRefreshPayee"), Qt::LeftButton);
+    QTest::mouseClick(find<QToolButton>("imgRefreshRemarkMain"), Qt::LeftButton);
+    QCOMPARE(payType->count(), 5);
+    QCOMPARE(payType->itemText(4), QStringLiteral("赊账"));
+    QCOMPARE(payType->currentText(), QStringLiteral("现金"));
+    QCOMPARE(find<QComboBox>("cbPayee")->currentText(), QStringLiteral("新收款人"));
+    QCOMPARE(remark->currentText(), QStringLiteral("已结清")); // the first name replaces what was typed
+    QCOMPARE(remark->count(), 4);
+}
+
+void TestFrmPrint::cleanImage_emptiesLinesAndRemarkOnly()
+{
+    openWindow();
+    typeLine(3, "x", "2", "4");
+    auto* payUnit = find<QComboBox>("cbPayUnit");
+    payUnit->setEditText("kept unit");
+    QTest::mouseClick(find<QToolButton>("imgClean"), Qt::LeftButton);
+    QCOMPARE(cell(3, Product), QString());
+    QCOMPARE(cell(3, Amount), QString());
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("0.00"));
+    QCOMPARE(find<QComboBox>("cbRemarkMain")->currentText(), QString());
+    QCOMPARE(payUnit->currentText(), QStringLiteral("kept unit"));
+    QCOMPARE(find<QComboBox>("cbPayType")->currentText(), QStringLiteral("现金"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QCOMPARE(grid()->currentRow(), 0);
+    QCOMPARE(grid()->currentColumn(), int(Quantity));
+}
+
+void TestFrmPrint::numberThatCannotBeBuilt_stopsTheShow()
+{
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "maybe", m_folder->config()));
+    storeReceipt("A1", "2015-09-13 08:00:00");
+    openWindow();
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("'maybe' is not a valid boolean value"));
+    QCOMPARE(find<QComboBox>("cbPayType")->currentText(), QStringLiteral("所有记录"));
+    QCOMPARE(list()->model()->rowCount(), 0);
+}
+
+void TestFrmPrint::beginNumberThatCannotAdvance_keepsTheStoredEntry()
+{
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "x9", m_folder->config()));
+    openWindow();
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A150913x9"));
+    typeLine(1, "x", "1", "2");
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("''x9'' is not a valid integer value"));
+    // Stored and listed, but the entry and its number stay.
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A150913x9"});
+    QCOMPARE(list()->model()->rowCount(), 1);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A150913x9"));
+    QCOMPARE(cell(1, Product), QStringLiteral("x"));
+}
+
+void TestFrmPrint::numberField_click_buildsTheNumberAgain()
+{
+    openWindow();
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000042", m_folder->config()));
+    auto* number = find<QLineEdit>("edtReceiptNO");
+    QCOMPARE(number->text(), QStringLiteral("A1509130000001"));
+    QTest::mouseClick(number, Qt::LeftButton);
+    QCOMPARE(number->text(), QStringLiteral("A1509130000042"));
+    QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A1509130000042"));
+    QCOMPARE(beginNumber(), QStringLiteral("0000042")); // a click only shows the number
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmPrint::listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown()
+{
+    storeReceipt("A1", "2015-09-13 08:00:00");
+    storeReceipt("A2", "2015-09-13 09:00:00");
+    storeReceipt("A3", "2015-09-13 10:00:00");
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set TotalMoney = 9.5 where ReceiptNO = 'A1'"));
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set TotalMoney = 100 where ReceiptNO = 'A2'"));
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set TotalMoney = 20 where ReceiptNO = 'A3'"));
+    openWindow();
+    QHeaderView* header = list()->horizontalHeader();
+    const int x = header->sectionViewportPosition(3) + header->sectionSize(3) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    QStringList amounts;
+    for (int row = 0; row < 3; ++row)
+        amounts << list()->model()->index(row, 3).data().toString();
+    QCOMPARE(amounts, (QStringList{"9.50", "20.00", "100.00"}));
+
+    // The second row shown is A3: that is the one loaded and the one deleted.
+    doubleClickListRow(1);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A3"));
+    m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"), (QStringList{"A1", "A2"}));
+}
+
+QTEST_MAIN(TestFrmPrint)
+#include "tst_frmprint.moc"
