@@ -1,5 +1,7 @@
-// Takes the README pictures on a real X display (Xvfb): the main window with a navigation group
-// open and two tabs, the default page, and the login window. Usage: lanshi-screenshots <output folder>
+// Takes the README pictures on a real X display (Xvfb): the default page, the main window with a
+// navigation group open and two tabs, the receipt entry window with a receipt typed in as a clerk
+// would (and with the product picker open), and the login window.
+// Usage: lanshi-screenshots <output folder>
 #include "auth/UserLogin.h"
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
@@ -7,6 +9,7 @@
 #include "data/Database.h"
 #include "data/DatabaseSetup.h"
 #include "login/TfrmLogin.h"
+#include "receipts/ReceiptStore.h"
 #include "shell/NavigationBar.h"
 #include "shell/NavigationFrame.h"
 #include "shell/TfrmMain.h"
@@ -14,13 +17,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
+
+using namespace lanshi;
 
 namespace {
 
@@ -29,6 +38,56 @@ void settle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void typeText(const QString& text)
+{
+    for (const QChar c : text) {
+        const Qt::Key k = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key(c.unicode());
+        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), k, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), k, QString(c), Qt::NoModifier);
+    }
+    QCoreApplication::processEvents();
+}
+
+void pressKey(Qt::Key k)
+{
+    QTest::keyClick(QApplication::focusWidget(), k);
+    QCoreApplication::processEvents();
+}
+
+void clickCell(QTableWidget* grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+void storeSamples(const Database& db, const QString& ini)
+{
+    const QStringList units = {"澜石建材有限公司", "佛山市南海华美陶瓷厂", "个人", "广州天河装饰工程部"};
+    const QStringList types = {"现金", "微信", "支付宝", "银行转账"};
+    const QDateTime start = QDateTime::currentDateTime().addDays(-24);
+    for (int i = 0; i < 24; ++i) {
+        EntryLines lines;
+        lines[0].product = QStringLiteral("抛光砖 600×600");
+        lines[0].unit = QStringLiteral("件");
+        lines[0].quantity = QString::number(10 + i * 3);
+        lines[0].price = QStringLiteral("45.50");
+        const double amount = (10 + i * 3) * 45.5;
+        lines[0].amount = QString::number(amount, 'f', 2);
+        ReceiptEntryHeader h;
+        h.receiptNO =
+            QStringLiteral("A%1%2").arg(start.addDays(i).toString("yyMMdd")).arg(i + 1, 7, 10, QChar('0'));
+        h.date = start.addDays(i).date();
+        h.time = QTime(9 + i % 8, (i * 7) % 60, (i * 13) % 60);
+        h.payUnit = units.at(i % units.size());
+        h.payType = types.at(i % types.size());
+        h.accountant = i % 2 ? QStringLiteral("王会计") : QStringLiteral("李会计");
+        h.payee = i % 3 ? QStringLiteral("张收款") : QStringLiteral("陈收款");
+        h.totalText = lines[0].amount;
+        h.remark = i % 4 ? QStringLiteral("已结清") : QStringLiteral("预付款");
+        AddReceipt(db, {ini, h.date}, h, lines);
+    }
 }
 
 bool grabScreen(const QString& file)
@@ -52,7 +111,13 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const AppPaths paths(dir.path());
-    QDir().mkpath(paths.dataDir());
+    QDir().mkpath(paths.templateDir());
+    QFile::copy(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Config.ini"), paths.configFile());
+    QFile::setPermissions(paths.configFile(), QFile::ReadOwner | QFile::WriteOwner);
+    for (const char* name : {"三等分（固定行数）", "二等分（固定行数）", "A4纸张（固定行数）"}) {
+        QFile f(QDir(paths.templateDir()).filePath(QString::fromUtf8(name) + QStringLiteral(".fr3")));
+        f.open(QIODevice::WriteOnly);
+    }
     QString error;
     if (!CreateDatabase(paths.databaseFile(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -60,6 +125,7 @@ int main(int argc, char** argv)
     }
     Database db(paths.databaseFile());
     db.open();
+    storeSamples(db, paths.configFile());
     AppContext context{paths, &db, Session{}, {}};
 
     // No window manager under Xvfb: "maximized" is the whole screen.
@@ -80,6 +146,41 @@ int main(int argc, char** argv)
     frmMain.runCommand(QStringLiteral("打印设置"));
     settle(1500);
     ok = grabScreen(out.filePath(QStringLiteral("main-window.png"))) && ok;
+
+    frmMain.runCommand(QStringLiteral("打印收据"));
+    QApplication::setActiveWindow(&frmMain); // no window manager gives it the focus
+    settle(300);
+    auto* grid = frmMain.findChild<QTableWidget*>(QStringLiteral("sgAdd"));
+    clickCell(grid, 0, ColProduct);
+    typeText(QStringLiteral("cz80"));
+    pressKey(Qt::Key_Return);
+    clickCell(grid, 0, ColQuantity);
+    typeText(QStringLiteral("12"));
+    pressKey(Qt::Key_Tab);
+    clickCell(grid, 1, ColProduct);
+    typeText(QStringLiteral("安装"));
+    QTest::mouseClick(frmMain.findChild<QTableView*>(QStringLiteral("sgSelectProduct"))->viewport(),
+                      Qt::LeftButton, {}, QPoint(300, 10));
+    clickCell(grid, 1, ColQuantity);
+    typeText(QStringLiteral("3"));
+    pressKey(Qt::Key_Tab);
+    clickCell(grid, 2, ColProduct);
+    typeText(QStringLiteral("踢脚线 80mm"));
+    pressKey(Qt::Key_Escape);
+    clickCell(grid, 2, ColUnit);
+    typeText(QStringLiteral("米"));
+    pressKey(Qt::Key_Tab);
+    typeText(QStringLiteral("25.5"));
+    pressKey(Qt::Key_Tab);
+    typeText(QStringLiteral("18"));
+    pressKey(Qt::Key_Tab);
+    settle(500);
+    ok = grabScreen(out.filePath(QStringLiteral("receipt-entry.png"))) && ok;
+    clickCell(grid, 3, ColProduct);
+    typeText(QStringLiteral("砖"));
+    settle(500);
+    ok = grabScreen(out.filePath(QStringLiteral("receipt-entry-picker.png"))) && ok;
+    pressKey(Qt::Key_Escape);
 
     TfrmLogin frmLogin(context, &frmMain);
     frmLogin.show();

@@ -37,6 +37,11 @@ void ApplyAppStyle(QApplication& app)
     palette.setColor(QPalette::Link, QColor(0x1d, 0x5f, 0xa8));
     palette.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xe8));
     palette.setColor(QPalette::ToolTipText, QColor(0x1f, 0x35, 0x50));
+    // setColor above sets every group; disabled controls must still look disabled.
+    const QColor disabledText(0x9a, 0xa5, 0xb1);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xf4, 0xf6, 0xf9));
     app.setPalette(palette);
 
     app.setFont(AppFont());
