@@ -6,6 +6,7 @@
 #include "common/AppStyle.h"
 #include "common/FormWindow.h"
 #include "data/Database.h"
+#include "receipts/TfrmPrint.h"
 #include "shell/NavigationBar.h"
 #include "shell/NavigationFrame.h"
 #include "shell/TfrmMain.h"
@@ -14,8 +15,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -84,6 +87,7 @@ private slots:
     void loginEnded_closesMainWindow();
     void loggedInUser_onStatusBar();
     void icons_noneMissing();
+    void printCommand_opensEntryWindowWithTheLoggedInUsersRights();
 
 private:
     struct Fixture {
@@ -630,6 +634,44 @@ void TestMainWindow::icons_noneMissing()
             QVERIFY(!tree->topLevelItem(i)->icon(0).isNull());
         QVERIFY(!m_main->navigationBar()->titleButton(group)->icon().isNull());
     }
+}
+
+void TestMainWindow::printCommand_opensEntryWindowWithTheLoggedInUsersRights()
+{
+    Fixture f;
+    makeFixture(f);
+    QVERIFY(f.db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, ?)",
+                             {"A0001", "2026-01-05 10:00:00", 12.5}));
+    TfrmMain main(*f.context);
+    main.setLoginRunner([] { return true; });
+    main.resize(1200, 800);
+    main.show();
+    f.context->session = {"Clerk", "普通用户"};
+    m_sink->clear();
+
+    openCommand(main, "打印收据");
+    auto* window = qobject_cast<TfrmPrint*>(main.form(FormId::Print));
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), QStringLiteral("frmPrint"));
+    auto* list = window->findChild<QTableView*>("sgList");
+    auto* edit = window->findChild<QPushButton*>("btnEdit");
+    QCOMPARE(list->model()->rowCount(), 1);
+    const QPoint row = list->visualRect(list->model()->index(0, 1)).center();
+
+    // A normal user is refused with the tips of the default page.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Tip);
+    QCOMPARE(m_sink->messages.first().text, main.findChild<QLabel*>("lblTips")->text());
+    QVERIFY(!edit->isEnabled());
+
+    // The same window, once an administrator is logged in, loads the receipt.
+    f.context->session = {"admin", "管理员"};
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY(edit->isEnabled());
+    QCOMPARE(window->findChild<QLineEdit*>("edtReceiptNO")->text(), QStringLiteral("A0001"));
 }
 
 QTEST_MAIN(TestMainWindow)
