@@ -1,30 +1,27 @@
 #pragma once
 
+#include "common/ColumnTableModel.h"
 #include "refdata/ProductSearch.h"
-
-#include <QAbstractTableModel>
 
 #include <vector>
 
 namespace lanshi {
 
 /// The products found for the product picker of the receipt lines.
-class ProductPickerModel final : public QAbstractTableModel {
+class ProductPickerModel final : public ColumnTableModel {
     Q_OBJECT
 public:
     enum Column : int { ColRowNo = 0, ColCode, ColName, ColUnit, ColPrice, ColRemark, ColumnCount };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ProductPickerModel(QObject* parent = nullptr);
 
     void setProducts(std::vector<ProductMatch> products);
     const ProductMatch& product(int row) const { return m_products.at(size_t(row)); }
 
-    static int columnWidth(Column column);
-
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    QVariant cellData(int row, int column, int role) const override;
 
 private:
     std::vector<ProductMatch> m_products;

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "common/ColumnTableModel.h"
 #include "receipts/ReceiptStore.h"
-
-#include <QAbstractTableModel>
 
 #include <vector>
 
 namespace lanshi {
 
 /// The stored receipts of the receipt list, one row per receipt, newest first.
-class ReceiptListModel final : public QAbstractTableModel {
+class ReceiptListModel final : public ColumnTableModel {
     Q_OBJECT
 public:
     enum Column : int {
@@ -24,10 +23,7 @@ public:
         ColRemark,
         ColumnCount
     };
-    /// Typed values for sorting: numbers sort as numbers.
-    static constexpr int SortRole = Qt::UserRole;
-
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ReceiptListModel(QObject* parent = nullptr);
 
     /// Replaces every row.
     void setRows(std::vector<ReceiptListRow> rows);
@@ -35,13 +31,10 @@ public:
     /// The numbers of every receipt, top to bottom.
     QStringList receiptNumbers() const;
 
-    /// The width of a column on screen, in pixels.
-    static int columnWidth(Column column);
-
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    QVariant cellData(int row, int column, int role) const override;
 
 private:
     std::vector<ReceiptListRow> m_rows;

@@ -472,11 +472,8 @@ void TfrmPrint::InitGrids()
     for (int row = 0; row < kEntryLineCount; ++row)
         sgAdd->item(row, ColLineNo)->setText(QString::number(row + 1));
 
-    for (int column = 0; column < ProductPickerModel::ColumnCount; ++column)
-        sgSelectProduct->setColumnWidth(column,
-                                        ProductPickerModel::columnWidth(ProductPickerModel::Column(column)));
-    for (int column = 0; column < ReceiptListModel::ColumnCount; ++column)
-        sgList->setColumnWidth(column, ReceiptListModel::columnWidth(ReceiptListModel::Column(column)));
+    m_pickerModel->applyColumnWidths(sgSelectProduct);
+    m_listModel->applyColumnWidths(sgList);
 }
 
 // ---------------------------------------------------------------------------------------------
