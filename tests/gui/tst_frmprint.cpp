@@ -1,6 +1,7 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "common/AppContext.h"
+#include "common/AppStyle.h"
 #include "data/Database.h"
 #include "data/IniHelper.h"
 #include "receipts/TfrmPrint.h"
@@ -34,6 +35,7 @@ enum Line { Product = 1, Unit, Quantity, Price, Amount, Remark };
 class TestFrmPrint : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -58,6 +60,7 @@ private slots:
     void beginNumberThatCannotAdvance_keepsTheStoredEntry();
     void numberField_click_buildsTheNumberAgain();
     void listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown();
+    void longNames_stillFitASmallScreen();
 
 private:
     void openWindow(const QString& power = QStringLiteral("管理员"));
@@ -109,6 +112,11 @@ void TestFrmPrint::cleanup()
     m_db.reset();
     m_folder.reset();
     m_sink.reset();
+}
+
+void TestFrmPrint::initTestCase()
+{
+    ApplyAppStyle(*qApp); // the program's fonts and style sheet decide the sizes
 }
 
 void TestFrmPrint::openWindow(const QString& power)
@@ -756,6 +764,20 @@ void TestFrmPrint::listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown()
     QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A3"));
     m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
     QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"), (QStringList{"A1", "A2"}));
+}
+
+void TestFrmPrint::longNames_stillFitASmallScreen()
+{
+    // A 1280×800 screen, less the navigation bar, the tab strip, the status bar and a title bar.
+    const QSize page(1280 - 185 - 10, 800 - 30 - 24 - 40);
+    const QString longName(40, QChar(u'澜'));
+    for (const char* table : {"tb_PayUnit", "tb_PayType", "tb_Accountant", "tb_Payee", "tb_Remark"})
+        QVERIFY(m_db->ExecInsert(QStringLiteral("insert into %1 (Name) values (?)").arg(table), {longName}));
+    storeReceipt("A8", "2015-09-13 10:00:00");
+    openWindow();
+    const QSize needed = m_window->minimumSizeHint();
+    QVERIFY2(needed.width() <= page.width() && needed.height() <= page.height(),
+             qPrintable(QStringLiteral("%1×%2").arg(needed.width()).arg(needed.height())));
 }
 
 QTEST_MAIN(TestFrmPrint)

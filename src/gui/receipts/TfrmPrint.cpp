@@ -89,6 +89,9 @@ QComboBox* makeCombo(const QString& name, bool editable, QWidget* parent)
     box->setEditable(editable);
     if (editable)
         box->setInsertPolicy(QComboBox::NoInsert);
+    // Long names must not widen the window beyond a small screen; the box grows with the window.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(4);
     return box;
 }
 
@@ -170,7 +173,7 @@ QWidget* TfrmPrint::buildEntryArea()
     QFont bold = edtReceiptNO->font();
     bold.setBold(true);
     edtReceiptNO->setFont(bold);
-    edtReceiptNO->setMinimumWidth(170);
+    edtReceiptNO->setMinimumWidth(150);
     edtReceiptNO->setToolTip(QStringLiteral("单击: 获取最新收据编号\n双击: 重新设置收据编号"));
     edtReceiptNO->installEventFilter(this);
     lblReceiptNO = makeLabel(QStringLiteral("lblReceiptNO"), QStringLiteral("0"), pnlAddTop);
@@ -187,7 +190,7 @@ QWidget* TfrmPrint::buildEntryArea()
     tpReceiptTime->setMinimumWidth(95);
     lbl2 = makeLabel(QStringLiteral("lbl2"), QStringLiteral("交款单位:"), pnlAddTop);
     cbPayUnit = makeCombo(QStringLiteral("cbPayUnit"), true, pnlAddTop);
-    cbPayUnit->setMinimumWidth(320);
+    cbPayUnit->setMinimumWidth(200);
     imgRefreshPayUnit = makeImage(QStringLiteral("imgRefreshPayUnit"), QStyle::SP_BrowserReload, 16,
                                   QStringLiteral("刷新交款单位注列表"), pnlAddTop);
     top->addWidget(lbl3);
@@ -269,33 +272,33 @@ QWidget* TfrmPrint::buildEntryArea()
     lbl13 = makeLabel(QStringLiteral("lbl13"), QStringLiteral("付款方式:"), gbAdd);
     cbPayType = makeCombo(QStringLiteral("cbPayType"), false, gbAdd);
     cbPayType->addItem(QStringLiteral("所有记录"));
-    cbPayType->setMinimumWidth(120);
+    cbPayType->setMinimumWidth(100);
     imgRefreshPayType = makeImage(QStringLiteral("imgRefreshPayType"), QStyle::SP_BrowserReload, 16,
                                   QStringLiteral("刷新付款方式列表"), gbAdd);
     lbl14 = makeLabel(QStringLiteral("lbl14"), QStringLiteral("会计:"), gbAdd);
     cbAccountant = makeCombo(QStringLiteral("cbAccountant"), false, gbAdd);
-    cbAccountant->setMinimumWidth(110);
+    cbAccountant->setMinimumWidth(90);
     imgRefreshAccountant = makeImage(QStringLiteral("imgRefreshAccountant"), QStyle::SP_BrowserReload, 16,
                                      QStringLiteral("刷新会计列表"), gbAdd);
     lbl15 = makeLabel(QStringLiteral("lbl15"), QStringLiteral("收款人:"), gbAdd);
     cbPayee = makeCombo(QStringLiteral("cbPayee"), false, gbAdd);
-    cbPayee->setMinimumWidth(110);
+    cbPayee->setMinimumWidth(90);
     imgRefreshPayee = makeImage(QStringLiteral("imgRefreshPayee"), QStyle::SP_BrowserReload, 16,
                                 QStringLiteral("刷新收款人列表"), gbAdd);
     lbl17 = makeLabel(QStringLiteral("lbl17"), QStringLiteral("收据备注:"), gbAdd);
     cbRemarkMain = makeCombo(QStringLiteral("cbRemarkMain"), true, gbAdd);
     cbRemarkMain->setToolTip(QStringLiteral("当收据模板不支持每个产品分别备注时使用"));
-    cbRemarkMain->setMinimumWidth(220);
+    cbRemarkMain->setMinimumWidth(130);
     imgRefreshRemarkMain = makeImage(QStringLiteral("imgRefreshRemarkMain"), QStyle::SP_BrowserReload, 16,
                                      QStringLiteral("刷新收据备注列表"), gbAdd);
     imgClean = makeImage(QStringLiteral("imgClean"), QStyle::SP_DialogResetButton, 25,
                          QStringLiteral("重置/清空已输入的内容"), gbAdd);
     btnAdd = new QPushButton(QStringLiteral("添加收据"), gbAdd);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnAdd->setMinimumWidth(100);
+    btnAdd->setMinimumWidth(90);
     btnEdit = new QPushButton(QStringLiteral("修改收据"), gbAdd);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    btnEdit->setMinimumWidth(100);
+    btnEdit->setMinimumWidth(90);
     btnEdit->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{lbl13, cbPayType, imgRefreshPayType})
         names->addWidget(w);
