@@ -21,6 +21,7 @@ private slots:
     void recalc_badQuantity_keepsTotalAndReportsText();
     void recalc_badAmountWhileSumming_keepsNewLineAmount();
     void recalc_allLinesEmpty_totalIsZero();
+    void recalc_overflow_isAnErrorNotZero();
 };
 
 void TestMoney::moneyText_data()
@@ -199,6 +200,25 @@ void TestMoney::recalc_allLinesEmpty_totalIsZero()
     EntryLines lines;
     const RecalcOutcome r = RecalcLineAndTotal(lines, 1, ColQuantity);
     QCOMPARE(r.totalText, QStringLiteral("0.00"));
+}
+
+void TestMoney::recalc_overflow_isAnErrorNotZero()
+{
+    EntryLines lines;
+    lines[0].quantity = QStringLiteral("1e200");
+    lines[0].price = QStringLiteral("1e200");
+    lines[0].amount = QStringLiteral("5.00");
+    RecalcOutcome r = RecalcLineAndTotal(lines, 1, ColPrice);
+    QCOMPARE(r.status, RecalcOutcome::Status::Failed);
+    QCOMPARE(r.error, QStringLiteral("Floating point overflow"));
+    QCOMPARE(lines[0].amount, QStringLiteral("5.00"));
+
+    // Two amounts that each parse but whose sum does not fit.
+    lines[0] = EntryLine();
+    lines[0].amount = QStringLiteral("1.7e308");
+    lines[1].amount = QStringLiteral("1.7e308");
+    r = RecalcLineAndTotal(lines, 1, ColProduct);
+    QCOMPARE(r.status, RecalcOutcome::Status::Failed);
 }
 
 QTEST_APPLESS_MAIN(TestMoney)

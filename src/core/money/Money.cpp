@@ -124,7 +124,10 @@ RecalcOutcome RecalcLineAndTotal(EntryLines& lines, int currentRow, int currentC
             const Result<double> p = ParseAmount(price);
             if (!p)
                 return {RecalcOutcome::Status::Failed, {}, p.error()};
-            line.amount = MoneyText(q.value() * p.value());
+            const double amount = q.value() * p.value();
+            if (!std::isfinite(amount))
+                return {RecalcOutcome::Status::Failed, {}, QStringLiteral("Floating point overflow")};
+            line.amount = MoneyText(amount);
         }
     }
 
@@ -137,6 +140,8 @@ RecalcOutcome RecalcLineAndTotal(EntryLines& lines, int currentRow, int currentC
             return {RecalcOutcome::Status::Failed, {}, a.error()};
         total += a.value();
     }
+    if (!std::isfinite(total))
+        return {RecalcOutcome::Status::Failed, {}, QStringLiteral("Floating point overflow")};
     outcome.status = RecalcOutcome::Status::Updated;
     outcome.totalText = MoneyText(total);
     return outcome;
