@@ -210,7 +210,7 @@ void TestMoney::recalc_overflow_isAnErrorNotZero()
     lines[0].amount = QStringLiteral("5.00");
     RecalcOutcome r = RecalcLineAndTotal(lines, 1, ColPrice);
     QCOMPARE(r.status, RecalcOutcome::Status::Failed);
-    QCOMPARE(r.error, QStringLiteral("Floating point overflow"));
+    QCOMPARE(r.error, QStringLiteral("数值太大，无法计算金额。"));
     QCOMPARE(lines[0].amount, QStringLiteral("5.00"));
 
     // Two amounts that each parse but whose sum does not fit.

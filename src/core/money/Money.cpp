@@ -126,7 +126,7 @@ RecalcOutcome RecalcLineAndTotal(EntryLines& lines, int currentRow, int currentC
                 return {RecalcOutcome::Status::Failed, {}, p.error()};
             const double amount = q.value() * p.value();
             if (!std::isfinite(amount))
-                return {RecalcOutcome::Status::Failed, {}, QStringLiteral("Floating point overflow")};
+                return {RecalcOutcome::Status::Failed, {}, QStringLiteral("数值太大，无法计算金额。")};
             line.amount = MoneyText(amount);
         }
     }
@@ -141,7 +141,7 @@ RecalcOutcome RecalcLineAndTotal(EntryLines& lines, int currentRow, int currentC
         total += a.value();
     }
     if (!std::isfinite(total))
-        return {RecalcOutcome::Status::Failed, {}, QStringLiteral("Floating point overflow")};
+        return {RecalcOutcome::Status::Failed, {}, QStringLiteral("数值太大，无法计算金额。")};
     outcome.status = RecalcOutcome::Status::Updated;
     outcome.totalText = MoneyText(total);
     return outcome;
