@@ -29,8 +29,12 @@ sqlite3* sameLibraryHandle(const Database& db)
     const QVariant handle = db.connection().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
-    const QueryResult version = db.GetQuery(QStringLiteral("select sqlite_version()"));
-    if (version.rowCount() != 1 || version.text(0, 0) != QLatin1String(sqlite3_libversion()))
+    // Which library Qt's driver runs on is fixed for the process: ask once, not on every select.
+    static const bool sameLibrary = [&db] {
+        const QueryResult version = db.GetQuery(QStringLiteral("select sqlite_version()"));
+        return version.rowCount() == 1 && version.text(0, 0) == QLatin1String(sqlite3_libversion());
+    }();
+    if (!sameLibrary)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
 }
