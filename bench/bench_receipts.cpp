@@ -7,7 +7,9 @@
 #include "data/IniHelper.h"
 #include "money/EntryLine.h"
 #include "receipts/ReceiptStore.h"
+#include "receipts/EntryColumns.h"
 #include "receipts/TfrmPrint.h"
+#include "UiInput.h"
 #include "refdata/ProductSearch.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <vector>
 
 using namespace lanshi;
+using namespace lanshi::test;
 
 namespace {
 
@@ -60,18 +63,6 @@ void settle(QWidget* w)
     w->repaint();
 }
 
-QWidget* focused(QWidget* fallback)
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
-}
-
-void typeChar(QWidget* fallback, QChar c)
-{
-    const Qt::Key k = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key(c.unicode());
-    QTest::sendKeyEvent(QTest::Press, focused(fallback), k, QString(c), Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, focused(fallback), k, QString(c), Qt::NoModifier);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,12 +86,12 @@ int main(int argc, char** argv)
         << QGuiApplication::platformName() << "\n\n";
 
     out << "core\n";
-    report("ListReceipts 全部单据", [&] { ListReceipts(db, "全部单据", now); });
-    report("ListReceipts 当月单据", [&] { ListReceipts(db, "当月单据", now); });
-    report("SearchProducts \"\" (every product)", [&] { SearchProducts(db, ""); });
-    report("SearchProducts \"型号1\"", [&] { SearchProducts(db, "型号1"); });
-    report("SearchProducts \"p4999\"", [&] { SearchProducts(db, "p4999"); });
-    report("SearchProducts \"无此产品\"", [&] { SearchProducts(db, "无此产品"); });
+    report("ListReceipts 全部单据", [&] { static_cast<void>(ListReceipts(db, "全部单据", now)); });
+    report("ListReceipts 当月单据", [&] { static_cast<void>(ListReceipts(db, "当月单据", now)); });
+    report("SearchProducts \"\" (every product)", [&] { static_cast<void>(SearchProducts(db, "")); });
+    report("SearchProducts \"型号1\"", [&] { static_cast<void>(SearchProducts(db, "型号1")); });
+    report("SearchProducts \"p4999\"", [&] { static_cast<void>(SearchProducts(db, "p4999")); });
+    report("SearchProducts \"无此产品\"", [&] { static_cast<void>(SearchProducts(db, "无此产品")); });
 
     WriteIniInteger("Main", "ReceiptListFilter", 0, paths.configFile());
     AppContext context{paths, &db, Session{"admin", "管理员"}, [] { return QString(); },
@@ -148,14 +139,25 @@ int main(int argc, char** argv)
             list->viewport()->repaint();
         });
     }
-    report(
-        "sort by 总金额 (header click) and paint",
-        [&] {
-            list->sortByColumn(3, Qt::DescendingOrder);
-            list->viewport()->repaint();
-        },
-        3);
-    list->sortByColumn(-1, Qt::AscendingOrder);
+    {
+        // Every run sorts afresh: the list goes back to the stored order first (not timed).
+        std::vector<double> sorts;
+        for (int i = 0; i < 3; ++i) {
+            list->sortByColumn(-1, Qt::AscendingOrder);
+            QCoreApplication::processEvents();
+            sorts.push_back(elapsedMs([&] {
+                list->sortByColumn(3, Qt::DescendingOrder);
+                list->viewport()->repaint();
+            }));
+        }
+        std::sort(sorts.begin(), sorts.end());
+        out << QStringLiteral("%1  median %2 ms  max %3 ms  (%4 runs)\n")
+                   .arg("sort by 总金额 (header click, fresh) and paint", -58)
+                   .arg(sorts[sorts.size() / 2], 8, 'f', 1)
+                   .arg(sorts.back(), 8, 'f', 1)
+                   .arg(sorts.size());
+        list->sortByColumn(-1, Qt::AscendingOrder);
+    }
 
     auto* grid = window.findChild<QTableWidget*>("sgAdd");
     auto* picker = window.findChild<QTableView*>("sgSelectProduct");
@@ -171,12 +173,12 @@ int main(int argc, char** argv)
         for (int round = 0; round < 3; ++round) {
             for (const QChar c : typed)
                 keys.push_back(elapsedMs([&] {
-                    typeChar(grid, c);
+                    TypeText(QString(c), grid);
                     settle(picker);
                 }));
             for (int i = 0; i < typed.size(); ++i)
                 keys.push_back(elapsedMs([&] {
-                    QTest::keyClick(focused(grid), Qt::Key_Backspace);
+                    PressKey(Qt::Key_Backspace, Qt::NoModifier, grid);
                     settle(picker);
                 }));
         }
@@ -186,12 +188,12 @@ int main(int argc, char** argv)
                    .arg(keys[keys.size() / 2], 8, 'f', 1)
                    .arg(keys.back(), 8, 'f', 1)
                    .arg(keys.size());
-        QTest::keyClick(focused(grid), Qt::Key_Escape);
+        PressKey(Qt::Key_Escape, Qt::NoModifier, grid);
     }
 
     // One receipt added through the window: store, refresh the whole list, next number.
     int added = 0;
-    report("添加收据 on the big book (store, list every receipt again)", [&] {
+    report("添加收据 on the big book (store, list updated in place)", [&] {
         grid->item(0, ColProduct)->setText(QStringLiteral("基准测试"));
         grid->item(0, ColQuantity)->setText(QStringLiteral("1"));
         grid->item(0, ColPrice)->setText(QStringLiteral("9.99"));
@@ -205,6 +207,6 @@ int main(int argc, char** argv)
     QStringList numbers;
     for (int i = 0; i < added; ++i)
         numbers << list->model()->index(i, 1).data().toString();
-    DeleteReceipts(db, numbers);
+    static_cast<void>(DeleteReceipts(db, numbers));
     return 0;
 }

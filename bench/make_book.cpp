@@ -1,11 +1,13 @@
 // Writes a big receipt book for the benchmarks: a program folder with Data/Config.ini and a new
-// Data/Data.db holding the given number of receipts (one to six lines each, spread over the last
-// three years) and products.
-//   lanshi-bench-make-book <program folder> [receipts=100000] [products=50000]
+// Data/Data.db holding the given number of receipts (each with a number of lines drawn evenly from
+// the range, spread over the last three years) and products.
+//   lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] [lines=1-6]
+// Ten years of a busy shop: 100000 receipts with 3-18 lines (1,050,000 lines).
 #include "data/AppPaths.h"
 #include "data/Database.h"
-#include "data/DatabaseSetup.h"
+#include "auth/NewDatabase.h"
 #include "data/Transaction.h"
+#include "money/EntryLine.h"
 #include "money/Money.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+
+#include <algorithm>
 
 using namespace lanshi;
 
@@ -45,12 +49,15 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        err << "usage: lanshi-bench-make-book <program folder> [receipts=100000] [products=50000]\n";
+        err << "usage: lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] [lines=1-6]\n";
         return 2;
     }
     const AppPaths paths(args.at(1));
     const int receipts = args.size() > 2 ? args.at(2).toInt() : 100000;
     const int products = args.size() > 3 ? args.at(3).toInt() : 50000;
+    const QStringList lineRange = (args.size() > 4 ? args.at(4) : QStringLiteral("1-6")).split(QLatin1Char('-'));
+    const int minLines = std::clamp(lineRange.value(0).toInt(), 1, kEntryLineCount);
+    const int maxLines = std::clamp(lineRange.value(1, lineRange.value(0)).toInt(), minLines, kEntryLineCount);
     QDir().mkpath(paths.templateDir());
     QFile::remove(paths.databaseFile());
     QFile::remove(paths.configFile());
@@ -62,9 +69,8 @@ int main(int argc, char** argv)
     ini.write("[Main]\nReceiptNOPreCustom=A\nReceiptNOPreDate=0\nReceiptNOBeginNum=" +
               QByteArray::number(receipts + 1).rightJustified(7, '0') + "\nReceiptListFilter=0\n");
     ini.close();
-    QString error;
-    if (!CreateDatabase(paths.databaseFile(), &error)) {
-        err << error << "\n";
+    if (const Status created = CreateNewDatabase(paths.databaseFile()); !created) {
+        err << created.error() << "\n";
         return 1;
     }
     Database db(paths.databaseFile());
@@ -104,12 +110,14 @@ int main(int argc, char** argv)
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QDateTime start = QDateTime::currentDateTime().addDays(-3 * 365);
     const qint64 span = start.secsTo(QDateTime::currentDateTime());
+    qint64 lineTotal = 0;
     for (int i = 0; i < receipts; ++i) {
         // Oldest first, so that the newest receipt has the highest ID as in real use.
         const QDateTime when = start.addSecs(span * i / std::max(1, receipts) + random.bounded(3600));
         const QString number = QStringLiteral("A%1").arg(i + 1, 7, 10, QChar('0'));
-        const int lineCount = 1 + int(random.bounded(6));
+        const int lineCount = minLines + int(random.bounded(maxLines - minLines + 1));
         double total = 0;
+        lineTotal += lineCount;
         for (int k = 1; k <= lineCount; ++k) {
             const double price = MoneyText(1 + random.bounded(50000) / 100.0).toDouble();
             const double num = 1 + random.bounded(20);
@@ -144,7 +152,7 @@ int main(int argc, char** argv)
     }
     if (!transaction.commit())
         return 1;
-    out << "wrote " << receipts << " receipts and " << products << " products to " << paths.databaseFile()
+    out << "wrote " << receipts << " receipts with " << lineTotal << " lines and " << products << " products to " << paths.databaseFile()
         << " in " << timer.elapsed() << " ms\n";
     return 0;
 }

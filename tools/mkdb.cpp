@@ -1,5 +1,5 @@
 // Creates a new receipt database file; refuses to overwrite an existing one.
-#include "data/DatabaseSetup.h"
+#include "auth/NewDatabase.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -13,9 +13,8 @@ int main(int argc, char** argv)
         err << "usage: lanshi-mkdb <database file>\n";
         return 2;
     }
-    QString error;
-    if (!lanshi::CreateDatabase(args.at(1), &error)) {
-        err << error << "\n";
+    if (const lanshi::Status created = lanshi::CreateNewDatabase(args.at(1)); !created) {
+        err << created.error() << "\n";
         return 1;
     }
     return 0;

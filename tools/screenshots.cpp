@@ -7,12 +7,14 @@
 #include "common/AppIcons.h"
 #include "common/AppStyle.h"
 #include "data/Database.h"
-#include "data/DatabaseSetup.h"
+#include "auth/NewDatabase.h"
 #include "login/TfrmLogin.h"
+#include "receipts/EntryColumns.h"
 #include "receipts/ReceiptStore.h"
 #include "shell/NavigationBar.h"
 #include "shell/NavigationFrame.h"
 #include "shell/TfrmMain.h"
+#include "UiInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <cstdio>
 
 using namespace lanshi;
+using namespace lanshi::test;
 
 namespace {
 
@@ -38,28 +41,6 @@ void settle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-void typeText(const QString& text)
-{
-    for (const QChar c : text) {
-        const Qt::Key k = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key(c.unicode());
-        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), k, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), k, QString(c), Qt::NoModifier);
-    }
-    QCoreApplication::processEvents();
-}
-
-void pressKey(Qt::Key k)
-{
-    QTest::keyClick(QApplication::focusWidget(), k);
-    QCoreApplication::processEvents();
-}
-
-void clickCell(QTableWidget* grid, int row, int column)
-{
-    const QModelIndex index = grid->model()->index(row, column);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
 }
 
 void storeSamples(const Database& db, const QString& ini)
@@ -86,7 +67,7 @@ void storeSamples(const Database& db, const QString& ini)
         h.payee = i % 3 ? QStringLiteral("张收款") : QStringLiteral("陈收款");
         h.totalText = lines[0].amount;
         h.remark = i % 4 ? QStringLiteral("已结清") : QStringLiteral("预付款");
-        AddReceipt(db, {ini, h.date}, h, lines);
+        static_cast<void>(AddReceipt(db, {ini, h.date}, h, lines));
     }
 }
 
@@ -118,9 +99,8 @@ int main(int argc, char** argv)
         QFile f(QDir(paths.templateDir()).filePath(QString::fromUtf8(name) + QStringLiteral(".fr3")));
         f.open(QIODevice::WriteOnly);
     }
-    QString error;
-    if (!CreateDatabase(paths.databaseFile(), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const Status created = CreateNewDatabase(paths.databaseFile()); !created) {
+        std::fprintf(stderr, "%s\n", qPrintable(created.error()));
         return 1;
     }
     Database db(paths.databaseFile());
@@ -151,36 +131,36 @@ int main(int argc, char** argv)
     QApplication::setActiveWindow(&frmMain); // no window manager gives it the focus
     settle(300);
     auto* grid = frmMain.findChild<QTableWidget*>(QStringLiteral("sgAdd"));
-    clickCell(grid, 0, ColProduct);
-    typeText(QStringLiteral("cz80"));
-    pressKey(Qt::Key_Return);
-    clickCell(grid, 0, ColQuantity);
-    typeText(QStringLiteral("12"));
-    pressKey(Qt::Key_Tab);
-    clickCell(grid, 1, ColProduct);
-    typeText(QStringLiteral("安装"));
+    ClickCell(grid, 0, ColProduct);
+    TypeText(QStringLiteral("cz80"));
+    PressKey(Qt::Key_Return);
+    ClickCell(grid, 0, ColQuantity);
+    TypeText(QStringLiteral("12"));
+    PressKey(Qt::Key_Tab);
+    ClickCell(grid, 1, ColProduct);
+    TypeText(QStringLiteral("安装"));
     QTest::mouseClick(frmMain.findChild<QTableView*>(QStringLiteral("sgSelectProduct"))->viewport(),
                       Qt::LeftButton, {}, QPoint(300, 10));
-    clickCell(grid, 1, ColQuantity);
-    typeText(QStringLiteral("3"));
-    pressKey(Qt::Key_Tab);
-    clickCell(grid, 2, ColProduct);
-    typeText(QStringLiteral("踢脚线 80mm"));
-    pressKey(Qt::Key_Escape);
-    clickCell(grid, 2, ColUnit);
-    typeText(QStringLiteral("米"));
-    pressKey(Qt::Key_Tab);
-    typeText(QStringLiteral("25.5"));
-    pressKey(Qt::Key_Tab);
-    typeText(QStringLiteral("18"));
-    pressKey(Qt::Key_Tab);
+    ClickCell(grid, 1, ColQuantity);
+    TypeText(QStringLiteral("3"));
+    PressKey(Qt::Key_Tab);
+    ClickCell(grid, 2, ColProduct);
+    TypeText(QStringLiteral("踢脚线 80mm"));
+    PressKey(Qt::Key_Escape);
+    ClickCell(grid, 2, ColUnit);
+    TypeText(QStringLiteral("米"));
+    PressKey(Qt::Key_Tab);
+    TypeText(QStringLiteral("25.5"));
+    PressKey(Qt::Key_Tab);
+    TypeText(QStringLiteral("18"));
+    PressKey(Qt::Key_Tab);
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("receipt-entry.png"))) && ok;
-    clickCell(grid, 3, ColProduct);
-    typeText(QStringLiteral("砖"));
+    ClickCell(grid, 3, ColProduct);
+    TypeText(QStringLiteral("砖"));
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("receipt-entry-picker.png"))) && ok;
-    pressKey(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
 
     TfrmLogin frmLogin(context, &frmMain);
     frmLogin.show();

@@ -7,27 +7,67 @@
 
 namespace lanshi {
 
-/// A value that did not parse: carries the message the user is shown.
-struct ConversionError {
+/// Why a core call did not give its value. Windows turn it into the hint or box the clerk sees.
+struct Failure {
+    enum class Kind {
+        Conversion, ///< a number, date or truth value typed or stored did not parse
+        Refused,    ///< the action is not allowed as asked (zero total, line without amount, …)
+        Database,   ///< a statement failed; the data layer has already shown its error report
+        File        ///< a file could not be read or written
+    };
+    Kind kind = Kind::Refused;
     QString message;
+
+    static Failure conversion(QString message) { return {Kind::Conversion, std::move(message)}; }
+    static Failure refused(QString message) { return {Kind::Refused, std::move(message)}; }
+    /// The data layer has reported the error already; the message is what the caller may add.
+    static Failure database(QString message = {}) { return {Kind::Database, std::move(message)}; }
+    static Failure file(QString message) { return {Kind::File, std::move(message)}; }
+
+    /// True when the clerk has already been told (a database error report was shown).
+    bool reported() const { return kind == Kind::Database; }
 };
 
-/// Either a value or the conversion error that prevented it.
+/// Either a value or the failure that prevented it.
 template <typename T>
-class Result final {
+class [[nodiscard]] Result final {
 public:
     Result(T value) : m_data(std::move(value)) {}
-    Result(ConversionError error) : m_data(std::move(error)) {}
+    Result(Failure failure) : m_data(std::move(failure)) {}
 
     bool ok() const { return std::holds_alternative<T>(m_data); }
     explicit operator bool() const { return ok(); }
-    const T& value() const { return std::get<T>(m_data); }
-    const T& operator*() const { return value(); }
-    /// The error message; empty when the result holds a value.
-    QString error() const { return ok() ? QString() : std::get<ConversionError>(m_data).message; }
+    const T& value() const& { return std::get<T>(m_data); }
+    T&& value() && { return std::get<T>(std::move(m_data)); }
+    const T& operator*() const& { return value(); }
+    const T* operator->() const { return &value(); }
+    /// The value, or the fallback when the call failed (its failure already shown or not wanted).
+    T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
+    const Failure& failure() const { return std::get<Failure>(m_data); }
+    /// The failure's message; empty when the result holds a value.
+    QString error() const { return ok() ? QString() : failure().message; }
 
 private:
-    std::variant<T, ConversionError> m_data;
+    std::variant<T, Failure> m_data;
 };
+
+/// The outcome of a call that gives no value.
+template <>
+class [[nodiscard]] Result<void> final {
+public:
+    Result() = default;
+    Result(Failure failure) : m_failure(std::move(failure)), m_ok(false) {}
+
+    bool ok() const { return m_ok; }
+    explicit operator bool() const { return ok(); }
+    const Failure& failure() const { return m_failure; }
+    QString error() const { return ok() ? QString() : m_failure.message; }
+
+private:
+    Failure m_failure;
+    bool m_ok = true;
+};
+
+using Status = Result<void>;
 
 } // namespace lanshi

@@ -1,6 +1,6 @@
 #include "TestFolder.h"
 
-#include "data/DatabaseSetup.h"
+#include "auth/NewDatabase.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,9 +21,8 @@ TestFolder::TestFolder(bool withDatabase) : m_paths(m_dir.path())
         it.next();
         ok = ok && QFile::copy(it.filePath(), QDir(m_paths.templateDir()).filePath(it.fileName()));
     }
-    QString error;
     if (withDatabase)
-        ok = ok && CreateDatabase(m_paths.databaseFile(), &error);
+        ok = ok && CreateNewDatabase(m_paths.databaseFile()).ok();
     m_valid = ok;
 }
 

@@ -1,6 +1,7 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "auth/DirectLogin.h"
+#include "text/TextValues.h"
 #include "auth/PasswordHash.h"
 #include "auth/UserLogin.h"
 #include "data/Database.h"
@@ -206,12 +207,12 @@ void TestAuth::textToBool()
     QFETCH(bool, ok);
     QFETCH(bool, value);
 
-    const Result<bool> result = TextToBool(text);
+    const Result<bool> result = ParseBoolText(text);
     QCOMPARE(result.ok(), ok);
     if (ok)
         QCOMPARE(*result, value);
     else
-        QCOMPARE(result.error(), QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        QCOMPARE(result.error(), QStringLiteral("“%1”不是有效的真假值。").arg(text));
 }
 
 void TestAuth::getDirectLogin_data()
@@ -229,9 +230,9 @@ void TestAuth::getDirectLogin_data()
     QTest::newRow("word true") << "True" << true << true << "";
     QTest::newRow("word false") << "false" << true << false << "";
     QTest::newRow("other number") << "5" << true << true << "";
-    QTest::newRow("not a truth value") << "yes" << false << false << "'yes' is not a valid boolean value";
+    QTest::newRow("not a truth value") << "yes" << false << false << "直接登录的设置“yes”不是有效的真假值。";
     QTest::newRow("message shows the trimmed text")
-        << " on " << false << false << "'on' is not a valid boolean value";
+        << " on " << false << false << "直接登录的设置“on”不是有效的真假值。";
 }
 
 void TestAuth::getDirectLogin()
@@ -265,7 +266,7 @@ void TestAuth::getDirectLogin_unreadable_errorAlreadyReported()
     RecordingSink sink;
     const Result<bool> result = GetDirectLogin(*m_db);
     QVERIFY(!result.ok());
-    QVERIFY(result.error().isEmpty());
+    QVERIFY(result.failure().reported());
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
 }
 
@@ -283,7 +284,7 @@ void TestAuth::setDirectLogin_missingRow_changesNothing()
 {
     QVERIFY(m_db->ExecDelete("delete from tb_Setting where Item = 'DirectLogin'"));
     RecordingSink sink;
-    QVERIFY(!SetDirectLogin(*m_db, true));
+    QCOMPARE(SetDirectLogin(*m_db, true).failure().kind, Failure::Kind::Refused);
     QCOMPARE(m_db->GetQuery("select count(*) as n from tb_Setting where Item = 'DirectLogin'").toInt(0, "n"),
              0);
     QVERIFY(sink.messages.isEmpty());

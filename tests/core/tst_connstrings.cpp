@@ -88,7 +88,8 @@ void TestConnStrings::decrypt_badText_isConversionError()
     QFETCH(QString, text);
     const Result<QString> r = DecryptString(text, "K");
     QVERIFY(!r.ok());
-    QVERIFY(r.error().endsWith(QStringLiteral("is not a valid integer value")));
+    QCOMPARE(r.failure().kind, Failure::Kind::Conversion);
+    QVERIFY(r.error().endsWith(QStringLiteral("不是有效的十六进制数。")));
 }
 
 void TestConnStrings::decrypt_roundTripsWithCyclingKey()

@@ -2,14 +2,18 @@
 #include "TestFolder.h"
 #include "data/Database.h"
 #include "data/DatabaseSetup.h"
-#include "data/DirectSelect.h"
+#include "data/Statement.h"
 #include "data/Transaction.h"
 #include "auth/PasswordHash.h"
 
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lanshi;
 using lanshi::test::RecordingSink;
@@ -33,10 +37,17 @@ private slots:
     void badStatement_isReportedOnceInThreeLines();
     void transaction_failingHalfWay_leavesNothing();
     void transaction_committed_keepsRows();
-    void selectRows_direct_givesWhatGetQueryGives_data();
-    void selectRows_direct_givesWhatGetQueryGives();
-    void selectRows_badStatement_isReportedOnce_data();
-    void selectRows_badStatement_isReportedOnce();
+    void statement_readsTextsNumbersAndNulls_data();
+    void statement_readsTextsNumbersAndNulls();
+    void statement_preparedOnce_runsAgainWithNewValues_data();
+    void statement_preparedOnce_runsAgainWithNewValues();
+    void statement_badStatement_isReportedOnce_data();
+    void statement_badStatement_isReportedOnce();
+    void statement_quietRollbackWithoutTransaction_reportsNothing();
+    void open_folderThatCannotBeWritten_saysSo();
+
+private:
+    static void engines_data();
 };
 
 void TestDatabase::open_missingFile_isReportedAndNotCreated()
@@ -97,9 +108,9 @@ void TestDatabase::create_refusesExistingFile()
         QFile f(folder.paths().databaseFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    QString error;
-    QVERIFY(!CreateDatabase(folder.paths().databaseFile(), &error));
-    QVERIFY(!error.isEmpty());
+    const Status created = CreateDatabase(folder.paths().databaseFile(), QStringLiteral("hash"));
+    QVERIFY(!created);
+    QVERIFY(!created.error().isEmpty());
     QFile f(folder.paths().databaseFile());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
@@ -278,33 +289,43 @@ void TestDatabase::transaction_committed_keepsRows()
     QVERIFY(reopened.Exists("tb_ReceiptMain", "ReceiptNO", "k1", true));
 }
 
-void TestDatabase::selectRows_direct_givesWhatGetQueryGives_data()
+void TestDatabase::engines_data()
 {
-    QTest::addColumn<bool>("direct");
-    QTest::newRow("straight from SQLite") << true;
-    QTest::newRow("through GetQuery") << false;
+    QTest::addColumn<bool>("qtDriverOnly");
+    QTest::newRow("straight through SQLite") << false;
+    QTest::newRow("through Qt's driver") << true;
 }
 
-void TestDatabase::selectRows_direct_givesWhatGetQueryGives()
+void TestDatabase::statement_readsTextsNumbersAndNulls_data()
 {
-    QFETCH(bool, direct);
+    engines_data();
+}
+
+void TestDatabase::statement_readsTextsNumbersAndNulls()
+{
+    QFETCH(bool, qtDriverOnly);
     TestFolder folder;
     Database db(folder.paths().databaseFile());
     QVERIFY(db.open());
     QVERIFY(db.ExecInsert("insert into tb_Product (Code, Name, Unit, Price, Remark) values (?, ?, ?, ?, ?)",
                           {"q'1", QStringLiteral("名 \"双\" 'x'"), QString(), 12.5, "𠀀 surrogate"}));
-    SetDirectSelectEnabled(direct);
+    db.setQtDriverOnly(qtDriverOnly);
+    QCOMPARE(db.readsDirectly() && !qtDriverOnly, !qtDriverOnly);
+    Statement select(db, "select Code, Name, Unit, Price, Remark, null, 7 from tb_Product "
+                         "where Code = ? or Price = ? or ID = ? order by ID desc");
+    QVERIFY(select.bind({"q'1", 45.5, 2}));
     QStringList texts;
     QList<double> numbers;
-    const bool ok = SelectRows(db, "select Code, Name, Unit, Price, Remark, null, 7 from tb_Product "
-                                   "where Code = ? or Price = ? or ID = ? order by ID desc",
-                               {"q'1", 45.5, 2}, [&](const SelectedRow& row) {
-                                   for (int c = 0; c < 7; ++c)
-                                       texts << row.text(c);
-                                   numbers << row.number(3) << row.number(5) << row.number(6);
-                               });
-    SetDirectSelectEnabled(true);
-    QVERIFY(ok);
+    while (select.next()) {
+        for (int c = 0; c < 7; ++c)
+            texts << select.text(c);
+        numbers << select.number(3) << select.number(5) << select.number(6);
+        QVERIFY(select.isNull(5));
+        QVERIFY(!select.value(5).isValid());
+        QCOMPARE(select.integer(6), 7);
+    }
+    QVERIFY(!select.failed());
+    QCOMPARE(select.columnName(1), QStringLiteral("Name"));
     QCOMPARE(texts, (QStringList{"q'1", QStringLiteral("名 \"双\" 'x'"), "", "12.5", "𠀀 surrogate", "", "7",
                                  "CZ80", QStringLiteral("抛光砖 800×800"), QStringLiteral("件"), "78",
                                  QStringLiteral("一级品"), "", "7",
@@ -313,28 +334,112 @@ void TestDatabase::selectRows_direct_givesWhatGetQueryGives()
     QCOMPARE(numbers, (QList<double>{12.5, 0, 7, 78, 0, 7, 45.5, 0, 7}));
 }
 
-void TestDatabase::selectRows_badStatement_isReportedOnce_data()
+void TestDatabase::statement_preparedOnce_runsAgainWithNewValues_data()
 {
-    selectRows_direct_givesWhatGetQueryGives_data();
+    engines_data();
 }
 
-void TestDatabase::selectRows_badStatement_isReportedOnce()
+void TestDatabase::statement_preparedOnce_runsAgainWithNewValues()
 {
-    QFETCH(bool, direct);
+    QFETCH(bool, qtDriverOnly);
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    db.setQtDriverOnly(qtDriverOnly);
+    RecordingSink sink;
+    Statement insert(db, "insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, ?)");
+    for (const char* number : {"R1", "R2", "R3"}) {
+        QVERIFY(insert.bind({number, 1.5}));
+        QVERIFY(insert.exec());
+        QCOMPARE(insert.changes(), 1);
+    }
+    // A failing run is reported once and leaves the statement usable with the next values.
+    QVERIFY(insert.bind({"r2", 1.0}));
+    QVERIFY(!insert.exec());
+    QVERIFY(insert.failed());
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
+    QVERIFY(sink.messages.at(0).text.startsWith(QStringLiteral("函数名：ExecSql\r")));
+    QVERIFY(insert.bind({"R4", 2.0}));
+    QVERIFY(insert.exec());
+    QVERIFY(!insert.failed());
+    QCOMPARE(db.GetStringList("select ReceiptNO from tb_ReceiptMain order by ID"),
+             (QStringList{"R1", "R2", "R3", "R4"}));
+
+    Statement select(db, "select ReceiptNO from tb_ReceiptMain where TotalMoney = ? order by ID");
+    for (const auto& [money, expected] : {std::pair{1.5, QStringList{"R1", "R2", "R3"}},
+                                          std::pair{2.0, QStringList{"R4"}}, std::pair{9.0, QStringList{}}}) {
+        QVERIFY(select.bind({money}));
+        QStringList found;
+        while (select.next())
+            found << select.text(0);
+        QCOMPARE(found, expected);
+    }
+}
+
+void TestDatabase::statement_badStatement_isReportedOnce_data()
+{
+    engines_data();
+}
+
+void TestDatabase::statement_badStatement_isReportedOnce()
+{
+    QFETCH(bool, qtDriverOnly);
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    db.setQtDriverOnly(qtDriverOnly);
+    RecordingSink sink;
+    Statement select(db, "select Name from tb_Missing where Name = ?");
+    QVERIFY(select.failed());
+    QVERIFY(!select.bind({"x"}));
+    QVERIFY(!select.next());
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY(sink.messages.at(0).text.startsWith(QStringLiteral("函数名：GetQuery\r")));
+    QVERIFY(sink.messages.at(0).text.contains("tb_Missing"));
+}
+
+void TestDatabase::statement_quietRollbackWithoutTransaction_reportsNothing()
+{
     TestFolder folder;
     Database db(folder.paths().databaseFile());
     QVERIFY(db.open());
     RecordingSink sink;
-    SetDirectSelectEnabled(direct);
-    int rows = 0;
-    const bool ok = SelectRows(db, "select Name from tb_Missing where Name = ?", {"x"},
-                               [&](const SelectedRow&) { ++rows; });
-    SetDirectSelectEnabled(true);
-    QVERIFY(!ok);
-    QCOMPARE(rows, 0);
-    QCOMPARE(sink.messages.size(), 1);
-    QVERIFY(sink.messages.at(0).text.startsWith(QStringLiteral("函数名：GetQuery\r")));
-    QVERIFY(sink.messages.at(0).text.contains("tb_Missing"));
+    db.rollback();
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestDatabase::open_folderThatCannotBeWritten_saysSo()
+{
+    TestFolder folder;
+    const QString dataDir = folder.paths().dataDir();
+    QVERIFY(QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(folder.paths().databaseFile(), QFile::ReadOwner | QFile::WriteOwner |
+                                                                     QFile::ReadOther | QFile::ReadGroup));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const auto check = [&] {
+        Database db(folder.paths().databaseFile());
+        return !db.open() && db.openError().startsWith(QStringLiteral("数据库所在的文件夹不能写入"));
+    };
+    if (::geteuid() != 0) {
+        QVERIFY(check());
+        return;
+    }
+    // The superuser writes anywhere: the clerk's view is checked from an ordinary account.
+    QVERIFY(QFile::setPermissions(folder.paths().programDir(), QFile::ReadOwner | QFile::WriteOwner |
+                                                                   QFile::ExeOwner | QFile::ExeOther));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && check();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

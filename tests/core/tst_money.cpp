@@ -15,13 +15,9 @@ private slots:
     void amountToCapitals();
     void moneyColumnChar_data();
     void moneyColumnChar();
-    void recalc_quantityTimesPrice_updatesLineAndTotal();
-    void recalc_otherColumn_onlyRecomputesTotal();
-    void recalc_lonePriceMinus_changesNothing();
-    void recalc_badQuantity_keepsTotalAndReportsText();
-    void recalc_badAmountWhileSumming_keepsNewLineAmount();
-    void recalc_allLinesEmpty_totalIsZero();
-    void recalc_overflow_isAnErrorNotZero();
+    void recalcLine_data();
+    void recalcLine();
+    void entryTotal_sumsAmountsAndNamesABadLine();
 };
 
 void TestMoney::moneyText_data()
@@ -81,7 +77,7 @@ void TestMoney::parseAmount()
     if (ok)
         QCOMPARE(r.value(), value);
     else
-        QCOMPARE(r.error(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        QCOMPARE(r.error(), QStringLiteral("“%1”不是有效的数字。").arg(text));
 }
 
 void TestMoney::amountToCapitals_data()
@@ -138,87 +134,59 @@ void TestMoney::moneyColumnChar()
     QCOMPARE(MoneyColumnChar(amount, 0), QString());
 }
 
-void TestMoney::recalc_quantityTimesPrice_updatesLineAndTotal()
+void TestMoney::recalcLine_data()
+{
+    // The line starts with the amount 8.00; "=" in amount means the line is left as it was.
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("quantity times price") << "0.5" << "0.25" << "0.13" << "";
+    QTest::newRow("negative price") << "2" << "-1.5" << "-3.00" << "";
+    QTest::newRow("trailing point is a number") << "3." << "2" << "6.00" << "";
+    const QStringList partial{"", " ", "-", "+", ".", "-.", " - "};
+    for (const QString& p : partial) {
+        QTest::addRow("price typed so far '%s'", qPrintable(p)) << "4" << p << "=" << "";
+        QTest::addRow("quantity typed so far '%s'", qPrintable(p)) << p << "4" << "=" << "";
+    }
+    QTest::newRow("letters in the price") << "2" << "1x" << "=" << "单价“1x”不是有效的数字。";
+    QTest::newRow("two points in the quantity") << "1..0" << "3" << "=" << "数量“1..0”不是有效的数字。";
+    QTest::newRow("product too large") << "1e200" << "1e200" << "=" << "数值太大，无法计算金额。";
+}
+
+void TestMoney::recalcLine()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(QString, amount);
+    QFETCH(QString, error);
+    EntryLine line;
+    line.quantity = quantity;
+    line.price = price;
+    line.amount = QStringLiteral("8.00");
+    const Result<LineAmount> r = RecalcLine(line);
+    QCOMPARE(r.error(), error);
+    if (r)
+        QCOMPARE(r.value(), amount == "=" ? LineAmount::Waiting : LineAmount::Computed);
+    QCOMPARE(line.amount, amount == "=" ? QStringLiteral("8.00") : amount);
+}
+
+void TestMoney::entryTotal_sumsAmountsAndNamesABadLine()
 {
     EntryLines lines;
+    QCOMPARE(EntryTotal(lines).value(), QStringLiteral("0.00"));
     lines[0].amount = QStringLiteral("10.00");
-    lines[4].quantity = QStringLiteral("0.5");
-    lines[4].price = QStringLiteral("0.25");
-    const RecalcOutcome r = RecalcLineAndTotal(lines, 5, ColPrice);
-    QCOMPARE(r.status, RecalcOutcome::Status::Updated);
-    QCOMPARE(lines[4].amount, QStringLiteral("0.13"));
-    QCOMPARE(r.totalText, QStringLiteral("10.13"));
-}
+    lines[4].amount = QStringLiteral("0.13");
+    lines[39].amount = QStringLiteral("-0.03");
+    QCOMPARE(EntryTotal(lines).value(), QStringLiteral("10.10"));
 
-void TestMoney::recalc_otherColumn_onlyRecomputesTotal()
-{
-    EntryLines lines;
-    lines[1].quantity = QStringLiteral("3");
-    lines[1].price = QStringLiteral("2");
-    lines[1].amount = QStringLiteral("5.00"); // stale on purpose: column 1 must not recompute it
-    const RecalcOutcome r = RecalcLineAndTotal(lines, 2, ColProduct);
-    QCOMPARE(lines[1].amount, QStringLiteral("5.00"));
-    QCOMPARE(r.totalText, QStringLiteral("5.00"));
-}
-
-void TestMoney::recalc_lonePriceMinus_changesNothing()
-{
-    EntryLines lines;
-    lines[0].quantity = QStringLiteral("4");
-    lines[0].price = QStringLiteral(" - ");
-    lines[0].amount = QStringLiteral("8.00");
-    const RecalcOutcome r = RecalcLineAndTotal(lines, 1, ColPrice);
-    QCOMPARE(r.status, RecalcOutcome::Status::Skipped);
-    QCOMPARE(lines[0].amount, QStringLiteral("8.00"));
-}
-
-void TestMoney::recalc_badQuantity_keepsTotalAndReportsText()
-{
-    EntryLines lines;
-    lines[0].quantity = QStringLiteral("-");
-    lines[0].price = QStringLiteral("3");
-    lines[0].amount = QStringLiteral("6.00");
-    const RecalcOutcome r = RecalcLineAndTotal(lines, 1, ColQuantity);
-    QCOMPARE(r.status, RecalcOutcome::Status::Failed);
-    QCOMPARE(r.error, QStringLiteral("'-' is not a valid floating point value"));
-    QCOMPARE(lines[0].amount, QStringLiteral("6.00"));
-}
-
-void TestMoney::recalc_badAmountWhileSumming_keepsNewLineAmount()
-{
-    EntryLines lines;
-    lines[0].quantity = QStringLiteral("2");
-    lines[0].price = QStringLiteral("3");
     lines[7].amount = QStringLiteral("x");
-    const RecalcOutcome r = RecalcLineAndTotal(lines, 1, ColQuantity);
-    QCOMPARE(r.status, RecalcOutcome::Status::Failed);
-    QCOMPARE(lines[0].amount, QStringLiteral("6.00"));
-}
-
-void TestMoney::recalc_allLinesEmpty_totalIsZero()
-{
-    EntryLines lines;
-    const RecalcOutcome r = RecalcLineAndTotal(lines, 1, ColQuantity);
-    QCOMPARE(r.totalText, QStringLiteral("0.00"));
-}
-
-void TestMoney::recalc_overflow_isAnErrorNotZero()
-{
-    EntryLines lines;
-    lines[0].quantity = QStringLiteral("1e200");
-    lines[0].price = QStringLiteral("1e200");
-    lines[0].amount = QStringLiteral("5.00");
-    RecalcOutcome r = RecalcLineAndTotal(lines, 1, ColPrice);
-    QCOMPARE(r.status, RecalcOutcome::Status::Failed);
-    QCOMPARE(r.error, QStringLiteral("数值太大，无法计算金额。"));
-    QCOMPARE(lines[0].amount, QStringLiteral("5.00"));
+    QCOMPARE(EntryTotal(lines).error(), QStringLiteral("第 8 行的金额“x”不是有效的数字。"));
 
     // Two amounts that each parse but whose sum does not fit.
-    lines[0] = EntryLine();
-    lines[0].amount = QStringLiteral("1.7e308");
-    lines[1].amount = QStringLiteral("1.7e308");
-    r = RecalcLineAndTotal(lines, 1, ColProduct);
-    QCOMPARE(r.status, RecalcOutcome::Status::Failed);
+    lines[7].amount = QStringLiteral("1.7e308");
+    lines[8].amount = QStringLiteral("1.7e308");
+    QCOMPARE(EntryTotal(lines).error(), QStringLiteral("数值太大，无法计算金额。"));
 }
 
 QTEST_APPLESS_MAIN(TestMoney)

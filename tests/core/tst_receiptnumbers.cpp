@@ -79,7 +79,8 @@ void TestReceiptNumbers::build_dateFlagNotBoolean_isConversionError()
     store("A", date, "0001");
     const Result<QString> r = BuildReceiptNO(m_ini, QDate(2015, 9, 13));
     QVERIFY(!r.ok());
-    QCOMPARE(r.error(), QStringLiteral("'%1' is not a valid boolean value").arg(date));
+    QCOMPARE(r.failure().kind, Failure::Kind::Conversion);
+    QCOMPARE(r.error(), QStringLiteral("收据编号的日期前缀设置“%1”不是有效的真假值。").arg(date));
 }
 
 void TestReceiptNumbers::advance_data()
@@ -119,7 +120,7 @@ void TestReceiptNumbers::advance_notAnInteger_keepsStoredNumber()
     store("", "0", before);
     const Result<QString> r = AdvanceReceiptBeginNum(m_ini);
     QVERIFY(!r.ok());
-    QCOMPARE(r.error(), QStringLiteral("''%1'' is not a valid integer value").arg(before));
+    QCOMPARE(r.error(), QStringLiteral("收据起始编号“%1”不是有效的整数。").arg(before));
     QCOMPARE(ReadReceiptBeginNum(m_ini), before);
     // BuildReceiptNO still accepts it and simply appends it.
     QCOMPARE(BuildReceiptNO(m_ini, QDate(2015, 9, 13)).value(), before);

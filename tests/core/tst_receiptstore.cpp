@@ -2,9 +2,14 @@
 #include "TestFolder.h"
 #include "data/Database.h"
 #include "data/IniHelper.h"
+#include "money/Money.h"
+#include "receipts/ReceiptEntry.h"
 #include "receipts/ReceiptStore.h"
 
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 
 using namespace lanshi;
 using lanshi::test::RecordingSink;
@@ -23,6 +28,7 @@ private slots:
     void collectLines_moneyColumns();
     void collectLines_numberThatDoesNotParse_isConversionError_data();
     void collectLines_numberThatDoesNotParse_isConversionError();
+    void collectLines_lineWithContentButNoAmount_isRefusedNamingEveryLine();
 
     void listRange_data();
     void listRange();
@@ -44,7 +50,10 @@ private slots:
     void edit_newNumberTakenByAnotherReceipt_neverOverwritesIt();
 
     void deleteReceipts_removesOnlyTheListedReceipts();
-    void loadLines_giveNumbersAsStoredAndMoneyText();
+    void load_givesEveryColumnAndTheEntryItsTexts();
+    void load_missingOrDamaged_isRefusedWithoutAReport();
+    void dateInAClockGap_isStoredAndLoadedAsTyped_data();
+    void dateInAClockGap_isStoredAndLoadedAsTyped();
 
 private:
     ReceiptEntryHeader header(const QString& number, const QString& total) const;
@@ -134,9 +143,9 @@ void TestReceiptStore::collectHeader_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
     QTest::addColumn<double>("stored");
-    const int ok = int(HeaderCheck::Status::Ok);
-    const int zero = int(HeaderCheck::Status::ZeroTotal);
-    const int conv = int(HeaderCheck::Status::ConversionError);
+    const int ok = -1;
+    const int zero = int(Failure::Kind::Refused);
+    const int conv = int(Failure::Kind::Conversion);
     QTest::newRow("zero") << "0.00" << zero << QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！")
                           << 0.0;
     QTest::newRow("rounds to zero") << "0.004" << zero
@@ -144,7 +153,7 @@ void TestReceiptStore::collectHeader_data()
     QTest::newRow("negative saved") << "-3.00" << ok << QString() << -3.0;
     QTest::newRow("rounded half up") << "12.345" << ok << QString() << 12.35;
     QTest::newRow("not a number") << "12,00" << conv
-                                  << QStringLiteral("'12,00' is not a valid floating point value") << 0.0;
+                                  << QStringLiteral("总金额“12,00”不是有效的数字。") << 0.0;
 }
 
 void TestReceiptStore::collectHeader()
@@ -155,14 +164,14 @@ void TestReceiptStore::collectHeader()
     QFETCH(double, stored);
     ReceiptEntryHeader entry = header("A0001", total);
     entry.payUnit = QStringLiteral("  个人 ");
-    const HeaderCheck check = CollectReceiptHeader(entry);
-    QCOMPARE(int(check.status), status);
-    QCOMPARE(check.message, message);
-    if (check.status == HeaderCheck::Status::Ok) {
-        QCOMPARE(check.header.totalMoney, stored);
-        QCOMPARE(check.header.receiptDate, QStringLiteral("2015-09-13 14:05:09"));
-        QCOMPARE(check.header.payUnit, QStringLiteral("  个人 ")); // header texts as they stand
-        QCOMPARE(check.header.receiptNO, QStringLiteral("A0001"));
+    const Result<ReceiptHeader> check = CollectReceiptHeader(entry);
+    QCOMPARE(check.ok() ? -1 : int(check.failure().kind), status);
+    QCOMPARE(check.error(), message);
+    if (check) {
+        QCOMPARE(check->totalMoney, stored);
+        QCOMPARE(check->receiptDate, QStringLiteral("2015-09-13 14:05:09"));
+        QCOMPARE(check->payUnit, QStringLiteral("  个人 ")); // header texts as they stand
+        QCOMPARE(check->receiptNO, QStringLiteral("A0001"));
     }
 }
 
@@ -171,8 +180,8 @@ void TestReceiptStore::collectLines_storesFilledLinesOnly()
     EntryLines lines;
     lines[1] = line(QStringLiteral(" 抛光砖\t"), "2", "45.5", "91.00", QStringLiteral(" 件 "),
                     QStringLiteral(" 一级品 "));
-    lines[2] = line(QStringLiteral("赠品"), "0", "10", "0.00"); // amount zero: not stored
-    lines[3] = line(QStringLiteral("空"), "", "", "");          // no amount: not stored
+    lines[2] = line({}, "", "", "", QStringLiteral("件"));        // a unit alone: nothing to store
+    lines[3] = line({}, " ", "", "", {}, QStringLiteral("备注")); // a remark alone: likewise
     lines[4] = line(QString(), "1.556", "2", "3.11", {}, QStringLiteral("\u3000全角\u3000"));
     const Result<std::vector<ReceiptLine>> r = CollectReceiptLines(lines);
     QVERIFY2(r.ok(), qPrintable(r.error()));
@@ -233,19 +242,23 @@ void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError_dat
     QTest::newRow("price emptied") << "2"
                                    << ""
                                    << "10.00"
-                                   << "'' is not a valid floating point value";
+                                   << "第 7 行的单价“”不是有效的数字。";
     QTest::newRow("lone minus quantity") << "-"
                                          << "5"
                                          << "10.00"
-                                         << "'-' is not a valid floating point value";
+                                         << "第 7 行的数量“-”不是有效的数字。";
     QTest::newRow("point as price") << "1"
                                     << "."
                                     << "10.00"
-                                    << "'.' is not a valid floating point value";
+                                    << "第 7 行的单价“.”不是有效的数字。";
     QTest::newRow("amount") << "1"
                             << "1"
                             << "1..0"
-                            << "'1..0' is not a valid floating point value";
+                            << "第 7 行的金额“1..0”不是有效的数字。";
+    QTest::newRow("quantity and price") << "x"
+                                        << "1y"
+                                        << "2.00"
+                                        << "第 7 行的数量“x”不是有效的数字。\r第 7 行的单价“1y”不是有效的数字。";
 }
 
 void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError()
@@ -259,7 +272,30 @@ void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError()
     lines[6] = line("bad", qty, price, amount);
     const Result<std::vector<ReceiptLine>> r = CollectReceiptLines(lines);
     QVERIFY(!r.ok());
+    QCOMPARE(r.failure().kind, Failure::Kind::Conversion);
     QCOMPARE(r.error(), message);
+}
+
+void TestReceiptStore::collectLines_lineWithContentButNoAmount_isRefusedNamingEveryLine()
+{
+    EntryLines lines;
+    lines[0] = line("good", "1", "3", "3.00");
+    lines[2] = line(QStringLiteral("抛光砖"), "", "", "");      // a product picked, nothing more
+    lines[4] = line({}, "2", "", "");                           // a quantity alone
+    lines[5] = line({}, "", "9", "", QStringLiteral("件"));     // a price alone
+    lines[8] = line(QStringLiteral("赠品"), "0", "10", "0.00"); // an amount of nothing
+    lines[9] = line(QStringLiteral("坏"), "1", "1", "1..0");    // and a number that is no number
+    const Result<std::vector<ReceiptLine>> r = CollectReceiptLines(lines);
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error(), QStringLiteral("第 3 行没有金额：请填写数量和单价，或清空这一行。\r"
+                                       "第 5 行没有金额：请填写数量和单价，或清空这一行。\r"
+                                       "第 6 行没有金额：请填写数量和单价，或清空这一行。\r"
+                                       "第 9 行没有金额：请填写数量和单价，或清空这一行。\r"
+                                       "第 10 行的金额“1..0”不是有效的数字。"));
+
+    // Without the bad number it is a refusal, not a conversion error.
+    lines[9].clear();
+    QCOMPARE(CollectReceiptLines(lines).failure().kind, Failure::Kind::Refused);
 }
 
 void TestReceiptStore::listRange_data()
@@ -298,11 +334,18 @@ void TestReceiptStore::listRange()
     QFETCH(bool, valid);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    const ReceiptListRange range = ListRangeFor(filter, now);
-    QCOMPARE(range.valid, valid);
-    QCOMPARE(range.all, valid && from.isEmpty());
-    QCOMPARE(range.from, from);
-    QCOMPARE(range.to, to);
+    const Result<ReceiptListRange> range = ListRangeFor(filter, now);
+    QCOMPARE(range.ok(), valid);
+    if (!valid)
+        return;
+    QCOMPARE(range->all, from.isEmpty());
+    QCOMPARE(range->from, from);
+    QCOMPARE(range->to, to);
+    if (!range->all) {
+        QVERIFY(range->contains(from));
+        QVERIFY(range->contains(to));
+        QVERIFY(!range->contains(to.left(11) + QStringLiteral("24:00:00")));
+    }
 }
 
 void TestReceiptStore::listReceipts_filterBoundaries_data()
@@ -336,7 +379,7 @@ void TestReceiptStore::listReceipts_filterBoundaries()
     for (const auto& [number, date] : stored)
         storeReceipt(number, date);
     const auto rows = ListReceipts(*m_db, filter, QDateTime(QDate(2015, 9, 13), QTime(8, 30)));
-    QVERIFY(rows.has_value());
+    QVERIFY(rows.ok());
     QStringList numbers;
     for (const ReceiptListRow& row : *rows)
         numbers << row.receiptNO;
@@ -349,7 +392,8 @@ void TestReceiptStore::listReceipts_unknownFilter_givesNothing()
 {
     RecordingSink sink;
     storeReceipt("A1", "2015-09-13 10:00:00");
-    QVERIFY(!ListReceipts(*m_db, QString(), QDateTime::currentDateTime()).has_value());
+    const auto rows = ListReceipts(*m_db, QString(), QDateTime::currentDateTime());
+    QCOMPARE(rows.failure().kind, Failure::Kind::Refused);
     QCOMPARE(sink.messages.size(), 0);
 }
 
@@ -362,11 +406,11 @@ void TestReceiptStore::add_storesHeaderLinesAndAdvancesNumber()
     lines[4] = line(QStringLiteral("安装服务"), "1.5", "80", "120.00", QStringLiteral("小时"));
     ReceiptEntryHeader h = header("A0000001", "211.00");
     h.totalBigText = QStringLiteral("零千零佰贰拾壹元零角零分");
-    const SaveOutcome out = AddReceipt(*m_db, numbering(), h, lines);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::Saved));
-    QCOMPARE(out.receiptNO, QStringLiteral("A0000001"));
-    QVERIFY(!out.numberReplaced);
-    QVERIFY(out.advanceError.isEmpty());
+    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), h, lines);
+    QVERIFY2(out.ok(), qPrintable(out.error()));
+    QCOMPARE(out->header.receiptNO, QStringLiteral("A0000001"));
+    QVERIFY(!out->numberReplaced);
+    QVERIFY(!out->advanceFailure);
     QCOMPARE(sink.messages.size(), 0);
 
     const QueryResult main = m_db->GetQuery("select * from tb_ReceiptMain");
@@ -404,9 +448,9 @@ void TestReceiptStore::add_zeroTotal_isRefusedAndNothingStored()
     EntryLines lines;
     lines[0] = line("a", "1", "5", "5.00");
     lines[1] = line("b", "1", "-5", "-5.00");
-    const SaveOutcome out = AddReceipt(*m_db, numbering(), header("A0000001", "0.00"), lines);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::ZeroTotal));
-    QCOMPARE(out.message, QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！"));
+    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), header("A0000001", "0.00"), lines);
+    QCOMPARE(out.failure().kind, Failure::Kind::Refused);
+    QCOMPARE(out.error(), QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
     QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000001"));
@@ -417,9 +461,9 @@ void TestReceiptStore::add_badPrice_storesNothing()
     EntryLines lines;
     lines[0] = line("a", "1", "5", "5.00");
     lines[1] = line("b", "2", "", "10.00"); // price emptied after the amount was computed
-    const SaveOutcome out = AddReceipt(*m_db, numbering(), header("A0000001", "15.00"), lines);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::ConversionError));
-    QCOMPARE(out.message, QStringLiteral("'' is not a valid floating point value"));
+    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), header("A0000001", "15.00"), lines);
+    QCOMPARE(out.failure().kind, Failure::Kind::Conversion);
+    QCOMPARE(out.error(), QStringLiteral("第 2 行的单价“”不是有效的数字。"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
     QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000001"));
@@ -432,8 +476,8 @@ void TestReceiptStore::add_failingLineInsert_leavesNoHeader()
     EntryLines lines;
     lines[0] = line("first", "1", "5", "5.00");
     lines[1] = line("second", "1", "5", "5.00");
-    const SaveOutcome out = AddReceipt(*m_db, numbering(), header("A0000001", "10.00"), lines);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::DatabaseError));
+    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), header("A0000001", "10.00"), lines);
+    QCOMPARE(out.failure().kind, Failure::Kind::Database);
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
@@ -446,10 +490,10 @@ void TestReceiptStore::add_takenNumber_isReplacedByNextFreeNumber()
     storeReceipt("a0000002", "2015-09-01 10:00:00");
     EntryLines lines;
     lines[0] = line("x", "1", "5", "5.00");
-    const SaveOutcome out = AddReceipt(*m_db, numbering(), header("a0000001", "5.00"), lines);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::Saved));
-    QVERIFY(out.numberReplaced);
-    QCOMPARE(out.receiptNO, QStringLiteral("A0000003"));
+    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), header("a0000001", "5.00"), lines);
+    QVERIFY2(out.ok(), qPrintable(out.error()));
+    QVERIFY(out->numberReplaced);
+    QCOMPARE(out->header.receiptNO, QStringLiteral("A0000003"));
     QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0000003'"), 1);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0000001'"), 1);
     // The taken number was skipped and the used one counted.
@@ -463,9 +507,9 @@ void TestReceiptStore::add_takenNumberAndNoNumberCanBeBuilt_storesNothing()
     QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "perhaps", m_folder->config()));
     EntryLines lines;
     lines[0] = line("x", "1", "5", "5.00");
-    const SaveOutcome out = AddReceipt(*m_db, numbering(), header("A7", "5.00"), lines);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::NumberError));
-    QCOMPARE(out.message, QStringLiteral("'perhaps' is not a valid boolean value"));
+    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), header("A7", "5.00"), lines);
+    QCOMPARE(out.failure().kind, Failure::Kind::Conversion);
+    QCOMPARE(out.error(), QStringLiteral("收据编号的日期前缀设置“perhaps”不是有效的真假值。"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
 }
@@ -482,11 +526,11 @@ void TestReceiptStore::quotesInEveryText_areStoredAndReadBackAsTyped()
     h.payee = q + "4";
     h.totalBigText = q + "5";
     h.remark = q + "6";
-    const SaveOutcome out = AddReceipt(*m_db, numbering(), h, lines);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::Saved));
+    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), h, lines);
+    QVERIFY2(out.ok(), qPrintable(out.error()));
 
     const auto rows = ListReceipts(*m_db, "全部单据", QDateTime::currentDateTime());
-    QVERIFY(rows.has_value());
+    QVERIFY(rows.ok());
     QCOMPARE(rows->size(), size_t(1));
     const ReceiptListRow& row = rows->at(0);
     QCOMPARE(row.receiptNO, QStringLiteral("A'1\""));
@@ -496,14 +540,16 @@ void TestReceiptStore::quotesInEveryText_areStoredAndReadBackAsTyped()
     QCOMPARE(row.payee, q + "4");
     QCOMPARE(row.remark, q + "6");
     QCOMPARE(m_db->GetStringList("select TotalMoneyBig from tb_ReceiptMain"), QStringList{q + "5"});
-    QVERIFY(ReceiptExists(*m_db, "a'1\""));
+    QVERIFY(ReceiptExists(*m_db, "a'1\"").value());
 
-    const auto stored = LoadReceiptLines(*m_db, "A'1\"");
-    QVERIFY(stored.has_value());
-    QCOMPARE(stored->size(), size_t(1));
-    QCOMPARE(stored->at(0).product, q + "p");
-    QCOMPARE(stored->at(0).proUnit, q + "u");
-    QCOMPARE(stored->at(0).remark, q + "r");
+    const Result<StoredReceipt> stored = LoadReceipt(*m_db, "A'1\"");
+    QVERIFY2(stored.ok(), qPrintable(stored.error()));
+    QCOMPARE(stored->header.payUnit, q + "1");
+    QCOMPARE(stored->header.totalMoneyBig, q + "5");
+    QCOMPARE(stored->lines.size(), size_t(1));
+    QCOMPARE(stored->lines.at(0).product, q + "p");
+    QCOMPARE(stored->lines.at(0).proUnit, q + "u");
+    QCOMPARE(stored->lines.at(0).remark, q + "r");
 
     QVERIFY(DeleteReceipt(*m_db, "A'1\""));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
@@ -513,12 +559,13 @@ void TestReceiptStore::quotesInEveryText_areStoredAndReadBackAsTyped()
 void TestReceiptStore::receiptNumbers_ignoreLetterCase()
 {
     storeReceipt("SJ-a1", "2015-09-01 10:00:00");
-    QVERIFY(ReceiptExists(*m_db, "SJ-A1"));
-    QVERIFY(ReceiptExists(*m_db, "sj-a1"));
-    QVERIFY(!ReceiptExists(*m_db, "SJ-A2"));
-    const auto lines = LoadReceiptLines(*m_db, "sj-A1");
-    QVERIFY(lines.has_value());
-    QCOMPARE(lines->size(), size_t(1));
+    QVERIFY(ReceiptExists(*m_db, "SJ-A1").value());
+    QVERIFY(ReceiptExists(*m_db, "sj-a1").value());
+    QVERIFY(!ReceiptExists(*m_db, "SJ-A2").value());
+    const Result<StoredReceipt> loaded = LoadReceipt(*m_db, "sj-A1");
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
+    QCOMPARE(loaded->header.receiptNO, QStringLiteral("SJ-a1"));
+    QCOMPARE(loaded->lines.size(), size_t(1));
     QVERIFY(DeleteReceipt(*m_db, "Sj-A1"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
@@ -530,17 +577,16 @@ void TestReceiptStore::edit_keepsNumberAndReplacesLines()
     lines[0] = line("one", "1", "1", "1.00");
     lines[1] = line("two", "1", "2", "2.00");
     lines[2] = line("three", "1", "3", "3.00");
-    QCOMPARE(int(AddReceipt(*m_db, numbering(), header("A0000001", "6.00"), lines).status),
-             int(SaveOutcome::Status::Saved));
+    QVERIFY(AddReceipt(*m_db, numbering(), header("A0000001", "6.00"), lines).ok());
     storeReceipt("A0000009", "2015-09-13 10:00:00"); // a newer receipt above it in the list
 
     EntryLines changed;
     changed[3] = line("two", "4", "2", "8.00");
     ReceiptEntryHeader h = header("A0000001", "8.00");
     h.payee = QStringLiteral("陈收款");
-    const SaveOutcome out = EditReceipt(*m_db, numbering(), "A0000001", h, changed);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::Saved));
-    QCOMPARE(out.receiptNO, QStringLiteral("A0000001"));
+    const Result<SavedReceipt> out = EditReceipt(*m_db, numbering(), "A0000001", h, changed);
+    QVERIFY2(out.ok(), qPrintable(out.error()));
+    QCOMPARE(out->header.receiptNO, QStringLiteral("A0000001"));
 
     QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail where ReceiptNO = 'A0000001'"),
              QStringList{"two"});
@@ -561,15 +607,14 @@ void TestReceiptStore::edit_failingInsert_leavesStoredReceiptAsItWas()
     EntryLines lines;
     lines[0] = line("one", "1", "1", "1.00");
     lines[1] = line("two", "1", "2", "2.00");
-    QCOMPARE(int(AddReceipt(*m_db, numbering(), header("A0000001", "3.00"), lines).status),
-             int(SaveOutcome::Status::Saved));
+    QVERIFY(AddReceipt(*m_db, numbering(), header("A0000001", "3.00"), lines).ok());
     makeLineInsertFailFor("boom");
 
     EntryLines changed;
     changed[0] = line("new", "1", "1", "1.00");
     changed[1] = line("boom", "1", "1", "1.00");
-    const SaveOutcome out = EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::DatabaseError));
+    const Result<SavedReceipt> out = EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed);
+    QCOMPARE(out.failure().kind, Failure::Kind::Database);
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
     QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"),
              (QStringList{"one", "two"}));
@@ -577,8 +622,7 @@ void TestReceiptStore::edit_failingInsert_leavesStoredReceiptAsItWas()
 
     // A bad number refuses before anything is deleted.
     changed[1] = line("bad", "x", "1", "1.00");
-    QCOMPARE(int(EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed).status),
-             int(SaveOutcome::Status::ConversionError));
+    QCOMPARE(EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed).failure().kind, Failure::Kind::Conversion);
     QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"),
              (QStringList{"one", "two"}));
 }
@@ -590,18 +634,18 @@ void TestReceiptStore::edit_newNumberTakenByAnotherReceipt_neverOverwritesIt()
     QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000002", m_folder->config()));
     EntryLines lines;
     lines[0] = line("x", "1", "5", "5.00");
-    const SaveOutcome out = EditReceipt(*m_db, numbering(), "A0000001", header("A0000002", "5.00"), lines);
-    QCOMPARE(int(out.status), int(SaveOutcome::Status::Saved));
-    QVERIFY(out.numberReplaced);
-    QCOMPARE(out.receiptNO, QStringLiteral("A0000003"));
+    const Result<SavedReceipt> out = EditReceipt(*m_db, numbering(), "A0000001", header("A0000002", "5.00"), lines);
+    QVERIFY2(out.ok(), qPrintable(out.error()));
+    QVERIFY(out->numberReplaced);
+    QCOMPARE(out->header.receiptNO, QStringLiteral("A0000003"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 3);
     QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail where ReceiptNO = 'A0000002'"),
              QStringList{"p"});
 
     // A new number that is free: the loaded receipt stays and nothing is deleted.
-    const SaveOutcome fresh = EditReceipt(*m_db, numbering(), "A0000001", header("B1", "5.00"), lines);
-    QCOMPARE(int(fresh.status), int(SaveOutcome::Status::Saved));
-    QCOMPARE(fresh.receiptNO, QStringLiteral("B1"));
+    const Result<SavedReceipt> fresh = EditReceipt(*m_db, numbering(), "A0000001", header("B1", "5.00"), lines);
+    QVERIFY2(fresh.ok(), qPrintable(fresh.error()));
+    QCOMPARE(fresh->header.receiptNO, QStringLiteral("B1"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 4);
 }
 
@@ -620,26 +664,88 @@ void TestReceiptStore::deleteReceipts_removesOnlyTheListedReceipts()
     QCOMPARE(m_db->GetStringList("select ReceiptNO from tb_ReceiptDetail"), QStringList{"A1"});
 }
 
-void TestReceiptStore::loadLines_giveNumbersAsStoredAndMoneyText()
+void TestReceiptStore::load_givesEveryColumnAndTheEntryItsTexts()
 {
     EntryLines lines;
     lines[0] = line("b", "2", "12.5", "25.00", QStringLiteral("件"), QStringLiteral("r"));
     lines[1] = line("a", "1.5", "3", "4.50");
     lines[2] = line("c", "1234567", "0.01", "12345.67");
-    QCOMPARE(int(AddReceipt(*m_db, numbering(), header("A1", "12375.17"), lines).status),
-             int(SaveOutcome::Status::Saved));
-    const auto stored = LoadReceiptLines(*m_db, "A1");
-    QVERIFY(stored.has_value());
-    QCOMPARE(stored->size(), size_t(3));
-    QCOMPARE(stored->at(0).product, QStringLiteral("b"));
-    QCOMPARE(stored->at(0).proUnit, QStringLiteral("件"));
-    QCOMPARE(stored->at(0).num, QStringLiteral("2"));
-    QCOMPARE(stored->at(0).price, QStringLiteral("12.50"));
-    QCOMPARE(stored->at(0).subTotal, QStringLiteral("25.00"));
-    QCOMPARE(stored->at(0).remark, QStringLiteral("r"));
-    QCOMPARE(stored->at(1).num, QStringLiteral("1.5"));
-    QCOMPARE(stored->at(2).num, QStringLiteral("1234567"));
-    QCOMPARE(stored->at(2).subTotal, QStringLiteral("12345.67"));
+    ReceiptEntryHeader h = header("A1", "12375.17");
+    h.totalBigText = AmountToCapitals(12375.17);
+    QVERIFY(AddReceipt(*m_db, numbering(), h, lines).ok());
+    const Result<StoredReceipt> stored = LoadReceipt(*m_db, "a1");
+    QVERIFY2(stored.ok(), qPrintable(stored.error()));
+    QCOMPARE(stored->date, QDate(2015, 9, 13));
+    QCOMPARE(stored->time, QTime(14, 5, 9));
+    QCOMPARE(stored->lines.size(), size_t(3));
+    QCOMPARE(stored->lines.at(2).index, 3);
+    QCOMPARE(stored->lines.at(2).money[0], QStringLiteral("7")); // Money1, the 分
+    QCOMPARE(stored->lines.at(2).money[6], QStringLiteral("1")); // Money7, the 万
+    QCOMPARE(stored->lines.at(2).money[7], QStringLiteral("￥"));
+
+    const ReceiptEntryHeader entry = EntryHeaderOf(stored.value());
+    QCOMPARE(entry.receiptNO, QStringLiteral("A1"));
+    QCOMPARE(entry.totalText, QStringLiteral("12375.17"));
+    QCOMPARE(entry.totalBigText, h.totalBigText);
+    QCOMPARE(entry.payee, h.payee);
+    const EntryLines shown = EntryLinesOf(stored.value());
+    QCOMPARE(shown[0].product, QStringLiteral("b"));
+    QCOMPARE(shown[0].unit, QStringLiteral("件"));
+    QCOMPARE(shown[0].quantity, QStringLiteral("2"));
+    QCOMPARE(shown[0].price, QStringLiteral("12.50"));
+    QCOMPARE(shown[0].amount, QStringLiteral("25.00"));
+    QCOMPARE(shown[0].remark, QStringLiteral("r"));
+    QCOMPARE(shown[1].quantity, QStringLiteral("1.5"));
+    QCOMPARE(shown[2].quantity, QStringLiteral("1234567"));
+    QCOMPARE(shown[2].amount, QStringLiteral("12345.67"));
+    QVERIFY(shown[3].isEmpty());
+}
+
+void TestReceiptStore::load_missingOrDamaged_isRefusedWithoutAReport()
+{
+    RecordingSink sink;
+    QCOMPARE(LoadReceipt(*m_db, "A404").failure().kind, Failure::Kind::Refused);
+    storeReceipt("A5", "2015-02-30 10:00:00");
+    const Result<StoredReceipt> damaged = LoadReceipt(*m_db, "A5");
+    QCOMPARE(damaged.failure().kind, Failure::Kind::Conversion);
+    QCOMPARE(damaged.error(), QStringLiteral("收据日期“2015-02-30 10:00:00”不是有效的日期和时间。"));
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestReceiptStore::dateInAClockGap_isStoredAndLoadedAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("New York, spring forward") << QByteArray("America/New_York") << QDate(2021, 3, 14);
+    QTest::newRow("Shanghai, 1991") << QByteArray("Asia/Shanghai") << QDate(1991, 4, 14);
+}
+
+void TestReceiptStore::dateInAClockGap_isStoredAndLoadedAsTyped()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, date);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        qputenv("TZ", before);
+        tzset();
+    });
+    // The local clock skips 02:00-03:00 on that day.
+    QVERIFY(!QDateTime(date, QTime(2, 30)).isValid() || QDateTime(date, QTime(2, 30)).time() != QTime(2, 30));
+
+    ReceiptEntryHeader h = header("A1", "5.00");
+    h.date = date;
+    h.time = QTime(2, 30);
+    EntryLines lines;
+    lines[0] = line("x", "1", "5", "5.00");
+    QVERIFY(AddReceipt(*m_db, numbering(), h, lines).ok());
+    const QString typed = date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 02:30:00");
+    QCOMPARE(m_db->GetStringList("select ReceiptDate from tb_ReceiptMain"), QStringList{typed});
+    const Result<StoredReceipt> stored = LoadReceipt(*m_db, "A1");
+    QVERIFY2(stored.ok(), qPrintable(stored.error()));
+    QCOMPARE(stored->date, date);
+    QCOMPARE(stored->time, QTime(2, 30));
 }
 
 QTEST_GUILESS_MAIN(TestReceiptStore)

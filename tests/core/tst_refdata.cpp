@@ -1,7 +1,7 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "data/Database.h"
-#include "refdata/Blanks.h"
+#include "text/Blanks.h"
 #include "refdata/NameLists.h"
 #include "refdata/ProductSearch.h"
 
@@ -73,7 +73,7 @@ void TestRefData::nameList_givesNamesInStoredOrder()
 {
     QVERIFY(m_db->ExecInsert("insert into tb_Payee (Name) values ('阿明')"));
     const auto payees = ReadNameList(*m_db, NameTable::Payee);
-    QVERIFY(payees.has_value());
+    QVERIFY(payees.ok());
     QCOMPARE(*payees, (QStringList{"张收款", "陈收款", "阿明"}));
     QCOMPARE(ReadNameList(*m_db, NameTable::PayType)->first(), QStringLiteral("现金"));
 }
@@ -81,9 +81,9 @@ void TestRefData::nameList_givesNamesInStoredOrder()
 void TestRefData::nameList_refusesTablesThatAreNoNameTables()
 {
     RecordingSink sink;
-    QVERIFY(!ReadNameList(*m_db, "tb_User").has_value());
-    QVERIFY(!ReadNameList(*m_db, "tb_PayUnit; delete from tb_PayUnit").has_value());
-    QCOMPARE(sink.count(MessageSink::Kind::Report), 2);
+    QCOMPARE(ReadNameList(*m_db, "tb_User").failure().kind, Failure::Kind::Refused);
+    QCOMPARE(ReadNameList(*m_db, "tb_PayUnit; delete from tb_PayUnit").failure().kind, Failure::Kind::Refused);
+    QCOMPARE(sink.messages.size(), 0); // nothing ran, so the database has nothing to report
     QCOMPARE(ReadNameList(*m_db, NameTable::PayUnit)->size(), 3);
 }
 
@@ -122,19 +122,19 @@ void TestRefData::search()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, found);
-    QCOMPARE(names(SearchProducts(*m_db, text)), found);
+    QCOMPARE(names(SearchProducts(*m_db, text).value()), found);
 }
 
 void TestRefData::search_givesEveryColumnAndPriceAsMoneyText()
 {
-    const std::vector<ProductMatch> tab = SearchProducts(*m_db, "插座");
+    const std::vector<ProductMatch> tab = SearchProducts(*m_db, "插座").value();
     QCOMPARE(tab.size(), size_t(1));
     QCOMPARE(tab[0].code, QStringLiteral("X"));
     QCOMPARE(tab[0].unit, QStringLiteral("个"));
     QCOMPARE(tab[0].priceText(), QStringLiteral("12.50"));
     QCOMPARE(tab[0].remark, QString());
-    QCOMPARE(SearchProducts(*m_db, "zz")[0].priceText(), QStringLiteral("1234.57"));
-    QCOMPARE(SearchProducts(*m_db, "zz")[0].remark, QStringLiteral("灯"));
+    QCOMPARE(SearchProducts(*m_db, "zz").value()[0].priceText(), QStringLiteral("1234.57"));
+    QCOMPARE(SearchProducts(*m_db, "zz").value()[0].remark, QStringLiteral("灯"));
 }
 
 QTEST_GUILESS_MAIN(TestRefData)

@@ -1,6 +1,7 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "common/ComboHelpers.h"
+#include "refdata/NameLists.h"
 #include "data/Database.h"
 
 #include <QComboBox>
@@ -36,7 +37,7 @@ void TestComboHelpers::bind_fillsAndSelectsFirst()
 {
     QComboBox box;
     box.addItem("old");
-    QCOMPARE(BindComboBox1(&box, *m_db, "select * from tb_PayType order by ID", "NAME"), 4);
+    QCOMPARE(BindComboBox1(&box, ReadNameList(*m_db, NameTable::PayType)), 4);
     QCOMPARE(box.count(), 4);
     QCOMPARE(box.currentIndex(), 0);
     QCOMPARE(box.currentText(), QStringLiteral("现金"));
@@ -46,7 +47,8 @@ void TestComboHelpers::bind_noRows_leavesBoxEmpty()
 {
     QComboBox box;
     box.addItem("old");
-    QCOMPARE(BindComboBox1(&box, *m_db, "select Name from tb_PayType where ID < 0", "Name"), 0);
+    QVERIFY(m_db->ExecDelete("delete from tb_PayType"));
+    QCOMPARE(BindComboBox1(&box, ReadNameList(*m_db, NameTable::PayType)), 0);
     QCOMPARE(box.count(), 0);
     QCOMPARE(box.currentIndex(), -1);
 }
@@ -56,7 +58,8 @@ void TestComboHelpers::bind_failedSelect_keepsEntries()
     RecordingSink sink;
     QComboBox box;
     box.addItems({"a", "b"});
-    QCOMPARE(BindComboBox1(&box, *m_db, "select Name from tb_Missing", "Name"), 0);
+    QVERIFY(m_db->ExecCount("drop table tb_PayType") >= 0);
+    QCOMPARE(BindComboBox1(&box, ReadNameList(*m_db, NameTable::PayType)), 0);
     QCOMPARE(box.count(), 2);
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
 }

@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/IniHelper.h"
 #include "receipts/TfrmPrint.h"
+#include "UiInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 using namespace lanshi;
 using lanshi::test::RecordingSink;
 using lanshi::test::TestFolder;
+using namespace lanshi::test;
 
 namespace {
 const QDateTime kNow(QDate(2015, 9, 13), QTime(14, 5, 9));
@@ -76,8 +78,8 @@ private:
     QTableView* list() const { return find<QTableView>("sgList"); }
     QString cell(int line, int column) const { return grid()->item(line - 1, column)->text(); }
     void clickCell(int line, int column);
-    QWidget* focused() const;
     void type(const QString& text);
+    void clickNumberField();
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void typeLine(int line, const QString& product, const QString& qty, const QString& price);
     void storeReceipt(const QString& number, const QString& date, const QStringList& products = {"p"});
@@ -133,33 +135,23 @@ void TestFrmPrint::openWindow(const QString& power)
 
 void TestFrmPrint::clickCell(int line, int column)
 {
-    QTableWidget* g = grid();
-    const QModelIndex index = g->model()->index(line - 1, column);
-    g->scrollTo(index);
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(index).center());
-}
-
-QWidget* TestFrmPrint::focused() const
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget() : grid();
+    ClickCell(grid(), line - 1, column);
 }
 
 void TestFrmPrint::type(const QString& text)
 {
-    // Press and release each go to the widget that has the focus at that moment, as on a keyboard:
-    // the press that opens a cell editor is followed by a release in that editor.
-    for (const QChar c : text) {
-        const Qt::Key k = c.unicode() < 128 ? Qt::Key(QChar(c).toUpper().unicode()) : Qt::Key(c.unicode());
-        QTest::sendKeyEvent(QTest::Press, focused(), k, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, focused(), k, QString(c), Qt::NoModifier);
-    }
-    QCoreApplication::processEvents();
+    TypeText(text, grid());
 }
 
 void TestFrmPrint::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyPress(focused(), k, modifiers);
-    QTest::keyRelease(focused(), k, modifiers);
+    PressKey(k, modifiers, grid());
+}
+
+void TestFrmPrint::clickNumberField()
+{
+    QTest::mouseClick(find<QLineEdit>("edtReceiptNO"), Qt::LeftButton);
+    // The number is built once the click has been handled.
     QCoreApplication::processEvents();
 }
 
@@ -193,11 +185,7 @@ void TestFrmPrint::storeReceipt(const QString& number, const QString& date, cons
 
 void TestFrmPrint::doubleClickListRow(int row)
 {
-    QTableView* view = list();
-    const QModelIndex index = view->model()->index(row, 1);
-    const QPoint at = view->visualRect(index).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    DoubleClickCell(list(), row, 1);
 }
 
 QStringList TestFrmPrint::tips() const
@@ -382,9 +370,8 @@ void TestFrmPrint::picker_escHidesIt_andEnterWithoutPickerTakesNothing()
     openWindow();
     clickCell(1, Product);
     type("zzz");
-    QVERIFY(picker()->isVisible());
-    QCOMPARE(picker()->model()->rowCount(), 0);
-    key(Qt::Key_Return); // an empty picker gives nothing
+    QVERIFY(!picker()->isVisible()); // nothing found: no empty list over the next lines
+    key(Qt::Key_Return);             // and nothing taken
     QCOMPARE(cell(1, Product), QStringLiteral("zzz"));
     QCOMPARE(cell(1, Amount), QString());
 
@@ -443,7 +430,7 @@ void TestFrmPrint::badPrice_stopsTheSaveWithNothingStored()
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
-    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("'' is not a valid floating point value"));
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("第 2 行的单价“”不是有效的数字。"));
     QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
     QCOMPARE(column("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
     QCOMPARE(beginNumber(), QStringLiteral("0000001"));
@@ -523,7 +510,7 @@ void TestFrmPrint::loadThenNewNumber_storesANewReceiptAndKeepsTheLoadedOne()
     openWindow();
     doubleClickListRow(0);
     QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A7"));
-    QTest::mouseClick(find<QLineEdit>("edtReceiptNO"), Qt::LeftButton);
+    clickNumberField();
     QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
     QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A1509130000001"));
     QTest::mouseClick(find<QPushButton>("btnEdit"), Qt::LeftButton);
@@ -708,7 +695,7 @@ void TestFrmPrint::numberThatCannotBeBuilt_stopsTheShow()
     openWindow();
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
-    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("'maybe' is not a valid boolean value"));
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("收据编号的日期前缀设置“maybe”不是有效的真假值。"));
     QCOMPARE(find<QComboBox>("cbPayType")->currentText(), QStringLiteral("所有记录"));
     QCOMPARE(list()->model()->rowCount(), 0);
 }
@@ -721,7 +708,7 @@ void TestFrmPrint::beginNumberThatCannotAdvance_keepsTheStoredEntry()
     typeLine(1, "x", "1", "2");
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
-    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("''x9'' is not a valid integer value"));
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("收据起始编号“x9”不是有效的整数。"));
     // Stored and listed, but the entry and its number stay.
     QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A150913x9"});
     QCOMPARE(list()->model()->rowCount(), 1);
@@ -735,7 +722,7 @@ void TestFrmPrint::numberField_click_buildsTheNumberAgain()
     QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000042", m_folder->config()));
     auto* number = find<QLineEdit>("edtReceiptNO");
     QCOMPARE(number->text(), QStringLiteral("A1509130000001"));
-    QTest::mouseClick(number, Qt::LeftButton);
+    clickNumberField();
     QCOMPARE(number->text(), QStringLiteral("A1509130000042"));
     QCOMPARE(find<QLabel>("lblReceiptNO")->text(), QStringLiteral("A1509130000042"));
     QCOMPARE(beginNumber(), QStringLiteral("0000042")); // a click only shows the number

@@ -552,7 +552,7 @@ void TestMainWindow::formShow_data()
     QTest::newRow("direct login off") << "0" << true << 1 << "";
     QTest::newRow("direct login on") << "-1" << true << 0 << "";
     QTest::newRow("blank setting is off") << " " << true << 1 << "";
-    QTest::newRow("setting not a truth value") << "yes" << true << 0 << "'yes' is not a valid boolean value";
+    QTest::newRow("setting not a truth value") << "yes" << true << 0 << "直接登录的设置“yes”不是有效的真假值。";
     QTest::newRow("database not open") << "0" << false << 0 << "";
 }
 
@@ -661,7 +661,8 @@ void TestMainWindow::printCommand_opensEntryWindowWithTheLoggedInUsersRights()
     // A normal user is refused with the tips of the default page.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-    QCOMPARE(m_sink->messages.size(), 1);
+    // The box comes once the double click has been handled.
+    QTRY_COMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Tip);
     QCOMPARE(m_sink->messages.first().text, main.findChild<QLabel*>("lblTips")->text());
     QVERIFY(!edit->isEnabled());
@@ -669,8 +670,8 @@ void TestMainWindow::printCommand_opensEntryWindowWithTheLoggedInUsersRights()
     // The same window, once an administrator is logged in, loads the receipt.
     f.context->session = {"admin", "管理员"};
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTRY_VERIFY(edit->isEnabled());
     QCOMPARE(m_sink->messages.size(), 1);
-    QVERIFY(edit->isEnabled());
     QCOMPARE(window->findChild<QLineEdit*>("edtReceiptNO")->text(), QStringLiteral("A0001"));
 }
 

@@ -1,8 +1,8 @@
 #include "DirectLogin.h"
 
 #include "data/Database.h"
-
-#include <QRegularExpression>
+#include "data/Statement.h"
+#include "text/TextValues.h"
 
 namespace lanshi {
 
@@ -10,41 +10,30 @@ namespace {
 const QString kDirectLoginItem = QStringLiteral("DirectLogin");
 } // namespace
 
-Result<bool> TextToBool(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    if (number.match(trimmed).hasMatch()) {
-        bool ok = false;
-        const double value = trimmed.toDouble(&ok);
-        if (ok)
-            return value != 0;
-    }
-    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return ConversionError{QStringLiteral("'%1' is not a valid boolean value").arg(text)};
-}
-
 Result<bool> GetDirectLogin(const Database& db)
 {
-    const QueryResult rows =
-        db.GetQuery(QStringLiteral("select Content from tb_Setting where Item = ?"), {kDirectLoginItem});
-    if (!rows.isOpen())
-        return ConversionError{};
-    if (rows.rowCount() == 0)
-        return false;
-    QString content = rows.text(0, QStringLiteral("Content")).trimmed();
+    Statement select(db, QStringLiteral("select Content from tb_Setting where Item = ?"));
+    if (!select.bind({kDirectLoginItem}))
+        return Failure::database();
+    if (!select.next())
+        return select.failed() ? Result<bool>(Failure::database()) : Result<bool>(false);
+    const QString content = select.text(0).trimmed();
     if (content.isEmpty())
-        content = QStringLiteral("0");
-    return TextToBool(content);
+        return false;
+    const Result<bool> value = ParseBoolText(content);
+    if (!value)
+        return Failure::conversion(QStringLiteral("直接登录的设置") + value.error());
+    return value;
 }
 
-bool SetDirectLogin(const Database& db, bool value)
+Status SetDirectLogin(const Database& db, bool value)
 {
-    return db.ExecUpdate(QStringLiteral("update tb_Setting set Content = ? where Item = ?"),
-                         {value ? QStringLiteral("-1") : QStringLiteral("0"), kDirectLoginItem});
+    Statement update(db, QStringLiteral("update tb_Setting set Content = ? where Item = ?"));
+    if (!update.bind({value ? QStringLiteral("-1") : QStringLiteral("0"), kDirectLoginItem}) || !update.exec())
+        return Failure::database();
+    if (update.changes() == 0)
+        return Failure::refused(QStringLiteral("数据库中没有直接登录的设置。"));
+    return {};
 }
 
 } // namespace lanshi

@@ -26,6 +26,11 @@ QString asciiLower(const QString& text)
     return out;
 }
 
+Failure badPair(const QString& pair)
+{
+    return Failure::conversion(QStringLiteral("密码中的“%1”不是有效的十六进制数。").arg(pair));
+}
+
 Result<int> hexPair(const QString& pair)
 {
     int v = 0;
@@ -35,11 +40,11 @@ Result<int> hexPair(const QString& pair)
                           : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
                                                                              : -1;
         if (digit < 0)
-            return ConversionError{QStringLiteral("'$%1' is not a valid integer value").arg(pair)};
+            return badPair(pair);
         v = v * 16 + digit;
     }
     if (pair.isEmpty())
-        return ConversionError{QStringLiteral("'$' is not a valid integer value")};
+        return badPair(pair);
     return v;
 }
 
@@ -49,10 +54,10 @@ Result<QString> DecryptString(const QString& text, const QString& key)
 {
     const QString usedKey = key.isEmpty() ? QString::fromLatin1(kDefaultDecryptKey) : key;
     if (text.size() < 3)
-        return ConversionError{QStringLiteral("'$%1' is not a valid integer value").arg(text.mid(2, 2))};
+        return badPair(text.mid(2, 2));
     const Result<int> seed = hexPair(text.left(2));
     if (!seed)
-        return ConversionError{seed.error()};
+        return seed.failure();
 
     QString out;
     int previous = seed.value();
@@ -62,7 +67,7 @@ Result<QString> DecryptString(const QString& text, const QString& key)
     for (int pos = 3; pos == 3 || pos < text.size(); pos += 2) {
         const Result<int> v = hexPair(text.mid(pos - 1, 2));
         if (!v)
-            return ConversionError{v.error()};
+            return v.failure();
         keyPos = keyPos < usedKey.size() ? keyPos + 1 : 1;
         const int c = v.value() ^ usedKey.at(keyPos - 1).unicode();
         const int code = c > previous ? c - previous : c + 255 - previous;

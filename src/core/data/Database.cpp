@@ -1,6 +1,8 @@
 #include "Database.h"
 
 #include "Messages.h"
+#include "Statement.h"
+#include "StatementBackends.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -16,38 +18,6 @@ namespace lanshi {
 namespace {
 
 QAtomicInt g_connectionCounter;
-
-QString errorClassName(const QSqlError& error)
-{
-    switch (error.type()) {
-    case QSqlError::ConnectionError:
-        return QStringLiteral("QSqlError::ConnectionError");
-    case QSqlError::StatementError:
-        return QStringLiteral("QSqlError::StatementError");
-    case QSqlError::TransactionError:
-        return QStringLiteral("QSqlError::TransactionError");
-    case QSqlError::UnknownError:
-    case QSqlError::NoError:
-        break;
-    }
-    return QStringLiteral("QSqlError::UnknownError");
-}
-
-void reportSqlError(const QString& function, const QSqlError& error)
-{
-    ShowErrorReport(function, errorClassName(error), error.text());
-}
-
-/// Texts are never stored as NULL: a null QString is bound as an empty text.
-void bindAll(QSqlQuery& query, const QVariantList& binds)
-{
-    for (const QVariant& v : binds) {
-        if (v.metaType().id() == QMetaType::QString && v.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(v);
-    }
-}
 
 } // namespace
 
@@ -80,6 +50,7 @@ void Database::close()
         QSqlDatabase db = connection();
         db.close();
     }
+    m_directHandle = nullptr;
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
@@ -95,6 +66,12 @@ bool Database::open()
     }
     if (!info.isFile() || !info.isReadable()) {
         m_openError = QStringLiteral("数据库文件无法读取：%1").arg(shown);
+        return false;
+    }
+    if (!QFileInfo(info.absolutePath()).isWritable()) {
+        // The journal files beside the database must be created there before anything is saved.
+        m_openError = QStringLiteral("数据库所在的文件夹不能写入，无法打开数据库保存数据：%1")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
     if (!info.isWritable()) {
@@ -130,6 +107,7 @@ bool Database::open()
                 m_openError = QStringLiteral("无法设置数据库：%1\r%2").arg(shown, q.lastError().text());
             } else {
                 ok = true;
+                m_directHandle = SameLibrarySqliteHandle(db);
             }
         }
     }
@@ -138,41 +116,37 @@ bool Database::open()
     return ok;
 }
 
+std::unique_ptr<StatementBackend> Database::prepareStatement(const QString& sql) const
+{
+    if (m_directHandle && !m_qtDriverOnly)
+        return MakeSqliteStatement(m_directHandle, sql);
+    return MakeQtStatement(connection(), sql);
+}
+
+void Database::setQtDriverOnly(bool on)
+{
+    m_qtDriverOnly = on;
+}
+
 QueryResult Database::GetQuery(const QString& sql, const QVariantList& binds) const
 {
-    QSqlDatabase db = connection();
-    if (!db.isOpen()) {
-        ShowErrorReport(QStringLiteral("GetQuery"), QStringLiteral("QSqlError::ConnectionError"),
-                        QStringLiteral("数据库未打开：%1").arg(QDir::toNativeSeparators(m_file)));
+    Statement select(*this, sql);
+    if (!select.bind(binds))
         return {};
-    }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        reportSqlError(QStringLiteral("GetQuery"), q.lastError());
-        return {};
-    }
-    bindAll(q, binds);
-    if (!q.exec()) {
-        reportSqlError(QStringLiteral("GetQuery"), q.lastError());
-        return {};
-    }
-    const QSqlRecord record = q.record();
-    QStringList columns;
-    columns.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
     std::vector<QVariant> cells;
-    const int n = int(columns.size());
-    while (q.next()) {
-        for (int i = 0; i < n; ++i)
-            cells.push_back(q.value(i));
+    int columns = -1;
+    while (select.next()) {
+        if (columns < 0)
+            columns = select.columnCount();
+        for (int i = 0; i < columns; ++i)
+            cells.push_back(select.value(i));
     }
-    if (q.lastError().isValid()) {
-        reportSqlError(QStringLiteral("GetQuery"), q.lastError());
+    if (select.failed())
         return {};
-    }
-    return QueryResult(std::move(columns), std::move(cells));
+    QStringList names;
+    for (int i = 0; i < select.columnCount(); ++i)
+        names << select.columnName(i);
+    return QueryResult(std::move(names), std::move(cells));
 }
 
 bool Database::ExecSql(const QString& sql, const QVariantList& binds) const
@@ -182,23 +156,10 @@ bool Database::ExecSql(const QString& sql, const QVariantList& binds) const
 
 int Database::ExecCount(const QString& sql, const QVariantList& binds) const
 {
-    QSqlDatabase db = connection();
-    if (!db.isOpen()) {
-        ShowErrorReport(QStringLiteral("ExecSql"), QStringLiteral("QSqlError::ConnectionError"),
-                        QStringLiteral("数据库未打开：%1").arg(QDir::toNativeSeparators(m_file)));
+    Statement statement(*this, sql);
+    if (!statement.bind(binds) || !statement.exec())
         return -1;
-    }
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        reportSqlError(QStringLiteral("ExecSql"), q.lastError());
-        return -1;
-    }
-    bindAll(q, binds);
-    if (!q.exec()) {
-        reportSqlError(QStringLiteral("ExecSql"), q.lastError());
-        return -1;
-    }
-    return q.numRowsAffected();
+    return statement.changes();
 }
 
 bool Database::isPlainIdentifier(const QString& name)
@@ -214,60 +175,36 @@ bool Database::Exists(const QString& table, const QString& column, const QString
                         QStringLiteral("无效的表名或列名：%1.%2").arg(table, column));
         return false;
     }
-    const QString sql = QStringLiteral("select 1 from %1 where %2 = ? collate %3 limit 1")
-                            .arg(table, column, ignoreCase ? QStringLiteral("nocase") : QStringLiteral("binary"));
-    const QueryResult r = GetQuery(sql, {value});
-    return r.rowCount() > 0;
+    Statement select(*this, QStringLiteral("select 1 from %1 where %2 = ? collate %3 limit 1")
+                                .arg(table, column, ignoreCase ? QStringLiteral("nocase") : QStringLiteral("binary")));
+    return select.bind({value}) && select.next();
 }
 
 QStringList Database::GetStringList(const QString& sql, const QVariantList& binds) const
 {
-    const QueryResult r = GetQuery(sql, binds);
+    Statement select(*this, sql);
     QStringList list;
-    list.reserve(r.rowCount());
-    for (int i = 0; i < r.rowCount(); ++i)
-        list << r.text(i, 0);
-    return list;
-}
-
-qint64 Database::lastInsertId() const
-{
-    const QueryResult r = GetQuery(QStringLiteral("select last_insert_rowid()"));
-    return r.rowCount() > 0 ? r.value(0, 0).toLongLong() : 0;
-}
-
-bool Database::execRaw(const QString& sql, const QString& function) const
-{
-    QSqlDatabase db = connection();
-    QSqlQuery q(db);
-    if (!db.isOpen() || !q.exec(sql)) {
-        if (db.isOpen())
-            reportSqlError(function, q.lastError());
-        else
-            ShowErrorReport(function, QStringLiteral("QSqlError::ConnectionError"),
-                            QStringLiteral("数据库未打开：%1").arg(QDir::toNativeSeparators(m_file)));
-        return false;
-    }
-    return true;
+    if (!select.bind(binds))
+        return list;
+    while (select.next())
+        list << select.text(0);
+    return select.failed() ? QStringList() : list;
 }
 
 bool Database::beginImmediate() const
 {
-    return execRaw(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Transaction"));
+    return Statement(*this, QStringLiteral("BEGIN IMMEDIATE")).exec();
 }
 
 bool Database::commit() const
 {
-    return execRaw(QStringLiteral("COMMIT"), QStringLiteral("Transaction"));
+    return Statement(*this, QStringLiteral("COMMIT")).exec();
 }
 
 void Database::rollback() const
 {
-    QSqlDatabase db = connection();
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("ROLLBACK")); // nothing to report when no transaction is open any more
-    }
+    // Nothing to report when no transaction is open any more.
+    Statement(*this, QStringLiteral("ROLLBACK"), Statement::Reporting::Quiet).exec();
 }
 
 } // namespace lanshi

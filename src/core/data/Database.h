@@ -4,10 +4,16 @@
 
 #include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
 #include <QStringList>
 #include <QVariantList>
 
+struct sqlite3;
+
 namespace lanshi {
+
+class StatementBackend;
 
 /// The one connection of the program to its receipt database.
 ///
@@ -46,8 +52,14 @@ public:
     bool Exists(const QString& table, const QString& column, const QString& value, bool ignoreCase) const;
     /// The first column of every row, as text.
     QStringList GetStringList(const QString& sql, const QVariantList& binds = {}) const;
-    /// The row id of the last insert on this connection.
-    qint64 lastInsertId() const;
+
+    /// A prepared statement of the engine behind the connection; use Statement rather than this.
+    std::unique_ptr<StatementBackend> prepareStatement(const QString& sql) const;
+    /// True when statements read straight through SQLite (Qt's driver runs on our SQLite library).
+    bool readsDirectly() const { return m_directHandle != nullptr; }
+    /// Sends every statement through Qt's driver (on) or lets SQLite be read directly where it
+    /// can (off, the default); for comparing both engines in tests.
+    void setQtDriverOnly(bool on);
 
     /// Transaction control; use Transaction rather than these.
     bool beginImmediate() const;
@@ -59,11 +71,11 @@ public:
     static bool isPlainIdentifier(const QString& name);
 
 private:
-    bool execRaw(const QString& sql, const QString& function) const;
-
     QString m_file;
     QString m_connectionName;
     QString m_openError;
+    sqlite3* m_directHandle = nullptr;
+    bool m_qtDriverOnly = false;
 };
 
 } // namespace lanshi

@@ -1,7 +1,6 @@
 #include "DatabaseSetup.h"
 
 #include "Database.h"
-#include "auth/PasswordHash.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +44,7 @@ QString readResource(const QString& name, QString* error)
     return QString::fromUtf8(f.readAll());
 }
 
-bool fill(QSqlDatabase& db, QString* error)
+bool fill(QSqlDatabase& db, const QString& hash, QString* error)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
@@ -63,9 +62,8 @@ bool fill(QSqlDatabase& db, QString* error)
             }
         }
     }
-    const QString hash = HashPassword(QString());
     if (hash.isEmpty()) {
-        *error = QStringLiteral("无法生成密码散列");
+        *error = QStringLiteral("没有管理员的密码散列");
         return false;
     }
     q.prepare(QStringLiteral("insert into tb_User (UserName, RealName, PWD, Power, Status) values (?, ?, ?, ?, ?)"));
@@ -86,32 +84,29 @@ bool fill(QSqlDatabase& db, QString* error)
 
 } // namespace
 
-bool CreateDatabase(const QString& file, QString* error)
+Status CreateDatabase(const QString& file, const QString& adminPasswordHash)
 {
-    QString dummy;
-    if (!error)
-        error = &dummy;
-    if (QFileInfo::exists(file)) {
-        *error = QStringLiteral("文件已存在，不会覆盖：%1").arg(file);
-        return false;
-    }
+    if (QFileInfo::exists(file))
+        return Failure::file(QStringLiteral("文件已存在，不会覆盖：%1").arg(file));
+    QString reason;
     const QString connection = QStringLiteral("lanshi-create-%1").arg(quintptr(&file));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(file);
         if (!db.open())
-            *error = db.lastError().text();
+            reason = db.lastError().text();
         else
-            ok = fill(db, error);
+            ok = fill(db, adminPasswordHash, &reason);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     if (!ok) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(file + QLatin1String(suffix));
+        return Failure::file(QStringLiteral("无法创建数据库：%1\r%2").arg(file, reason));
     }
-    return ok;
+    return {};
 }
 
 } // namespace lanshi

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 namespace lanshi {
 
 /// Creates a new receipt database holding the tables, the rows the program relies on
-/// (print settings, the direct-login switch, the administrator "admin" with an empty password)
-/// and a few sample names and products. Refuses to touch an existing file.
-/// On failure returns false and puts the reason in *error; no partial file is left behind.
-bool CreateDatabase(const QString& file, QString* error);
+/// (print settings, the direct-login switch, the administrator "admin")
+/// and a few sample names and products. The administrator's password hash is made by the caller
+/// (the data layer knows nothing of passwords). Refuses to touch an existing file; on a failure
+/// no partial file is left behind and the failure says why.
+Status CreateDatabase(const QString& file, const QString& adminPasswordHash);
 
 } // namespace lanshi

@@ -2,31 +2,13 @@
 
 namespace lanshi {
 
-QString& EntryLine::cell(int column)
+bool EntryLine::isEmpty() const
 {
-    return const_cast<QString&>(static_cast<const EntryLine*>(this)->cell(column));
-}
-
-const QString& EntryLine::cell(int column) const
-{
-    switch (column) {
-    case ColProduct:
-        return product;
-    case ColUnit:
-        return unit;
-    case ColQuantity:
-        return quantity;
-    case ColPrice:
-        return price;
-    case ColAmount:
-        return amount;
-    case ColRemark:
-        return remark;
-    default:
-        break;
+    for (const QString* text : {&product, &unit, &quantity, &price, &amount, &remark}) {
+        if (!text->trimmed().isEmpty())
+            return false;
     }
-    static const QString none;
-    return none;
+    return true;
 }
 
 } // namespace lanshi

@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include "text/TextValues.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -13,6 +15,8 @@ namespace lanshi {
 namespace {
 
 constexpr int kSignificantDigits = 18;
+
+const QString kTooLarge = QStringLiteral("数值太大，无法计算金额。");
 
 /// Decimal digits of |amount| rounded to hundredths, as the integer number of hundredths.
 std::string hundredthsDigits(double amount)
@@ -67,15 +71,7 @@ QString MoneyText(double amount)
 
 Result<double> ParseAmount(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double v = 0;
-    if (re.match(trimmed).hasMatch())
-        v = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return ConversionError{QStringLiteral("'%1' is not a valid floating point value").arg(text)};
-    return v;
+    return ParseNumberText(text);
 }
 
 QString AmountToCapitals(double amount)
@@ -107,44 +103,48 @@ QString MoneyColumnChar(const QString& amountText, int index)
     return QString();
 }
 
-RecalcOutcome RecalcLineAndTotal(EntryLines& lines, int currentRow, int currentColumn)
+bool IsPartialNumber(const QString& text)
 {
-    RecalcOutcome outcome;
-    const bool validRow = currentRow >= 1 && currentRow <= kEntryLineCount;
-    if (validRow) {
-        EntryLine& line = lines[size_t(currentRow - 1)];
-        const QString quantity = line.quantity.trimmed();
-        const QString price = line.price.trimmed();
-        if (price == QLatin1String("-"))
-            return outcome; // a negative price is being typed
-        if ((currentColumn == ColQuantity || currentColumn == ColPrice) && !quantity.isEmpty() && !price.isEmpty()) {
-            const Result<double> q = ParseAmount(quantity);
-            if (!q)
-                return {RecalcOutcome::Status::Failed, {}, q.error()};
-            const Result<double> p = ParseAmount(price);
-            if (!p)
-                return {RecalcOutcome::Status::Failed, {}, p.error()};
-            const double amount = q.value() * p.value();
-            if (!std::isfinite(amount))
-                return {RecalcOutcome::Status::Failed, {}, QStringLiteral("数值太大，无法计算金额。")};
-            line.amount = MoneyText(amount);
-        }
-    }
+    static const QRegularExpression partial(QStringLiteral("^[+-]?\\.?$"));
+    return partial.match(text.trimmed()).hasMatch();
+}
 
+QString AtLine(int lineNumber, const QString& message)
+{
+    return QStringLiteral("第 %1 行的").arg(lineNumber) + message;
+}
+
+Result<LineAmount> RecalcLine(EntryLine& line)
+{
+    if (IsPartialNumber(line.quantity) || IsPartialNumber(line.price))
+        return LineAmount::Waiting;
+    const Result<double> quantity = ParseAmount(line.quantity);
+    if (!quantity)
+        return Failure::conversion(QStringLiteral("数量") + quantity.error());
+    const Result<double> price = ParseAmount(line.price);
+    if (!price)
+        return Failure::conversion(QStringLiteral("单价") + price.error());
+    const double amount = quantity.value() * price.value();
+    if (!std::isfinite(amount))
+        return Failure::conversion(kTooLarge);
+    line.amount = MoneyText(amount);
+    return LineAmount::Computed;
+}
+
+Result<QString> EntryTotal(const EntryLines& lines)
+{
     double total = 0;
-    for (const EntryLine& line : lines) {
-        if (line.amount.isEmpty())
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].amount.trimmed().isEmpty())
             continue;
-        const Result<double> a = ParseAmount(line.amount);
-        if (!a)
-            return {RecalcOutcome::Status::Failed, {}, a.error()};
-        total += a.value();
+        const Result<double> amount = ParseAmount(lines[i].amount);
+        if (!amount)
+            return Failure::conversion(AtLine(int(i) + 1, QStringLiteral("金额") + amount.error()));
+        total += amount.value();
     }
     if (!std::isfinite(total))
-        return {RecalcOutcome::Status::Failed, {}, QStringLiteral("数值太大，无法计算金额。")};
-    outcome.status = RecalcOutcome::Status::Updated;
-    outcome.totalText = MoneyText(total);
-    return outcome;
+        return Failure::conversion(kTooLarge);
+    return MoneyText(total);
 }
 
 } // namespace lanshi

@@ -12,9 +12,8 @@ namespace lanshi {
 /// (0.125 gives "0.13", 2.675 gives "2.67").
 QString MoneyText(double amount);
 
-/// Parses a number as the clerk types it: optional sign, digits, optional "." and fraction,
-/// optional exponent, blanks around ignored. Anything else is a conversion error
-/// "'<text>' is not a valid floating point value".
+/// Parses a number as the clerk types it (see ParseNumberText): anything else is the conversion
+/// failure "“<text>”不是有效的数字。".
 Result<double> ParseAmount(const QString& text);
 
 /// The amount in Chinese financial capitals, every place written out with its unit
@@ -25,21 +24,26 @@ QString AmountToCapitals(double amount);
 /// amount text (1 is the last), "￥" just left of the first character, empty further left.
 QString MoneyColumnChar(const QString& amountText, int index);
 
-/// What RecalcLineAndTotal did.
-struct RecalcOutcome {
-    enum class Status {
-        Updated, ///< the total was recomputed; totalText holds it
-        Skipped, ///< a lone "-" is being typed as the price: nothing changed
-        Failed   ///< a number did not parse; error holds the message
-    };
-    Status status = Status::Skipped;
-    QString totalText;
-    QString error;
+/// True for what the clerk may have typed so far on the way to a number: nothing, a lone sign,
+/// a lone "." or a sign and "." ("-", ".", "-.").
+bool IsPartialNumber(const QString& text);
+
+/// What RecalcLine did with the line.
+enum class LineAmount {
+    Computed, ///< amount = quantity × price, in money text
+    Waiting   ///< quantity or price is not complete yet: the line is left as it is
 };
 
-/// Recomputes the current line's amount (only when the current column is the quantity or price
-/// column and both are filled) and the total of all lines. row counts from 1, column as the grid's.
-/// On a conversion error the line amount already written stays and the total is not given.
-RecalcOutcome RecalcLineAndTotal(EntryLines& lines, int currentRow, int currentColumn);
+/// Recomputes the line's amount from its quantity and price. Partial input (see IsPartialNumber)
+/// is not an error: the line waits. A quantity or price that is no number, or a product too large,
+/// is a conversion failure naming the field ("单价“1x”不是有效的数字。"); the line stays as it was.
+Result<LineAmount> RecalcLine(EntryLine& line);
+
+/// The sum of the lines' amounts (empty amounts count 0) as money text. An amount that is no
+/// number, or a sum too large, is a conversion failure naming the line.
+Result<QString> EntryTotal(const EntryLines& lines);
+
+/// "第 n 行的" in front of a message about one field of line n (from 1).
+QString AtLine(int lineNumber, const QString& message);
 
 } // namespace lanshi

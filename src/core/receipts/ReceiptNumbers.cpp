@@ -1,6 +1,7 @@
 #include "ReceiptNumbers.h"
 
-#include "data/IniHelper.h"
+#include "data/Settings.h"
+#include "text/TextValues.h"
 
 #include <QRegularExpression>
 
@@ -8,37 +9,19 @@
 
 namespace lanshi {
 
-namespace {
-const QString kMain = QStringLiteral("Main");
-} // namespace
-
-Result<bool> ParseBoolText(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (number.match(t).hasMatch())
-        return t.toDouble() != 0;
-    return ConversionError{QStringLiteral("'%1' is not a valid boolean value").arg(text)};
-}
-
 Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today)
 {
-    const QString prefix = ReadIniString(kMain, QStringLiteral("ReceiptNOPreCustom"), QString(), iniFile);
-    const Result<bool> withDate =
-        ParseBoolText(ReadIniString(kMain, QStringLiteral("ReceiptNOPreDate"), QString(), iniFile));
+    const QString prefix = ReadSetting(iniFile, Settings::ReceiptNOPreCustom);
+    const Result<bool> withDate = ParseBoolText(ReadSetting(iniFile, Settings::ReceiptNOPreDate));
     if (!withDate)
-        return ConversionError{withDate.error()};
+        return Failure::conversion(QStringLiteral("收据编号的日期前缀设置") + withDate.error());
     const QString datePart = withDate.value() ? today.toString(QStringLiteral("yyMMdd")) : QString();
     return prefix + datePart + ReadReceiptBeginNum(iniFile);
 }
 
 QString ReadReceiptBeginNum(const QString& iniFile)
 {
-    return ReadIniString(kMain, QStringLiteral("ReceiptNOBeginNum"), QString(), iniFile);
+    return ReadSetting(iniFile, Settings::ReceiptNOBeginNum);
 }
 
 Result<QString> AdvanceReceiptBeginNum(const QString& iniFile)
@@ -48,7 +31,7 @@ Result<QString> AdvanceReceiptBeginNum(const QString& iniFile)
     bool ok = integer.match(current).hasMatch();
     const qint64 value = ok ? current.toLongLong(&ok) : 0;
     if (!ok || value < std::numeric_limits<qint32>::min() || value >= std::numeric_limits<qint32>::max())
-        return ConversionError{QStringLiteral("''%1'' is not a valid integer value").arg(current)};
+        return Failure::conversion(QStringLiteral("收据起始编号“%1”不是有效的整数。").arg(current));
 
     const qint64 next = value + 1;
     QString digits = QString::number(qAbs(next));
@@ -56,8 +39,8 @@ Result<QString> AdvanceReceiptBeginNum(const QString& iniFile)
     if (digits.size() < width)
         digits.prepend(QString(width - digits.size(), QLatin1Char('0')));
     const QString text = (next < 0 ? QStringLiteral("-") : QString()) + digits;
-    if (!WriteIniString(kMain, QStringLiteral("ReceiptNOBeginNum"), text, iniFile))
-        return ConversionError{QStringLiteral("无法保存下一个收据编号到设置文件：%1").arg(iniFile)};
+    if (const Status stored = WriteSetting(iniFile, Settings::ReceiptNOBeginNum, text); !stored)
+        return Failure::file(QStringLiteral("无法保存下一个收据编号。") + stored.error());
     return text;
 }
 

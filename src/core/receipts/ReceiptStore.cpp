@@ -2,16 +2,16 @@
 
 #include "ReceiptNumbers.h"
 #include "data/Database.h"
-#include "data/DirectSelect.h"
+#include "data/Statement.h"
 #include "data/Transaction.h"
 #include "money/Money.h"
-#include "refdata/Blanks.h"
+#include "text/Blanks.h"
 
 namespace lanshi {
 
 namespace {
 
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kNotSaved = QStringLiteral("收据没有保存，已输入的内容仍然保留。");
 
 /// Indexes of MoneyColumnChar for Money1 … Money9; index 3 is the decimal point.
 constexpr std::array<int, kMoneyColumnCount> kMoneyCharIndex = {1, 2, 4, 5, 6, 7, 8, 9, 10};
@@ -27,79 +27,80 @@ bool sameReceiptNO(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-/// Deletes header and lines of one receipt inside the caller's transaction.
-bool deleteReceiptRows(const Database& db, const QString& receiptNO)
+/// Deletes header and lines of receipts inside the caller's transaction, each statement prepared once.
+Status deleteReceiptRows(const Database& db, const QStringList& receiptNOs)
 {
-    return db.ExecCount(QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"), {receiptNO}) >= 0 &&
-           db.ExecCount(QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"), {receiptNO}) >= 0;
+    Statement header(db, QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"));
+    Statement lines(db, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"));
+    for (const QString& receiptNO : receiptNOs) {
+        if (!header.bind({receiptNO}) || !header.exec() || !lines.bind({receiptNO}) || !lines.exec())
+            return Failure::database();
+    }
+    return {};
 }
+
+struct FreeNumber {
+    QString receiptNO;
+    bool replaced = false;
+};
 
 /// The number to store under: the given one when it is free, otherwise the next built number that
 /// is free, skipping taken ones by advancing the begin number. Runs inside the caller's transaction.
-SaveOutcome freeReceiptNO(const Database& db, const ReceiptNumbering& numbering, const QString& wanted)
+Result<FreeNumber> freeReceiptNO(const Database& db, const ReceiptNumbering& numbering, const QString& wanted)
 {
-    SaveOutcome outcome;
-    outcome.status = SaveOutcome::Status::Saved;
-    outcome.receiptNO = wanted;
-    if (!ReceiptExists(db, wanted))
-        return outcome;
+    Result<bool> taken = ReceiptExists(db, wanted);
+    if (!taken)
+        return taken.failure();
+    if (!taken.value())
+        return FreeNumber{wanted, false};
 
     Result<QString> built = BuildReceiptNO(numbering.iniFile, numbering.today);
-    while (built && ReceiptExists(db, built.value())) {
+    while (built) {
+        taken = ReceiptExists(db, built.value());
+        if (!taken)
+            return taken.failure();
+        if (!taken.value())
+            return FreeNumber{built.value(), true};
         const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile);
         if (!advanced)
-            return {SaveOutcome::Status::NumberError, advanced.error(), wanted, false, {}};
+            return advanced.failure();
         built = BuildReceiptNO(numbering.iniFile, numbering.today);
     }
-    if (!built)
-        return {SaveOutcome::Status::NumberError, built.error(), wanted, false, {}};
-    outcome.receiptNO = built.value();
-    outcome.numberReplaced = true;
-    return outcome;
+    return built.failure();
 }
 
-/// Checks header and lines before anything is written.
+/// Header and lines checked before anything is written.
 struct CheckedReceipt {
-    SaveOutcome refusal; ///< status Saved when the receipt may be written
     ReceiptHeader header;
     std::vector<ReceiptLine> lines;
 };
 
-CheckedReceipt checkReceipt(const ReceiptEntryHeader& entry, const EntryLines& lines)
+Result<CheckedReceipt> checkReceipt(const ReceiptEntryHeader& entry, const EntryLines& lines)
 {
-    CheckedReceipt checked;
-    const HeaderCheck header = CollectReceiptHeader(entry);
-    if (header.status == HeaderCheck::Status::ZeroTotal) {
-        checked.refusal = {SaveOutcome::Status::ZeroTotal, header.message, entry.receiptNO, false, {}};
-        return checked;
-    }
-    if (header.status == HeaderCheck::Status::ConversionError) {
-        checked.refusal = {SaveOutcome::Status::ConversionError, header.message, entry.receiptNO, false, {}};
-        return checked;
-    }
+    Result<ReceiptHeader> header = CollectReceiptHeader(entry);
+    if (!header)
+        return header.failure();
     Result<std::vector<ReceiptLine>> stored = CollectReceiptLines(lines);
-    if (!stored) {
-        checked.refusal = {SaveOutcome::Status::ConversionError, stored.error(), entry.receiptNO, false, {}};
-        return checked;
-    }
-    checked.refusal.status = SaveOutcome::Status::Saved;
-    checked.header = header.header;
-    checked.lines = stored.value();
-    return checked;
+    if (!stored)
+        return stored.failure();
+    return CheckedReceipt{header.value(), std::move(stored).value()};
 }
 
-/// Writes header and lines under the number and commits; DatabaseError when anything failed.
-SaveOutcome writeAndCommit(const Database& db, Transaction& transaction, ReceiptHeader header,
-                           const std::vector<ReceiptLine>& lines, SaveOutcome outcome)
+/// Writes header and lines under the number and commits.
+Result<SavedReceipt> writeAndCommit(const Database& db, Transaction& transaction, CheckedReceipt checked,
+                                    const FreeNumber& number)
 {
-    header.receiptNO = outcome.receiptNO;
-    if (!InsertReceiptHeader(db, header) || !InsertReceiptLines(db, header.receiptNO, lines) ||
-        !transaction.commit()) {
-        outcome.status = SaveOutcome::Status::DatabaseError;
-        return outcome;
-    }
-    outcome.status = SaveOutcome::Status::Saved;
-    return outcome;
+    checked.header.receiptNO = number.receiptNO;
+    if (!InsertReceiptHeader(db, checked.header) || !InsertReceiptLines(db, number.receiptNO, checked.lines) ||
+        !transaction.commit())
+        return Failure::database(kNotSaved);
+    return SavedReceipt{checked.header, number.replaced, std::nullopt};
+}
+
+ReceiptHeader headerOf(const Statement& row)
+{
+    return {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4),
+            row.text(5), row.number(6), row.text(7), row.text(8)};
 }
 
 } // namespace
@@ -110,26 +111,23 @@ QStringList ReceiptListFilterNames()
             QStringLiteral("最近一个月单据")};
 }
 
-HeaderCheck CollectReceiptHeader(const ReceiptEntryHeader& entry)
+Result<ReceiptHeader> CollectReceiptHeader(const ReceiptEntryHeader& entry)
 {
-    HeaderCheck check;
     const Result<double> total = ParseAmount(entry.totalText);
-    if (!total) {
-        check.status = HeaderCheck::Status::ConversionError;
-        check.message = total.error();
-        return check;
-    }
+    if (!total)
+        return Failure::conversion(QStringLiteral("总金额") + total.error());
     const QString totalText = MoneyText(total.value());
     const double rounded = totalText.toDouble();
     if (rounded == 0) {
-        check.status = HeaderCheck::Status::ZeroTotal;
-        check.message = QStringLiteral("总金额不能为: ") + totalText + QStringLiteral("\r\r") +
-                        QStringLiteral("无收据内容可保存！");
-        return check;
+        return Failure::refused(QStringLiteral("总金额不能为: ") + totalText + QStringLiteral("\r\r") +
+                                QStringLiteral("无收据内容可保存！"));
     }
-    ReceiptHeader& h = check.header;
+    ReceiptHeader h;
     h.receiptNO = entry.receiptNO;
-    h.receiptDate = QDateTime(entry.date, entry.time).toString(kDateTimeFormat);
+    // Date and time as typed: a local time that the clock skips (a daylight-saving change) is still
+    // the time written on the receipt.
+    h.receiptDate = entry.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                    entry.time.toString(QStringLiteral("HH:mm:ss"));
     h.payUnit = entry.payUnit;
     h.payType = entry.payType;
     h.accountant = entry.accountant;
@@ -137,26 +135,44 @@ HeaderCheck CollectReceiptHeader(const ReceiptEntryHeader& entry)
     h.totalMoney = rounded;
     h.totalMoneyBig = entry.totalBigText;
     h.remark = entry.remark;
-    return check;
+    return h;
 }
 
 Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
 {
     std::vector<ReceiptLine> stored;
-    for (const EntryLine& line : lines) {
-        if (line.amount.isEmpty())
+    QStringList problems;
+    bool conversion = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const EntryLine& line = lines[i];
+        const int lineNumber = int(i) + 1;
+        if (line.isEmpty())
             continue;
-        const Result<double> amount = ParseAmount(line.amount);
-        if (!amount)
-            return ConversionError{amount.error()};
-        if (amount.value() == 0)
+        const bool hasContent = !TrimBlanks(line.product).isEmpty() || !line.quantity.trimmed().isEmpty() ||
+                                !line.price.trimmed().isEmpty();
+        const Result<double> amount =
+            line.amount.trimmed().isEmpty() ? Result<double>(0.0) : ParseAmount(line.amount);
+        if (!amount) {
+            problems << AtLine(lineNumber, QStringLiteral("金额") + amount.error());
+            conversion = true;
             continue;
+        }
+        if (MoneyText(amount.value()).toDouble() == 0) {
+            // Only a remark or a unit: nothing to store. Anything more must come with an amount.
+            if (hasContent)
+                problems << QStringLiteral("第 %1 行没有金额：请填写数量和单价，或清空这一行。").arg(lineNumber);
+            continue;
+        }
         const Result<double> num = ParseAmount(line.quantity);
-        if (!num)
-            return ConversionError{num.error()};
         const Result<double> price = ParseAmount(line.price);
-        if (!price)
-            return ConversionError{price.error()};
+        if (!num || !price) {
+            if (!num)
+                problems << AtLine(lineNumber, QStringLiteral("数量") + num.error());
+            if (!price)
+                problems << AtLine(lineNumber, QStringLiteral("单价") + price.error());
+            conversion = true;
+            continue;
+        }
 
         ReceiptLine r;
         r.index = int(stored.size()) + 1;
@@ -167,63 +183,75 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
         const QString subTotalText = MoneyText(amount.value());
         r.subTotal = subTotalText.toDouble();
         r.remark = TrimBlanks(line.remark);
-        for (int i = 0; i < kMoneyColumnCount; ++i)
-            r.money[size_t(i)] = MoneyColumnChar(subTotalText, kMoneyCharIndex[size_t(i)]);
+        for (int c = 0; c < kMoneyColumnCount; ++c)
+            r.money[size_t(c)] = MoneyColumnChar(subTotalText, kMoneyCharIndex[size_t(c)]);
         stored.push_back(std::move(r));
+    }
+    if (!problems.isEmpty()) {
+        const QString message = problems.join(QLatin1Char('\r'));
+        return conversion ? Failure::conversion(message) : Failure::refused(message);
     }
     return stored;
 }
 
-bool ReceiptExists(const Database& db, const QString& receiptNO)
+Result<bool> ReceiptExists(const Database& db, const QString& receiptNO)
 {
-    return db.Exists(QStringLiteral("tb_ReceiptMain"), QStringLiteral("ReceiptNO"), receiptNO, true);
+    Statement select(db, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? limit 1"));
+    if (!select.bind({receiptNO}))
+        return Failure::database();
+    const bool found = select.next();
+    if (select.failed())
+        return Failure::database();
+    return found;
 }
 
-bool InsertReceiptHeader(const Database& db, const ReceiptHeader& h)
+Status InsertReceiptHeader(const Database& db, const ReceiptHeader& h)
 {
-    return db.ExecInsert(
-        QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, "
-                       "Accountant, Payee, TotalMoney, TotalMoneyBig, Remark) "
-                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {h.receiptNO, h.receiptDate, h.payUnit, h.payType, h.accountant, h.payee, h.totalMoney,
-         h.totalMoneyBig, h.remark});
+    Statement insert(db, QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, "
+                                        "Accountant, Payee, TotalMoney, TotalMoneyBig, Remark) "
+                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!insert.bind({h.receiptNO, h.receiptDate, h.payUnit, h.payType, h.accountant, h.payee, h.totalMoney,
+                      h.totalMoneyBig, h.remark}) ||
+        !insert.exec())
+        return Failure::database();
+    return {};
 }
 
-bool InsertReceiptLines(const Database& db, const QString& receiptNO, const std::vector<ReceiptLine>& lines)
+Status InsertReceiptLines(const Database& db, const QString& receiptNO, const std::vector<ReceiptLine>& lines)
 {
-    static const QString sql = QStringLiteral(
-        "insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, Num, SubTotal, Remark, "
-        "Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, Money1) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(db, QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, "
+                                        "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
+                                        "Money3, Money2, Money1) "
+                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const ReceiptLine& line : lines) {
         QVariantList binds{line.index, receiptNO, line.product,  line.proUnit,
                            line.price, line.num,  line.subTotal, line.remark};
         for (int i = kMoneyColumnCount - 1; i >= 0; --i)
             binds << line.money[size_t(i)];
-        if (!db.ExecInsert(sql, binds))
-            return false;
+        if (!insert.bind(binds) || !insert.exec())
+            return Failure::database();
     }
-    return true;
+    return {};
 }
 
-bool DeleteReceipt(const Database& db, const QString& receiptNO)
+Status DeleteReceipt(const Database& db, const QString& receiptNO)
 {
     return DeleteReceipts(db, {receiptNO});
 }
 
-bool DeleteReceipts(const Database& db, const QStringList& receiptNOs)
+Status DeleteReceipts(const Database& db, const QStringList& receiptNOs)
 {
     Transaction transaction(db);
     if (!transaction.active())
-        return false;
-    for (const QString& receiptNO : receiptNOs) {
-        if (!deleteReceiptRows(db, receiptNO))
-            return false;
-    }
-    return transaction.commit();
+        return Failure::database();
+    if (const Status deleted = deleteReceiptRows(db, receiptNOs); !deleted)
+        return deleted;
+    if (!transaction.commit())
+        return Failure::database();
+    return {};
 }
 
-ReceiptListRange ListRangeFor(const QString& filter, const QDateTime& now)
+Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& now)
 {
     const QStringList filters = ReceiptListFilterNames();
     const QDate today = now.date();
@@ -231,7 +259,6 @@ ReceiptListRange ListRangeFor(const QString& filter, const QDateTime& now)
     QDate to;
     ReceiptListRange range;
     if (filter == filters.at(0)) {
-        range.valid = true;
         range.all = true;
         return range;
     }
@@ -244,103 +271,143 @@ ReceiptListRange ListRangeFor(const QString& filter, const QDateTime& now)
         from = today.addDays(-15);
         to = today.addDays(15);
     } else {
-        return range;
+        return Failure::refused(QStringLiteral("“%1”不是收据列表的筛选条件。").arg(filter));
     }
-    range.valid = true;
     range.from = from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
     range.to = to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
     return range;
 }
 
-std::optional<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter,
-                                                        const QDateTime& now)
+Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter, const QDateTime& now)
 {
-    const ReceiptListRange range = ListRangeFor(filter, now);
-    if (!range.valid)
-        return std::nullopt;
+    const Result<ReceiptListRange> range = ListRangeFor(filter, now);
+    if (!range)
+        return range.failure();
     QString sql = QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, "
                                  "Payee, Remark from tb_ReceiptMain");
+    QString countSql = QStringLiteral("select count(*) from tb_ReceiptMain");
     QVariantList binds;
-    if (!range.all) {
-        sql += QStringLiteral(" where ReceiptDate between ? and ?");
-        binds << range.from << range.to;
+    if (!range->all) {
+        const QString where = QStringLiteral(" where ReceiptDate between ? and ?");
+        sql += where;
+        countSql += where;
+        binds << range->from << range->to;
     }
     sql += QStringLiteral(" order by ID desc");
+
     std::vector<ReceiptListRow> list;
-    const bool ok = SelectRows(db, sql, binds, [&list](const SelectedRow& row) {
-        list.push_back({row.text(0), row.text(1), row.number(2), row.text(3), row.text(4), row.text(5),
-                        row.text(6), row.text(7)});
-    });
-    if (!ok)
-        return std::nullopt;
+    // Counting first costs little next to growing the vector step by step through 100,000 rows.
+    Statement count(db, countSql);
+    if (count.bind(binds) && count.next())
+        list.reserve(size_t(count.integer(0)));
+    Statement select(db, sql);
+    if (!select.bind(binds))
+        return Failure::database();
+    while (select.next()) {
+        list.push_back({select.text(0), select.text(1), select.number(2), select.text(3), select.text(4),
+                        select.text(5), select.text(6), select.text(7)});
+    }
+    if (select.failed())
+        return Failure::database();
     return list;
 }
 
-std::optional<std::vector<StoredLine>> LoadReceiptLines(const Database& db, const QString& receiptNO)
+ReceiptListRow ListRowOf(const ReceiptHeader& h)
 {
-    const QueryResult rows =
-        db.GetQuery(QStringLiteral("select Product, ProUnit, Num, Price, SubTotal, Remark "
-                                   "from tb_ReceiptDetail where ReceiptNO = ? order by ID asc"),
-                    {receiptNO});
-    if (!rows.isOpen())
-        return std::nullopt;
-    std::vector<StoredLine> lines;
-    lines.reserve(size_t(rows.rowCount()));
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        lines.push_back({rows.text(i, 0), rows.text(i, 1),
-                         QString::number(rows.value(i, 2).toDouble(), 'g', 15),
-                         MoneyText(rows.value(i, 3).toDouble()), MoneyText(rows.value(i, 4).toDouble()),
-                         rows.text(i, 5)});
-    }
-    return lines;
+    return {h.receiptNO, h.receiptDate, h.totalMoney, h.payUnit, h.payType, h.accountant, h.payee, h.remark};
 }
 
-SaveOutcome AddReceipt(const Database& db, const ReceiptNumbering& numbering, const ReceiptEntryHeader& entry,
-                       const EntryLines& lines)
+Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
 {
-    CheckedReceipt checked = checkReceipt(entry, lines);
-    if (checked.refusal.status != SaveOutcome::Status::Saved)
-        return checked.refusal;
+    Statement header(db, QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
+                                        "TotalMoney, TotalMoneyBig, Remark from tb_ReceiptMain "
+                                        "where ReceiptNO = ?"));
+    if (!header.bind({receiptNO}))
+        return Failure::database();
+    if (!header.next()) {
+        if (header.failed())
+            return Failure::database();
+        return Failure::refused(QStringLiteral("收据“%1”不存在，可能已被删除。").arg(receiptNO));
+    }
+    StoredReceipt receipt;
+    receipt.header = headerOf(header);
+    // Date and time are read apart: a time that the local clock skipped is still a valid time.
+    const QString& stored = receipt.header.receiptDate;
+    receipt.date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    receipt.time = QTime::fromString(stored.mid(11), QStringLiteral("HH:mm:ss"));
+    if (stored.size() != 19 || !receipt.date.isValid() || !receipt.time.isValid())
+        return Failure::conversion(QStringLiteral("收据日期“%1”不是有效的日期和时间。").arg(stored));
 
-    SaveOutcome outcome;
+    Statement lines(db, QStringLiteral("select [index], Product, ProUnit, Price, Num, SubTotal, Remark, Money1, "
+                                       "Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9 "
+                                       "from tb_ReceiptDetail where ReceiptNO = ? order by ID asc"));
+    if (!lines.bind({receipt.header.receiptNO}))
+        return Failure::database();
+    while (lines.next()) {
+        ReceiptLine line;
+        line.index = int(lines.integer(0));
+        line.product = lines.text(1);
+        line.proUnit = lines.text(2);
+        line.price = lines.number(3);
+        line.num = lines.number(4);
+        line.subTotal = lines.number(5);
+        line.remark = lines.text(6);
+        for (int i = 0; i < kMoneyColumnCount; ++i)
+            line.money[size_t(i)] = lines.text(7 + i);
+        receipt.lines.push_back(std::move(line));
+    }
+    if (lines.failed())
+        return Failure::database();
+    return receipt;
+}
+
+Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numbering,
+                                const ReceiptEntryHeader& entry, const EntryLines& lines)
+{
+    Result<CheckedReceipt> checked = checkReceipt(entry, lines);
+    if (!checked)
+        return checked.failure();
+
+    Result<SavedReceipt> saved = Failure::database(kNotSaved);
     {
         Transaction transaction(db);
         if (!transaction.active())
-            return {SaveOutcome::Status::DatabaseError, {}, entry.receiptNO, false, {}};
-        outcome = freeReceiptNO(db, numbering, entry.receiptNO);
-        if (outcome.status != SaveOutcome::Status::Saved)
-            return outcome;
-        outcome = writeAndCommit(db, transaction, checked.header, checked.lines, outcome);
-        if (outcome.status != SaveOutcome::Status::Saved)
-            return outcome;
+            return Failure::database(kNotSaved);
+        const Result<FreeNumber> number = freeReceiptNO(db, numbering, entry.receiptNO);
+        if (!number)
+            return number.failure();
+        saved = writeAndCommit(db, transaction, std::move(checked).value(), number.value());
+        if (!saved)
+            return saved;
     }
-    const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile);
-    if (!advanced)
-        outcome.advanceError = advanced.error();
-    return outcome;
+    SavedReceipt result = std::move(saved).value();
+    if (const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile); !advanced)
+        result.advanceFailure = advanced.failure();
+    return result;
 }
 
-SaveOutcome EditReceipt(const Database& db, const ReceiptNumbering& numbering, const QString& loadedReceiptNO,
-                        const ReceiptEntryHeader& entry, const EntryLines& lines)
+Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& numbering,
+                                 const QString& loadedReceiptNO, const ReceiptEntryHeader& entry,
+                                 const EntryLines& lines)
 {
-    CheckedReceipt checked = checkReceipt(entry, lines);
-    if (checked.refusal.status != SaveOutcome::Status::Saved)
-        return checked.refusal;
+    Result<CheckedReceipt> checked = checkReceipt(entry, lines);
+    if (!checked)
+        return checked.failure();
 
     Transaction transaction(db);
     if (!transaction.active())
-        return {SaveOutcome::Status::DatabaseError, {}, entry.receiptNO, false, {}};
-    SaveOutcome outcome;
+        return Failure::database(kNotSaved);
+    FreeNumber number{entry.receiptNO, false};
     if (sameReceiptNO(entry.receiptNO, loadedReceiptNO)) {
-        if (!deleteReceiptRows(db, entry.receiptNO))
-            return {SaveOutcome::Status::DatabaseError, {}, entry.receiptNO, false, {}};
-        outcome.receiptNO = entry.receiptNO;
+        if (!deleteReceiptRows(db, {entry.receiptNO}))
+            return Failure::database(kNotSaved);
     } else {
-        outcome = freeReceiptNO(db, numbering, entry.receiptNO);
-        if (outcome.status != SaveOutcome::Status::Saved)
-            return outcome;
+        const Result<FreeNumber> free = freeReceiptNO(db, numbering, entry.receiptNO);
+        if (!free)
+            return free.failure();
+        number = free.value();
     }
-    return writeAndCommit(db, transaction, checked.header, checked.lines, outcome);
+    return writeAndCommit(db, transaction, std::move(checked).value(), number);
 }
 
 } // namespace lanshi

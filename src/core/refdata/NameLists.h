@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace lanshi {
 
@@ -22,11 +22,12 @@ inline const QString Remark = QStringLiteral("tb_Remark");
 /// True for the six name tables (letter case counts); no other table name is ever used.
 bool IsNameTable(const QString& table);
 
-/// Every name of a name table, in the order the database keeps the rows.
-/// Empty (nullopt) when the table is no name table or the select failed (reported).
-std::optional<QStringList> ReadNameList(const Database& db, const QString& table);
+/// Every name of a name table, in the order the rows were added. A table that is no name table
+/// is refused.
+Result<QStringList> ReadNameList(const Database& db, const QString& table);
 
-/// The names of the product units, for the unit drop-down of the receipt lines.
+/// The names of the product units, for the unit drop-down of the receipt lines (none when they
+/// cannot be read; the failure has been reported).
 QStringList GetProductUnitNames(const Database& db);
 
 /// The ready-made remarks, for the remark drop-down of the receipt lines.

@@ -1,9 +1,9 @@
 #include "ProductSearch.h"
 
-#include "Blanks.h"
 #include "data/Database.h"
-#include "data/DirectSelect.h"
+#include "data/Statement.h"
 #include "money/Money.h"
+#include "text/Blanks.h"
 
 namespace lanshi {
 
@@ -12,7 +12,7 @@ QString ProductMatch::priceText() const
     return MoneyText(price);
 }
 
-std::vector<ProductMatch> SearchProducts(const Database& db, const QString& searchText)
+Result<std::vector<ProductMatch>> SearchProducts(const Database& db, const QString& searchText)
 {
     const QString text = TrimBlanks(searchText);
     QString sql = QStringLiteral("select Code, Name, Unit, Price, Remark from tb_Product");
@@ -25,10 +25,15 @@ std::vector<ProductMatch> SearchProducts(const Database& db, const QString& sear
     sql += QStringLiteral(" order by ID desc");
 
     std::vector<ProductMatch> matches;
-    SelectRows(db, sql, binds, [&matches](const SelectedRow& row) {
+    Statement select(db, sql);
+    if (!select.bind(binds))
+        return Failure::database();
+    while (select.next()) {
         // The price is written as text only for the rows that are shown.
-        matches.push_back({row.text(0), row.text(1), row.text(2), row.number(3), row.text(4)});
-    });
+        matches.push_back({select.text(0), select.text(1), select.text(2), select.number(3), select.text(4)});
+    }
+    if (select.failed())
+        return Failure::database();
     return matches;
 }
 

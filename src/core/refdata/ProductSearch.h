@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 #include <vector>
@@ -22,7 +24,6 @@ struct ProductMatch {
 
 /// The products whose code or name contains the search text (blanks around it ignored; "%" and
 /// "_" act as wildcards), newest first. An empty search text finds every product.
-/// A failed select is reported and gives no products.
-std::vector<ProductMatch> SearchProducts(const Database& db, const QString& searchText);
+Result<std::vector<ProductMatch>> SearchProducts(const Database& db, const QString& searchText);
 
 } // namespace lanshi

@@ -1,27 +1,23 @@
 #include "ComboHelpers.h"
 
-#include "data/Database.h"
+#include "data/Messages.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 
 namespace lanshi {
 
-int BindComboBox1(QComboBox* box, const Database& db, const QString& sql, const QString& column,
-                  const QVariantList& binds)
+int BindComboBox1(QComboBox* box, const Result<QStringList>& names)
 {
-    const QueryResult rows = db.GetQuery(sql, binds);
-    if (!rows.isOpen())
+    if (!names) {
+        if (!names.failure().reported())
+            ShowError(names.error());
         return 0;
-    const int col = rows.columnIndex(column);
-    QStringList names;
-    names.reserve(rows.rowCount());
-    for (int i = 0; i < rows.rowCount(); ++i)
-        names << rows.text(i, col);
+    }
     box->clear();
-    box->addItems(names);
-    box->setCurrentIndex(names.isEmpty() ? -1 : 0);
-    return rows.rowCount();
+    box->clearEditText();
+    box->addItems(names.value());
+    box->setCurrentIndex(names->isEmpty() ? -1 : 0);
+    return int(names->size());
 }
 
 void SetComboBoxItemIndex(QComboBox* box, const QString& text)

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 
 class QComboBox;
 
 namespace lanshi {
 
-class Database;
-
-/// Replaces the box's entries with the named column of every row and selects the first entry.
-/// Gives the number of rows; when the select fails the box keeps its entries and 0 is given.
-int BindComboBox1(QComboBox* box, const Database& db, const QString& sql, const QString& column,
-                  const QVariantList& binds = {});
+/// Replaces the box's entries with the names and selects the first one (nothing when there are
+/// none). Gives the number of names; when they could not be read the failure is shown (unless the
+/// data layer has shown it already), the box keeps its entries and 0 is given. The one filler of every pick list: the names come
+/// from the core, never from SQL written here.
+int BindComboBox1(QComboBox* box, const Result<QStringList>& names);
 
 /// Selects the entry equal to the text (letter case counts); when there is none, nothing is
 /// selected and an editable box shows the text.

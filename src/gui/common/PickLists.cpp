@@ -1,5 +1,6 @@
 #include "PickLists.h"
 
+#include "ComboHelpers.h"
 #include "data/AppPaths.h"
 #include "refdata/NameLists.h"
 #include "report/TemplateFiles.h"
@@ -10,12 +11,7 @@ namespace lanshi {
 
 void BindNameComboBox(QComboBox* box, const Database& db, const QString& table)
 {
-    const std::optional<QStringList> names = ReadNameList(db, table);
-    if (!names)
-        return;
-    box->clear();
-    box->addItems(*names);
-    box->setCurrentIndex(names->isEmpty() ? -1 : 0);
+    BindComboBox1(box, ReadNameList(db, table));
 }
 
 void ListFilesToComboBox(const QString& folder, QComboBox* box, bool cutExtension, const QString& extension)

@@ -1,18 +1,13 @@
 #include "LoginHelpers.h"
 
 #include "auth/UserLogin.h"
-
-#include <QComboBox>
+#include "common/ComboHelpers.h"
 
 namespace lanshi {
 
 void BindActiveUserNames(QComboBox* box, const Database& db)
 {
-    const QStringList names = ActiveUserNames(db);
-    box->clear();
-    box->clearEditText();
-    box->addItems(names);
-    box->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    BindComboBox1(box, ActiveUserNames(db));
 }
 
 } // namespace lanshi

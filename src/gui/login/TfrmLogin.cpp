@@ -231,7 +231,7 @@ bool TfrmLogin::CheckLogin()
         m_context.session.CurrentPower = check.account.Power;
         emit loggedIn(check.account);
         // A login that cannot store the choice still succeeds.
-        SetDirectLogin(*m_context.db, m_chkDirectLogin->isChecked());
+        static_cast<void>(SetDirectLogin(*m_context.db, m_chkDirectLogin->isChecked()));
         return true;
     case LoginCheck::Outcome::Refused:
         ShowError(kLoginFailed);

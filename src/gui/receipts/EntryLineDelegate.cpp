@@ -1,6 +1,6 @@
 #include "EntryLineDelegate.h"
 
-#include "money/EntryLine.h"
+#include "EntryColumns.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

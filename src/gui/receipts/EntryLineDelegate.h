@@ -23,6 +23,11 @@ public:
     EntryLineDelegate(NamesProvider unitNames, NamesProvider remarkNames, QObject* parent = nullptr);
 
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+    void setNameProviders(NamesProvider unitNames, NamesProvider remarkNames)
+    {
+        m_unitNames = std::move(unitNames);
+        m_remarkNames = std::move(remarkNames);
+    }
     /// Writes the editor's text into the grid and closes the editor.
     void finishEditing(QWidget* editor);
     /// The same for the editor that is open, if any.

@@ -2,6 +2,8 @@
 
 #include "money/Money.h"
 
+#include <algorithm>
+
 namespace lanshi {
 
 ReceiptListModel::ReceiptListModel(QObject* parent)
@@ -22,15 +24,43 @@ void ReceiptListModel::setRows(std::vector<ReceiptListRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    std::reverse(m_rows.begin(), m_rows.end());
     endResetModel();
+}
+
+void ReceiptListModel::prependRow(ReceiptListRow row)
+{
+    beginInsertRows({}, 0, 0);
+    m_rows.push_back(std::move(row));
+    endInsertRows();
+}
+
+int ReceiptListModel::rowOf(const QString& receiptNO) const
+{
+    for (size_t i = m_rows.size(); i-- > 0;) {
+        if (m_rows[i].receiptNO.compare(receiptNO, Qt::CaseInsensitive) == 0)
+            return int(m_rows.size() - 1 - i);
+    }
+    return -1;
+}
+
+bool ReceiptListModel::removeReceipt(const QString& receiptNO)
+{
+    const int row = rowOf(receiptNO);
+    if (row < 0)
+        return false;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + qsizetype(storedIndex(row)));
+    endRemoveRows();
+    return true;
 }
 
 QStringList ReceiptListModel::receiptNumbers() const
 {
     QStringList numbers;
     numbers.reserve(qsizetype(m_rows.size()));
-    for (const ReceiptListRow& row : m_rows)
-        numbers << row.receiptNO;
+    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
+        numbers << it->receiptNO;
     return numbers;
 }
 
@@ -41,9 +71,10 @@ int ReceiptListModel::rowCount(const QModelIndex& parent) const
 
 QVariant ReceiptListModel::cellData(int row, int column, int role) const
 {
-    const ReceiptListRow& r = m_rows[size_t(row)];
+    const ReceiptListRow& r = receipt(row);
     switch (Column(column)) {
     case ColRowNo:
+        // Sorting by 序号 gives back the stored order; the proxy shows the position on screen.
         return role == SortRole ? QVariant(row + 1) : QVariant(QString::number(row + 1));
     case ColReceiptNO:
         return r.receiptNO;
@@ -65,6 +96,19 @@ QVariant ReceiptListModel::cellData(int row, int column, int role) const
         break;
     }
     return {};
+}
+
+ReceiptListProxy::ReceiptListProxy(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setSortRole(ColumnTableModel::SortRole);
+    setSortLocaleAware(true);
+}
+
+QVariant ReceiptListProxy::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::DisplayRole && index.isValid() && index.column() == ReceiptListModel::ColRowNo)
+        return QString::number(index.row() + 1);
+    return QSortFilterProxyModel::data(index, role);
 }
 
 } // namespace lanshi

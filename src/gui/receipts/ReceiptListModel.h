@@ -3,11 +3,14 @@
 #include "common/ColumnTableModel.h"
 #include "receipts/ReceiptStore.h"
 
+#include <QSortFilterProxyModel>
+
 #include <vector>
 
 namespace lanshi {
 
-/// The stored receipts of the receipt list, one row per receipt, newest first.
+/// The stored receipts of the receipt list, one row per receipt, newest first. Receipts added or
+/// stored again go in at the top and removed ones go out, without reading the list again.
 class ReceiptListModel final : public ColumnTableModel {
     Q_OBJECT
 public:
@@ -25,9 +28,16 @@ public:
     };
     explicit ReceiptListModel(QObject* parent = nullptr);
 
-    /// Replaces every row.
+    /// Replaces every row (newest first).
     void setRows(std::vector<ReceiptListRow> rows);
-    const ReceiptListRow& receipt(int row) const { return m_rows.at(size_t(row)); }
+    /// Puts a receipt at the top, as the newest.
+    void prependRow(ReceiptListRow row);
+    /// Takes the receipt with this number out; false when it is not listed.
+    bool removeReceipt(const QString& receiptNO);
+    /// The row of the receipt with this number (letter case ignored); -1 when it is not listed.
+    int rowOf(const QString& receiptNO) const;
+
+    const ReceiptListRow& receipt(int row) const { return m_rows[storedIndex(row)]; }
     /// The numbers of every receipt, top to bottom.
     QStringList receiptNumbers() const;
 
@@ -37,7 +47,19 @@ protected:
     QVariant cellData(int row, int column, int role) const override;
 
 private:
+    /// Rows are kept oldest first, so that a new receipt is appended, not moved in front of all.
+    size_t storedIndex(int row) const { return m_rows.size() - 1 - size_t(row); }
+
     std::vector<ReceiptListRow> m_rows;
+};
+
+/// The receipt list as shown: sorted by a header click (numbers as numbers), its 序号 column
+/// numbering the rows in the order they are shown.
+class ReceiptListProxy final : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit ReceiptListProxy(QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
 } // namespace lanshi

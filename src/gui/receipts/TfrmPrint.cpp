@@ -1,16 +1,18 @@
 #include "TfrmPrint.h"
 
-#include "EntryLineDelegate.h"
-#include "ProductPickerModel.h"
-#include "ReceiptListModel.h"
+#include "EntryLineGrid.h"
+#include "ReceiptListPanel.h"
+#include "common/AfterEvent.h"
 #include "common/AppContext.h"
 #include "common/ComboHelpers.h"
 #include "common/DropDownComboBox.h"
+#include "common/FormControls.h"
 #include "common/PickLists.h"
 #include "data/Database.h"
-#include "data/IniHelper.h"
 #include "data/Messages.h"
+#include "data/Settings.h"
 #include "money/Money.h"
+#include "receipts/ReceiptEntry.h"
 #include "receipts/ReceiptNumbers.h"
 #include "refdata/NameLists.h"
 #include "refdata/ProductSearch.h"
@@ -19,93 +21,21 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QStyle>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace lanshi {
 
 namespace {
 
-const QString kMain = QStringLiteral("Main");
-const QString kListFilterKey = QStringLiteral("ReceiptListFilter");
-const QString kTemplateIndexKey = QStringLiteral("ReceiptTemplateIndex");
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 constexpr int kLineRowHeight = 28;
-constexpr int kListRowHeight = 24;
-constexpr int kPickerWidth = 660;
-constexpr int kPickerVisibleRows = 10;
-
-struct EntryColumnInfo {
-    const char16_t* header;
-    int width;
-};
-
-constexpr EntryColumnInfo kEntryColumns[EntryColumnCount] = {
-    {u"序号", 45},  {u"名称及规格", 350}, {u"单位", 130},     {u"数量", 130},
-    {u"单价", 130}, {u"金额", 130},       {u"明细备注", 200},
-};
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QToolButton* makeImage(const QString& name, QStyle::StandardPixmap pixmap, int size, const QString& hint,
-                       QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(parent->style()->standardIcon(pixmap));
-    button->setIconSize(QSize(size, size));
-    button->setToolTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QComboBox* makeCombo(const QString& name, bool editable, QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(editable);
-    if (editable)
-        box->setInsertPolicy(QComboBox::NoInsert);
-    // Long names must not widen the window beyond a small screen; the box grows with the window.
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(4);
-    return box;
-}
-
-QAction* makeAction(QMenu* menu, const QString& name, const QString& text)
-{
-    QAction* action = menu->addAction(text);
-    action->setObjectName(name);
-    return action;
-}
-
-bool isEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -113,370 +43,183 @@ TfrmPrint::TfrmPrint(AppContext& context, QWidget* parent)
     : FormWindow(context, QStringLiteral("打印收据"), parent)
 {
     setObjectName(QStringLiteral("frmPrint"));
-    buildUi();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    m_spltr1 = new QSplitter(Qt::Vertical, this);
+    m_spltr1->setObjectName(QStringLiteral("spltr1"));
+    m_spltr1->setChildrenCollapsible(false);
+    m_spltr1->setHandleWidth(7);
+    m_spltr1->addWidget(buildEntryArea());
+    m_gbList = new ReceiptListPanel(this);
+    m_spltr1->addWidget(m_gbList);
+    m_spltr1->setStretchFactor(0, 0);
+    m_spltr1->setStretchFactor(1, 1);
+    // Ten lines of the entry grid in view where the screen allows; the list keeps its eight rows.
+    m_spltr1->setSizes({kLineRowHeight * 11 + 190, 400});
+    layout->addWidget(m_spltr1);
+
+    const Database* db = m_context.db;
+    m_sgAdd->setSources([db](const QString& text) { return SearchProducts(*db, text); },
+                        [db] { return GetProductUnitNames(*db); }, [db] { return GetRemarkNames(*db); });
+    connect(m_sgAdd, &EntryLineGrid::totalChanged, m_edtTotalMoney, &QLineEdit::setText);
+    connect(m_sgAdd, &EntryLineGrid::hintChanged, this, &TfrmPrint::showHint);
+
+    connect(m_gbList, &ReceiptListPanel::filterChosen, this, &TfrmPrint::cbListFilterChange);
+    connect(m_gbList, &ReceiptListPanel::templateChosen, this, &TfrmPrint::cbTemplateChange);
+    connect(m_gbList, &ReceiptListPanel::templateAboutToDropDown, this, &TfrmPrint::cbTemplateDropDown);
+    connect(m_gbList, &ReceiptListPanel::receiptDoubleClicked, this, &TfrmPrint::sgListDblClick);
+    connect(m_gbList, &ReceiptListPanel::printChosen, this, &TfrmPrint::btnPrintReceiptClick);
+    connect(m_gbList, &ReceiptListPanel::previewChosen, this, &TfrmPrint::imgPreviewReceiptClick);
+    connect(m_gbList, &ReceiptListPanel::printMenuChosen, this, &TfrmPrint::mnPrintReceiptClick);
+    connect(m_gbList, &ReceiptListPanel::previewMenuChosen, this, &TfrmPrint::mnPreviewReceiptClick);
+    connect(m_gbList, &ReceiptListPanel::editMenuChosen, this, &TfrmPrint::mnEditReceiptClick);
+    connect(m_gbList, &ReceiptListPanel::deleteMenuChosen, this, &TfrmPrint::mnDeleteReceiptClick);
+    connect(m_gbList, &ReceiptListPanel::deleteAllMenuChosen, this, &TfrmPrint::mnDeleteAllReceiptClick);
+    connect(m_pnlAddTop, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_gbList->popupMenu(m_pnlAddTop->mapToGlobal(pos)); });
 }
 
 TfrmPrint::~TfrmPrint() = default;
 
 void TfrmPrint::setReceiptNO(const QString& number)
 {
-    edtReceiptNO->setText(number);
+    m_edtReceiptNO->setText(number);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Building the window
 
-void TfrmPrint::buildUi()
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    spltr1 = new QSplitter(Qt::Vertical, this);
-    spltr1->setObjectName(QStringLiteral("spltr1"));
-    spltr1->setChildrenCollapsible(false);
-    spltr1->setHandleWidth(7);
-    spltr1->addWidget(buildEntryArea());
-    spltr1->addWidget(buildListArea());
-    spltr1->setStretchFactor(0, 0);
-    spltr1->setStretchFactor(1, 1);
-    // Ten lines of the entry grid in view at the start; the list takes the rest.
-    spltr1->setSizes({kLineRowHeight * 11 + 190, 400});
-    layout->addWidget(spltr1);
-    // Titles measured by their advance, so the closing bracket of "【编辑收据】" is not cut off.
-    setStyleSheet(
-        QStringLiteral("QGroupBox { font-weight: bold; border: 1px solid palette(mid); border-radius: 3px;"
-                       " margin-top: 12px; padding-top: 6px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                       " left: 8px; padding: 0 4px; }"
-                       "QGroupBox > * { font-weight: normal; }"
-                       "#edtReceiptNO, #edtTotalMoney, #edtTotalMoneyBig { font-weight: bold; }"));
-    buildPicker();
-    buildMenus();
-    InitGrids();
-}
-
 QWidget* TfrmPrint::buildEntryArea()
 {
-    gbAdd = new QGroupBox(QStringLiteral("【编辑收据】"), this);
-    gbAdd->setObjectName(QStringLiteral("gbAdd"));
-    auto* box = new QVBoxLayout(gbAdd);
+    m_gbAdd = new QGroupBox(QStringLiteral("【编辑收据】"), this);
+    m_gbAdd->setObjectName(QStringLiteral("gbAdd"));
+    auto* box = new QVBoxLayout(m_gbAdd);
     box->setSpacing(6);
 
     // Top row: number, date and time, paying unit.
-    pnlAddTop = new QWidget(gbAdd);
-    pnlAddTop->setObjectName(QStringLiteral("pnlAddTop"));
-    auto* top = new QHBoxLayout(pnlAddTop);
+    m_pnlAddTop = new QWidget(m_gbAdd);
+    m_pnlAddTop->setObjectName(QStringLiteral("pnlAddTop"));
+    m_pnlAddTop->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* top = new QHBoxLayout(m_pnlAddTop);
     top->setContentsMargins(0, 0, 0, 0);
-    lbl3 = makeLabel(QStringLiteral("lbl3"), QStringLiteral("收据编号:"), pnlAddTop);
-    edtReceiptNO = new QLineEdit(QStringLiteral("000001"), pnlAddTop);
-    edtReceiptNO->setObjectName(QStringLiteral("edtReceiptNO"));
-    edtReceiptNO->setReadOnly(true);
-    QFont bold = edtReceiptNO->font();
-    bold.setBold(true);
-    edtReceiptNO->setFont(bold);
-    edtReceiptNO->setMinimumWidth(150);
-    edtReceiptNO->setToolTip(QStringLiteral("单击: 获取最新收据编号\n双击: 重新设置收据编号"));
-    edtReceiptNO->installEventFilter(this);
-    lblReceiptNO = makeLabel(QStringLiteral("lblReceiptNO"), QStringLiteral("0"), pnlAddTop);
-    lblReceiptNO->setVisible(false);
-    lbl1 = makeLabel(QStringLiteral("lbl1"), QStringLiteral("开单日期:"), pnlAddTop);
-    deReceiptDate = new QDateEdit(pnlAddTop);
-    deReceiptDate->setObjectName(QStringLiteral("deReceiptDate"));
-    deReceiptDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    deReceiptDate->setCalendarPopup(true);
-    deReceiptDate->setMinimumWidth(125);
-    tpReceiptTime = new QTimeEdit(QTime(0, 0), pnlAddTop);
-    tpReceiptTime->setObjectName(QStringLiteral("tpReceiptTime"));
-    tpReceiptTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    tpReceiptTime->setMinimumWidth(95);
-    lbl2 = makeLabel(QStringLiteral("lbl2"), QStringLiteral("交款单位:"), pnlAddTop);
-    cbPayUnit = makeCombo(QStringLiteral("cbPayUnit"), true, pnlAddTop);
-    cbPayUnit->setMinimumWidth(200);
-    imgRefreshPayUnit = makeImage(QStringLiteral("imgRefreshPayUnit"), QStyle::SP_BrowserReload, 16,
-                                  QStringLiteral("刷新交款单位注列表"), pnlAddTop);
-    top->addWidget(lbl3);
-    top->addWidget(edtReceiptNO);
+    m_edtReceiptNO = new QLineEdit(QStringLiteral("000001"), m_pnlAddTop);
+    m_edtReceiptNO->setObjectName(QStringLiteral("edtReceiptNO"));
+    m_edtReceiptNO->setReadOnly(true);
+    m_edtReceiptNO->setMinimumWidth(150);
+    m_edtReceiptNO->setToolTip(QStringLiteral("单击: 获取最新收据编号\n双击: 重新设置收据编号"));
+    m_edtReceiptNO->installEventFilter(this);
+    m_lblReceiptNO = MakeLabel(QStringLiteral("lblReceiptNO"), QStringLiteral("0"), m_pnlAddTop);
+    m_lblReceiptNO->setVisible(false);
+    m_deReceiptDate = new QDateEdit(m_pnlAddTop);
+    m_deReceiptDate->setObjectName(QStringLiteral("deReceiptDate"));
+    m_deReceiptDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    m_deReceiptDate->setCalendarPopup(true);
+    m_deReceiptDate->setMinimumWidth(125);
+    m_tpReceiptTime = new QTimeEdit(QTime(0, 0), m_pnlAddTop);
+    m_tpReceiptTime->setObjectName(QStringLiteral("tpReceiptTime"));
+    m_tpReceiptTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_tpReceiptTime->setMinimumWidth(95);
+    m_cbPayUnit = MakeComboBox(QStringLiteral("cbPayUnit"), true, m_pnlAddTop);
+    m_cbPayUnit->setMinimumWidth(200);
+    auto* refreshPayUnit = MakeImageButton(QStringLiteral("imgRefreshPayUnit"), QStyle::SP_BrowserReload, 16,
+                                           QStringLiteral("刷新交款单位注列表"), m_pnlAddTop);
+    top->addWidget(MakeLabel(QStringLiteral("lbl3"), QStringLiteral("收据编号:"), m_pnlAddTop));
+    top->addWidget(m_edtReceiptNO);
     top->addSpacing(16);
-    top->addWidget(lbl1);
-    top->addWidget(deReceiptDate);
-    top->addWidget(tpReceiptTime);
+    top->addWidget(MakeLabel(QStringLiteral("lbl1"), QStringLiteral("开单日期:"), m_pnlAddTop));
+    top->addWidget(m_deReceiptDate);
+    top->addWidget(m_tpReceiptTime);
     top->addSpacing(16);
-    top->addWidget(lbl2);
-    top->addWidget(cbPayUnit, 1);
-    top->addWidget(imgRefreshPayUnit);
-    top->addWidget(lblReceiptNO);
+    top->addWidget(MakeLabel(QStringLiteral("lbl2"), QStringLiteral("交款单位:"), m_pnlAddTop));
+    top->addWidget(m_cbPayUnit, 1);
+    top->addWidget(refreshPayUnit);
+    top->addWidget(m_lblReceiptNO);
     top->addStretch(0);
-    pnlAddTop->setContextMenuPolicy(Qt::CustomContextMenu);
-    box->addWidget(pnlAddTop);
+    box->addWidget(m_pnlAddTop);
 
-    // The lines.
-    sgAdd = new QTableWidget(kEntryLineCount, EntryColumnCount, gbAdd);
-    sgAdd->setObjectName(QStringLiteral("sgAdd"));
-    sgAdd->verticalHeader()->setVisible(false);
-    sgAdd->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    sgAdd->verticalHeader()->setDefaultSectionSize(kLineRowHeight);
-    sgAdd->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    sgAdd->horizontalHeader()->setStretchLastSection(true);
-    sgAdd->horizontalHeader()->setHighlightSections(false);
-    sgAdd->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgAdd->setSelectionBehavior(QAbstractItemView::SelectItems);
-    // Typing starts editing at once; a click on a selected cell would only open the editor after the
-    // double-click time and swallow what is typed meanwhile.
-    sgAdd->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed);
-    sgAdd->setContextMenuPolicy(Qt::CustomContextMenu);
-    sgAdd->setMinimumHeight(kLineRowHeight * 6);
-    for (int row = 0; row < kEntryLineCount; ++row) {
-        for (int column = 0; column < EntryColumnCount; ++column) {
-            auto* item = new QTableWidgetItem;
-            item->setTextAlignment(Qt::AlignCenter);
-            if (column == ColLineNo) {
-                item->setFlags(Qt::ItemIsEnabled);
-                item->setBackground(palette().button());
-            } else if (column == ColAmount) {
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            } else {
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-            }
-            sgAdd->setItem(row, column, item);
-        }
-    }
-    m_delegate = new EntryLineDelegate([this] { return GetProductUnitNames(*m_context.db); },
-                                       [this] { return GetRemarkNames(*m_context.db); }, sgAdd);
-    m_delegate->setKeyHook([this](QWidget* editor, QKeyEvent* event) { return editorKey(editor, event); });
-    sgAdd->setItemDelegate(m_delegate);
-    sgAdd->installEventFilter(this);
-    box->addWidget(sgAdd, 1);
+    m_sgAdd = new EntryLineGrid(this, m_gbAdd);
+    box->addWidget(m_sgAdd, 1);
 
-    // Total and capitals.
+    // Total, capitals and the hint about what is being typed.
     auto* totals = new QHBoxLayout;
-    lbl11 = makeLabel(QStringLiteral("lbl11"), QStringLiteral("收款总额:"), gbAdd);
-    edtTotalMoneyBig = new QLineEdit(QStringLiteral("零元零角零分"), gbAdd);
-    edtTotalMoneyBig->setObjectName(QStringLiteral("edtTotalMoneyBig"));
-    edtTotalMoneyBig->setReadOnly(true);
-    edtTotalMoneyBig->setFont(bold);
-    lbl12 = makeLabel(QStringLiteral("lbl12"), QStringLiteral("收款小写:"), gbAdd);
-    edtTotalMoney = new QLineEdit(QStringLiteral("0.00"), gbAdd);
-    edtTotalMoney->setObjectName(QStringLiteral("edtTotalMoney"));
-    edtTotalMoney->setReadOnly(true);
-    edtTotalMoney->setFont(bold);
-    edtTotalMoney->setMinimumWidth(160);
-    totals->addWidget(lbl11);
-    totals->addWidget(edtTotalMoneyBig, 3);
+    m_edtTotalMoneyBig = new QLineEdit(QStringLiteral("零元零角零分"), m_gbAdd);
+    m_edtTotalMoneyBig->setObjectName(QStringLiteral("edtTotalMoneyBig"));
+    m_edtTotalMoneyBig->setReadOnly(true);
+    m_edtTotalMoney = new QLineEdit(QStringLiteral("0.00"), m_gbAdd);
+    m_edtTotalMoney->setObjectName(QStringLiteral("edtTotalMoney"));
+    m_edtTotalMoney->setReadOnly(true);
+    m_edtTotalMoney->setMinimumWidth(160);
+    m_lblHint = MakeLabel(QStringLiteral("lblHint"), QString(), m_gbAdd);
+    m_lblHint->setWordWrap(true);
+    totals->addWidget(MakeLabel(QStringLiteral("lbl11"), QStringLiteral("收款总额:"), m_gbAdd));
+    totals->addWidget(m_edtTotalMoneyBig, 3);
     totals->addSpacing(16);
-    totals->addWidget(lbl12);
-    totals->addWidget(edtTotalMoney, 1);
+    totals->addWidget(MakeLabel(QStringLiteral("lbl12"), QStringLiteral("收款小写:"), m_gbAdd));
+    totals->addWidget(m_edtTotalMoney, 1);
     box->addLayout(totals);
+    box->addWidget(m_lblHint);
+    m_lblHint->hide();
 
     // Payment type, accountant, payee, remark and the buttons.
     auto* names = new QHBoxLayout;
-    lbl13 = makeLabel(QStringLiteral("lbl13"), QStringLiteral("付款方式:"), gbAdd);
-    cbPayType = makeCombo(QStringLiteral("cbPayType"), false, gbAdd);
-    cbPayType->addItem(QStringLiteral("所有记录"));
-    cbPayType->setMinimumWidth(100);
-    imgRefreshPayType = makeImage(QStringLiteral("imgRefreshPayType"), QStyle::SP_BrowserReload, 16,
-                                  QStringLiteral("刷新付款方式列表"), gbAdd);
-    lbl14 = makeLabel(QStringLiteral("lbl14"), QStringLiteral("会计:"), gbAdd);
-    cbAccountant = makeCombo(QStringLiteral("cbAccountant"), false, gbAdd);
-    cbAccountant->setMinimumWidth(90);
-    imgRefreshAccountant = makeImage(QStringLiteral("imgRefreshAccountant"), QStyle::SP_BrowserReload, 16,
-                                     QStringLiteral("刷新会计列表"), gbAdd);
-    lbl15 = makeLabel(QStringLiteral("lbl15"), QStringLiteral("收款人:"), gbAdd);
-    cbPayee = makeCombo(QStringLiteral("cbPayee"), false, gbAdd);
-    cbPayee->setMinimumWidth(90);
-    imgRefreshPayee = makeImage(QStringLiteral("imgRefreshPayee"), QStyle::SP_BrowserReload, 16,
-                                QStringLiteral("刷新收款人列表"), gbAdd);
-    lbl17 = makeLabel(QStringLiteral("lbl17"), QStringLiteral("收据备注:"), gbAdd);
-    cbRemarkMain = makeCombo(QStringLiteral("cbRemarkMain"), true, gbAdd);
-    cbRemarkMain->setToolTip(QStringLiteral("当收据模板不支持每个产品分别备注时使用"));
-    cbRemarkMain->setMinimumWidth(130);
-    imgRefreshRemarkMain = makeImage(QStringLiteral("imgRefreshRemarkMain"), QStyle::SP_BrowserReload, 16,
-                                     QStringLiteral("刷新收据备注列表"), gbAdd);
-    imgClean = makeImage(QStringLiteral("imgClean"), QStyle::SP_DialogResetButton, 25,
-                         QStringLiteral("重置/清空已输入的内容"), gbAdd);
-    btnAdd = new QPushButton(QStringLiteral("添加收据"), gbAdd);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnAdd->setMinimumWidth(90);
-    btnEdit = new QPushButton(QStringLiteral("修改收据"), gbAdd);
-    btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    btnEdit->setMinimumWidth(90);
-    btnEdit->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbl13, cbPayType, imgRefreshPayType})
-        names->addWidget(w);
+    m_cbPayType = MakeComboBox(QStringLiteral("cbPayType"), false, m_gbAdd);
+    m_cbPayType->addItem(QStringLiteral("所有记录"));
+    m_cbPayType->setMinimumWidth(100);
+    m_cbAccountant = MakeComboBox(QStringLiteral("cbAccountant"), false, m_gbAdd);
+    m_cbAccountant->setMinimumWidth(90);
+    m_cbPayee = MakeComboBox(QStringLiteral("cbPayee"), false, m_gbAdd);
+    m_cbPayee->setMinimumWidth(90);
+    m_cbRemarkMain = MakeComboBox(QStringLiteral("cbRemarkMain"), true, m_gbAdd);
+    m_cbRemarkMain->setToolTip(QStringLiteral("当收据模板不支持每个产品分别备注时使用"));
+    m_cbRemarkMain->setMinimumWidth(130);
+    auto refresh = [this](const char* name, const QString& hint) {
+        return MakeImageButton(QLatin1String(name), QStyle::SP_BrowserReload, 16, hint, m_gbAdd);
+    };
+    QToolButton* refreshPayType = refresh("imgRefreshPayType", QStringLiteral("刷新付款方式列表"));
+    QToolButton* refreshAccountant = refresh("imgRefreshAccountant", QStringLiteral("刷新会计列表"));
+    QToolButton* refreshPayee = refresh("imgRefreshPayee", QStringLiteral("刷新收款人列表"));
+    QToolButton* refreshRemark = refresh("imgRefreshRemarkMain", QStringLiteral("刷新收据备注列表"));
+    QToolButton* clean = MakeImageButton(QStringLiteral("imgClean"), QStyle::SP_DialogResetButton, 25,
+                                         QStringLiteral("重置/清空已输入的内容"), m_gbAdd);
+    m_btnAdd = new QPushButton(QStringLiteral("添加收据"), m_gbAdd);
+    m_btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    m_btnAdd->setMinimumWidth(90);
+    m_btnEdit = new QPushButton(QStringLiteral("修改收据"), m_gbAdd);
+    m_btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    m_btnEdit->setMinimumWidth(90);
+    m_btnEdit->setEnabled(false);
+    names->addWidget(MakeLabel(QStringLiteral("lbl13"), QStringLiteral("付款方式:"), m_gbAdd));
+    names->addWidget(m_cbPayType);
+    names->addWidget(refreshPayType);
     names->addSpacing(12);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbl14, cbAccountant, imgRefreshAccountant})
-        names->addWidget(w);
+    names->addWidget(MakeLabel(QStringLiteral("lbl14"), QStringLiteral("会计:"), m_gbAdd));
+    names->addWidget(m_cbAccountant);
+    names->addWidget(refreshAccountant);
     names->addSpacing(12);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbl15, cbPayee, imgRefreshPayee})
-        names->addWidget(w);
+    names->addWidget(MakeLabel(QStringLiteral("lbl15"), QStringLiteral("收款人:"), m_gbAdd));
+    names->addWidget(m_cbPayee);
+    names->addWidget(refreshPayee);
     names->addSpacing(12);
-    names->addWidget(lbl17);
-    names->addWidget(cbRemarkMain, 1);
-    names->addWidget(imgRefreshRemarkMain);
+    names->addWidget(MakeLabel(QStringLiteral("lbl17"), QStringLiteral("收据备注:"), m_gbAdd));
+    names->addWidget(m_cbRemarkMain, 1);
+    names->addWidget(refreshRemark);
     names->addSpacing(12);
-    names->addWidget(imgClean);
-    names->addWidget(btnAdd);
-    names->addWidget(btnEdit);
+    names->addWidget(clean);
+    names->addWidget(m_btnAdd);
+    names->addWidget(m_btnEdit);
     box->addLayout(names);
 
-    connect(edtReceiptNO, &QLineEdit::textChanged, this, &TfrmPrint::edtReceiptNOChange);
-    connect(edtTotalMoney, &QLineEdit::textChanged, this, &TfrmPrint::edtTotalMoneyChange);
-    connect(imgRefreshPayUnit, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayUnitClick);
-    connect(imgRefreshPayType, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayTypeClick);
-    connect(imgRefreshAccountant, &QToolButton::clicked, this, &TfrmPrint::imgRefreshAccountantClick);
-    connect(imgRefreshPayee, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayeeClick);
-    connect(imgRefreshRemarkMain, &QToolButton::clicked, this, &TfrmPrint::imgRefreshRemarkMainClick);
-    connect(imgClean, &QToolButton::clicked, this, &TfrmPrint::imgCleanClick);
-    connect(btnAdd, &QPushButton::clicked, this, &TfrmPrint::btnAddClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TfrmPrint::btnEditClick);
-    connect(sgAdd, &QTableWidget::cellClicked, this, &TfrmPrint::sgAddClickCell);
-    return gbAdd;
-}
-
-QWidget* TfrmPrint::buildListArea()
-{
-    gbList = new QGroupBox(QStringLiteral("【收据列表】 总数: 0"), this);
-    gbList->setObjectName(QStringLiteral("gbList"));
-    auto* box = new QVBoxLayout(gbList);
-
-    auto* bar = new QHBoxLayout;
-    lbl16 = makeLabel(QStringLiteral("lbl16"), QStringLiteral("显示范围："), gbList);
-    cbListFilter = makeCombo(QStringLiteral("cbListFilter"), false, gbList);
-    cbListFilter->addItems(ReceiptListFilterNames());
-    cbListFilter->setCurrentIndex(0);
-    cbListFilter->setMinimumWidth(150);
-    lbl4 = makeLabel(QStringLiteral("lbl4"), QStringLiteral("收据模板："), gbList);
-    cbTemplate = new DropDownComboBox(gbList);
-    cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
-    cbTemplate->addItems({QStringLiteral("三等分（固定行数）"), QStringLiteral("三等分（自适应行数）"),
-                          QStringLiteral("二等分（固定行数）"), QStringLiteral("二等分（自适应行数）"),
-                          QStringLiteral("A4纸张（固定行数）"), QStringLiteral("A4纸张（自适应行数）"),
-                          QStringLiteral("三等分无明细")});
-    cbTemplate->setMinimumWidth(230);
-    cbTemplate->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    imgPreviewReceipt = makeImage(QStringLiteral("imgPreviewReceipt"), QStyle::SP_FileDialogContentsView, 25,
-                                  QStringLiteral("预览收据"), gbList);
-    btnPrintReceipt = new QPushButton(QStringLiteral("打印收据"), gbList);
-    btnPrintReceipt->setObjectName(QStringLiteral("btnPrintReceipt"));
-    btnPrintReceipt->setMinimumWidth(100);
-    bar->addWidget(lbl16);
-    bar->addWidget(cbListFilter);
-    bar->addSpacing(16);
-    bar->addWidget(lbl4);
-    bar->addWidget(cbTemplate);
-    bar->addWidget(imgPreviewReceipt);
-    bar->addWidget(btnPrintReceipt);
-    bar->addStretch(1);
-    box->addLayout(bar);
-
-    m_listModel = new ReceiptListModel(this);
-    m_listProxy = new QSortFilterProxyModel(this);
-    m_listProxy->setSourceModel(m_listModel);
-    m_listProxy->setSortRole(ReceiptListModel::SortRole);
-    m_listProxy->setSortLocaleAware(true);
-    sgList = new QTableView(gbList);
-    sgList->setObjectName(QStringLiteral("sgList"));
-    sgList->setModel(m_listProxy);
-    sgList->setToolTip(QStringLiteral("双击修改收据"));
-    sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgList->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgList->setAlternatingRowColors(true);
-    sgList->setWordWrap(false);
-    sgList->verticalHeader()->setVisible(false);
-    sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    sgList->verticalHeader()->setDefaultSectionSize(kListRowHeight);
-    sgList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    sgList->horizontalHeader()->setStretchLastSection(true);
-    sgList->horizontalHeader()->setHighlightSections(false);
-    // The list keeps the stored order until the user clicks a column header.
-    sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    sgList->setSortingEnabled(true);
-    sgList->setContextMenuPolicy(Qt::CustomContextMenu);
-    box->addWidget(sgList, 1);
-
-    connect(sgList, &QTableView::doubleClicked, this, &TfrmPrint::sgListDblClick);
-    connect(cbListFilter, &QComboBox::activated, this, &TfrmPrint::cbListFilterChange);
-    connect(cbTemplate, &QComboBox::activated, this, &TfrmPrint::cbTemplateChange);
-    connect(cbTemplate, &DropDownComboBox::aboutToDropDown, this, &TfrmPrint::cbTemplateDropDown);
-    connect(imgPreviewReceipt, &QToolButton::clicked, this, &TfrmPrint::imgPreviewReceiptClick);
-    connect(btnPrintReceipt, &QPushButton::clicked, this, &TfrmPrint::btnPrintReceiptClick);
-    return gbList;
-}
-
-void TfrmPrint::buildPicker()
-{
-    m_pickerModel = new ProductPickerModel(this);
-    sgSelectProduct = new QTableView(this);
-    sgSelectProduct->setObjectName(QStringLiteral("sgSelectProduct"));
-    sgSelectProduct->setModel(m_pickerModel);
-    sgSelectProduct->setToolTip(QStringLiteral("按ESC: 关闭"));
-    sgSelectProduct->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgSelectProduct->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgSelectProduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The keyboard stays in the line being typed.
-    sgSelectProduct->setFocusPolicy(Qt::NoFocus);
-    sgSelectProduct->setWordWrap(false);
-    sgSelectProduct->verticalHeader()->setVisible(false);
-    sgSelectProduct->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    sgSelectProduct->verticalHeader()->setDefaultSectionSize(kListRowHeight);
-    sgSelectProduct->horizontalHeader()->setStretchLastSection(true);
-    sgSelectProduct->horizontalHeader()->setHighlightSections(false);
-    sgSelectProduct->setFrameShape(QFrame::Box);
-    sgSelectProduct->setGeometry(56, 144, kPickerWidth, kListRowHeight * (kPickerVisibleRows + 1) + 4);
-    sgSelectProduct->hide();
-    connect(sgSelectProduct, &QTableView::clicked, this, &TfrmPrint::sgSelectProductClick);
-}
-
-void TfrmPrint::buildMenus()
-{
-    pmList = new QMenu(this);
-    pmList->setObjectName(QStringLiteral("pmList"));
-    QAction* print = makeAction(pmList, QStringLiteral("mnPrintReceipt"), QStringLiteral("打印选中收据(&P)"));
-    QAction* preview =
-        makeAction(pmList, QStringLiteral("mnPreviewReceipt"), QStringLiteral("预览选中收据(&V)"));
-    pmList->addSeparator();
-    QAction* edit = makeAction(pmList, QStringLiteral("mnEditReceipt"), QStringLiteral("修改选中收据(&E)"));
-    QAction* remove =
-        makeAction(pmList, QStringLiteral("mnNDeleteReceipt"), QStringLiteral("删除选中收据(&D)"));
-    pmList->addSeparator();
-    QAction* removeAll =
-        makeAction(pmList, QStringLiteral("mnDeleteAllReceipt"), QStringLiteral("删除所有收据(&C)"));
-    connect(print, &QAction::triggered, this, &TfrmPrint::mnPrintReceiptClick);
-    connect(preview, &QAction::triggered, this, &TfrmPrint::mnPreviewReceiptClick);
-    connect(edit, &QAction::triggered, this, &TfrmPrint::mnEditReceiptClick);
-    connect(remove, &QAction::triggered, this, &TfrmPrint::mnDeleteReceiptClick);
-    connect(removeAll, &QAction::triggered, this, &TfrmPrint::mnDeleteAllReceiptClick);
-
-    pmAdd = new QMenu(this);
-    pmAdd->setObjectName(QStringLiteral("pmAdd"));
-    QAction* cleanLine =
-        makeAction(pmAdd, QStringLiteral("mnCleanSGInput"), QStringLiteral("清空选中行数据(&D)"));
-    QAction* cleanAll =
-        makeAction(pmAdd, QStringLiteral("mnCleanSGAllInput"), QStringLiteral("清空所有行数据(&C)"));
-    connect(cleanLine, &QAction::triggered, this, &TfrmPrint::mnCleanSGInputClick);
-    connect(cleanAll, &QAction::triggered, this, &TfrmPrint::mnCleanSGAllInputClick);
-
-    connect(sgList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmList->popup(sgList->viewport()->mapToGlobal(pos)); });
-    connect(pnlAddTop, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmList->popup(pnlAddTop->mapToGlobal(pos)); });
-    connect(sgAdd, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmAdd->popup(sgAdd->viewport()->mapToGlobal(pos)); });
-}
-
-void TfrmPrint::InitGrids()
-{
-    QStringList headers;
-    for (int column = 0; column < EntryColumnCount; ++column)
-        headers << QString::fromUtf16(kEntryColumns[column].header);
-    sgAdd->setHorizontalHeaderLabels(headers);
-    for (int column = 0; column < EntryColumnCount; ++column)
-        sgAdd->setColumnWidth(column, kEntryColumns[column].width);
-    for (int row = 0; row < kEntryLineCount; ++row)
-        sgAdd->item(row, ColLineNo)->setText(QString::number(row + 1));
-
-    m_pickerModel->applyColumnWidths(sgSelectProduct);
-    m_listModel->applyColumnWidths(sgList);
+    connect(m_edtReceiptNO, &QLineEdit::textChanged, this, &TfrmPrint::edtReceiptNOChange);
+    connect(m_edtTotalMoney, &QLineEdit::textChanged, this, &TfrmPrint::edtTotalMoneyChange);
+    connect(refreshPayUnit, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayUnitClick);
+    connect(refreshPayType, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayTypeClick);
+    connect(refreshAccountant, &QToolButton::clicked, this, &TfrmPrint::imgRefreshAccountantClick);
+    connect(refreshPayee, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayeeClick);
+    connect(refreshRemark, &QToolButton::clicked, this, &TfrmPrint::imgRefreshRemarkMainClick);
+    connect(clean, &QToolButton::clicked, this, &TfrmPrint::imgCleanClick);
+    connect(m_btnAdd, &QPushButton::clicked, this, &TfrmPrint::btnAddClick);
+    connect(m_btnEdit, &QPushButton::clicked, this, &TfrmPrint::btnEditClick);
+    return m_gbAdd;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -487,72 +230,73 @@ void TfrmPrint::FormShow()
     if (!showBuiltNumber())
         return;
     const QDateTime now = m_context.now();
-    deReceiptDate->setDate(now.date());
-    tpReceiptTime->setTime(now.time());
+    m_deReceiptDate->setDate(now.date());
+    m_tpReceiptTime->setTime(now.time());
 
     const Database& db = *m_context.db;
-    BindNameComboBox(cbPayUnit, db, NameTable::PayUnit);
-    BindNameComboBox(cbPayType, db, NameTable::PayType);
-    BindNameComboBox(cbAccountant, db, NameTable::Accountant);
-    BindNameComboBox(cbPayee, db, NameTable::Payee);
-    BindNameComboBox(cbRemarkMain, db, NameTable::Remark);
+    BindNameComboBox(m_cbPayUnit, db, NameTable::PayUnit);
+    BindNameComboBox(m_cbPayType, db, NameTable::PayType);
+    BindNameComboBox(m_cbAccountant, db, NameTable::Accountant);
+    BindNameComboBox(m_cbPayee, db, NameTable::Payee);
+    BindNameComboBox(m_cbRemarkMain, db, NameTable::Remark);
 
-    ListTemplatesToComboBox(cbTemplate, m_context.paths);
+    ListTemplatesToComboBox(m_gbList->templateBox(), m_context.paths);
 
+    // Positions only: nothing is written back and the list is not refreshed by them.
     const QString ini = m_context.paths.configFile();
-    const int filter = ReadIniInteger(kMain, kListFilterKey, 0, ini);
-    cbListFilter->setCurrentIndex(filter >= 0 && filter < cbListFilter->count() ? filter : -1);
-    const int templateIndex = ReadIniInteger(kMain, kTemplateIndexKey, 0, ini);
-    cbTemplate->setCurrentIndex(templateIndex >= 0 && templateIndex < cbTemplate->count() ? templateIndex
-                                                                                          : -1);
+    QComboBox* filter = m_gbList->filterBox();
+    const int filterIndex = ReadSetting(ini, Settings::ReceiptListFilter);
+    filter->setCurrentIndex(filterIndex >= 0 && filterIndex < filter->count() ? filterIndex : -1);
+    QComboBox* templates = m_gbList->templateBox();
+    const int templateIndex = ReadSetting(ini, Settings::ReceiptTemplateIndex);
+    templates->setCurrentIndex(templateIndex >= 0 && templateIndex < templates->count() ? templateIndex : -1);
 
-    InitGrids();
     RefreshReceiptList();
     // Start where the first line is typed.
-    sgAdd->setCurrentCell(0, ColProduct);
+    m_sgAdd->setCurrentCell(0, 1);
 }
 
 void TfrmPrint::ClearEntry()
 {
     const QDateTime now = m_context.now();
-    deReceiptDate->setDate(now.date());
-    tpReceiptTime->setTime(now.time());
-    edtTotalMoney->setText(QStringLiteral("0.00"));
-    lblReceiptNO->setText(edtReceiptNO->text());
-    cbRemarkMain->setCurrentIndex(-1);
-    cbRemarkMain->setEditText(QString());
-    m_delegate->finishOpenEditor();
-    for (int row = 0; row < kEntryLineCount; ++row)
-        clearLine(row);
-    sgAdd->setCurrentCell(0, ColQuantity);
+    m_deReceiptDate->setDate(now.date());
+    m_tpReceiptTime->setTime(now.time());
+    m_lblReceiptNO->setText(m_edtReceiptNO->text());
+    m_cbRemarkMain->setCurrentIndex(-1);
+    m_cbRemarkMain->setEditText(QString());
+    m_sgAdd->clearLines();
+    m_edtTotalMoney->setText(QStringLiteral("0.00"));
 }
 
 void TfrmPrint::RefreshReceiptList()
 {
-    std::optional<std::vector<ReceiptListRow>> rows =
-        ListReceipts(*m_context.db, cbListFilter->currentText(), m_context.now());
-    if (!rows)
-        return;
-    const int selected = sgList->currentIndex().isValid() ? sgList->currentIndex().row() : 0;
-    const int count = int(rows->size());
-    m_listModel->setRows(std::move(*rows));
-    gbList->setTitle(QStringLiteral("【收据列表】 总数: ") + QString::number(count));
-    if (count > 0) {
-        // The same row position stays selected, as far as the list reaches.
-        const QModelIndex index =
-            m_listProxy->index(std::min(selected, count - 1), ReceiptListModel::ColReceiptNO);
-        sgList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                             QItemSelectionModel::Rows);
+    Result<std::vector<ReceiptListRow>> rows =
+        ListReceipts(*m_context.db, m_gbList->filterBox()->currentText(), m_context.now());
+    if (rows)
+        m_gbList->showRows(std::move(rows).value());
+}
+
+void TfrmPrint::showStoredReceipt(const SavedReceipt& saved, const QString& replacedReceiptNO)
+{
+    if (!replacedReceiptNO.isEmpty())
+        m_gbList->removeReceipt(replacedReceiptNO);
+    const Result<ReceiptListRange> range = ListRangeFor(m_gbList->filterBox()->currentText(), m_context.now());
+    if (range && range->contains(saved.header.receiptDate)) {
+        m_gbList->prependRow(ListRowOf(saved.header));
+        m_gbList->selectReceipt(saved.header.receiptNO);
     }
 }
 
-int TfrmPrint::selectedReceiptRow() const
+void TfrmPrint::showHint(const QString& hint)
 {
-    const QModelIndex current = sgList->currentIndex();
-    if (!current.isValid())
-        return -1;
-    const QModelIndex source = m_listProxy->mapToSource(current);
-    return source.isValid() ? source.row() : -1;
+    m_lblHint->setText(hint.isEmpty() ? QString() : QStringLiteral("提示: ") + hint);
+    m_lblHint->setVisible(!hint.isEmpty());
+}
+
+void TfrmPrint::showFailure(const Failure& failure)
+{
+    if (!failure.message.isEmpty())
+        ShowError(failure.message);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -560,27 +304,27 @@ int TfrmPrint::selectedReceiptRow() const
 
 void TfrmPrint::imgRefreshPayUnitClick()
 {
-    BindNameComboBox(cbPayUnit, *m_context.db, NameTable::PayUnit);
+    BindNameComboBox(m_cbPayUnit, *m_context.db, NameTable::PayUnit);
 }
 
 void TfrmPrint::imgRefreshPayTypeClick()
 {
-    BindNameComboBox(cbPayType, *m_context.db, NameTable::PayType);
+    BindNameComboBox(m_cbPayType, *m_context.db, NameTable::PayType);
 }
 
 void TfrmPrint::imgRefreshAccountantClick()
 {
-    BindNameComboBox(cbAccountant, *m_context.db, NameTable::Accountant);
+    BindNameComboBox(m_cbAccountant, *m_context.db, NameTable::Accountant);
 }
 
 void TfrmPrint::imgRefreshPayeeClick()
 {
-    BindNameComboBox(cbPayee, *m_context.db, NameTable::Payee);
+    BindNameComboBox(m_cbPayee, *m_context.db, NameTable::Payee);
 }
 
 void TfrmPrint::imgRefreshRemarkMainClick()
 {
-    BindNameComboBox(cbRemarkMain, *m_context.db, NameTable::Remark);
+    BindNameComboBox(m_cbRemarkMain, *m_context.db, NameTable::Remark);
 }
 
 void TfrmPrint::imgCleanClick()
@@ -590,7 +334,7 @@ void TfrmPrint::imgCleanClick()
 
 void TfrmPrint::edtReceiptNOChange()
 {
-    lblReceiptNO->setText(edtReceiptNO->text());
+    m_lblReceiptNO->setText(m_edtReceiptNO->text());
 }
 
 void TfrmPrint::edtReceiptNOClick()
@@ -605,12 +349,9 @@ void TfrmPrint::edtReceiptNODblClick()
 
 void TfrmPrint::edtTotalMoneyChange()
 {
-    const Result<double> total = ParseAmount(edtTotalMoney->text());
-    if (!total) {
-        ShowError(total.error());
-        return;
-    }
-    edtTotalMoneyBig->setText(AmountToCapitals(total.value()));
+    const Result<double> total = ParseAmount(m_edtTotalMoney->text());
+    if (total)
+        m_edtTotalMoneyBig->setText(AmountToCapitals(total.value()));
 }
 
 bool TfrmPrint::showBuiltNumber()
@@ -620,7 +361,7 @@ bool TfrmPrint::showBuiltNumber()
         ShowError(number.error());
         return false;
     }
-    edtReceiptNO->setText(number.value());
+    m_edtReceiptNO->setText(number.value());
     return true;
 }
 
@@ -632,240 +373,53 @@ ReceiptNumbering TfrmPrint::numbering() const
 ReceiptEntryHeader TfrmPrint::entryHeader() const
 {
     ReceiptEntryHeader h;
-    h.receiptNO = lblReceiptNO->text();
-    h.date = deReceiptDate->date();
-    h.time = tpReceiptTime->time();
-    h.payUnit = cbPayUnit->currentText();
-    h.payType = cbPayType->currentText();
-    h.accountant = cbAccountant->currentText();
-    h.payee = cbPayee->currentText();
-    h.totalText = edtTotalMoney->text();
-    h.totalBigText = edtTotalMoneyBig->text();
-    h.remark = cbRemarkMain->currentText();
+    h.receiptNO = m_lblReceiptNO->text();
+    h.date = m_deReceiptDate->date();
+    h.time = m_tpReceiptTime->time();
+    h.payUnit = m_cbPayUnit->currentText();
+    h.payType = m_cbPayType->currentText();
+    h.accountant = m_cbAccountant->currentText();
+    h.payee = m_cbPayee->currentText();
+    h.totalText = m_edtTotalMoney->text();
+    h.totalBigText = m_edtTotalMoneyBig->text();
+    h.remark = m_cbRemarkMain->currentText();
     return h;
 }
 
 bool TfrmPrint::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edtReceiptNO) {
+    if (watched == m_edtReceiptNO) {
+        // Building the number may end in an error box: it runs after the mouse event.
         if (event->type() == QEvent::MouseButtonDblClick) {
             m_ignoreNextNumberRelease = true;
-            edtReceiptNODblClick();
+            RunAfterEvent(this, [this] { edtReceiptNODblClick(); });
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (m_ignoreNextNumberRelease)
                 m_ignoreNextNumberRelease = false;
-            else if (edtReceiptNO->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-                edtReceiptNOClick();
+            else if (m_edtReceiptNO->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+                RunAfterEvent(this, [this] { edtReceiptNOClick(); });
         }
-    } else if (watched == sgAdd) {
-        if (event->type() == QEvent::KeyPress && sgAddKeyDown(static_cast<QKeyEvent*>(event)))
-            return true;
-        // Keys released in an open editor reach the grid through the editor's hook.
-        if (event->type() == QEvent::KeyRelease && !m_delegate->isEditing())
-            sgAddKeyUp(static_cast<QKeyEvent*>(event));
     }
     return FormWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
-// The lines and the product picker
-
-QString TfrmPrint::cellText(int row, int column) const
-{
-    const QTableWidgetItem* item = sgAdd->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void TfrmPrint::setCellText(int row, int column, const QString& text)
-{
-    if (QTableWidgetItem* item = sgAdd->item(row, column); item && item->text() != text)
-        item->setText(text);
-}
-
-EntryLines TfrmPrint::readLines() const
-{
-    EntryLines lines;
-    for (int row = 0; row < kEntryLineCount; ++row) {
-        for (int column = ColProduct; column <= ColRemark; ++column)
-            lines[size_t(row)].cell(column) = cellText(row, column);
-    }
-    return lines;
-}
-
-void TfrmPrint::clearLine(int row)
-{
-    for (int column = ColProduct; column <= ColRemark; ++column)
-        setCellText(row, column, QString());
-}
-
-void TfrmPrint::recalc(int row, int column)
-{
-    EntryLines lines = readLines();
-    const RecalcOutcome outcome = RecalcLineAndTotal(lines, row + 1, column);
-    if (row >= 0 && row < kEntryLineCount)
-        setCellText(row, ColAmount, lines[size_t(row)].amount);
-    if (outcome.status == RecalcOutcome::Status::Updated)
-        edtTotalMoney->setText(outcome.totalText);
-    else if (outcome.status == RecalcOutcome::Status::Failed)
-        ShowError(outcome.error);
-}
-
-void TfrmPrint::searchProducts(const QString& text)
-{
-    m_pickerModel->setProducts(SearchProducts(*m_context.db, text));
-    if (m_pickerModel->rowCount() > 0) {
-        sgSelectProduct->selectionModel()->setCurrentIndex(
-            m_pickerModel->index(0, ProductPickerModel::ColName),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    sgSelectProduct->scrollToTop();
-    // As tall as ten rows, shorter when fewer products are found.
-    const int rows = std::clamp(m_pickerModel->rowCount(), 1, kPickerVisibleRows);
-    sgSelectProduct->resize(kPickerWidth, sgSelectProduct->horizontalHeader()->height() +
-                                              kListRowHeight * rows + 2 * sgSelectProduct->frameWidth());
-    placePicker();
-    sgSelectProduct->show();
-    sgSelectProduct->raise();
-}
-
-void TfrmPrint::placePicker()
-{
-    const QModelIndex current = sgAdd->currentIndex();
-    if (!current.isValid())
-        return;
-    const QRect cell = sgAdd->visualRect(current);
-    const int height = sgSelectProduct->height();
-    QPoint topLeft = sgAdd->viewport()->mapTo(this, cell.bottomLeft() + QPoint(0, 1));
-    // Just below the cell; above it when the window ends first.
-    if (topLeft.y() + height > this->height())
-        topLeft.setY(std::max(0, sgAdd->viewport()->mapTo(this, cell.topLeft()).y() - height - 1));
-    topLeft.setX(std::clamp(topLeft.x(), 0, std::max(0, width() - kPickerWidth)));
-    sgSelectProduct->move(topLeft);
-}
-
-void TfrmPrint::takePickedProduct(int pickerRow, bool withRemark)
-{
-    const int row = sgAdd->currentRow();
-    if (!sgSelectProduct->isVisible() || pickerRow < 0 || pickerRow >= m_pickerModel->rowCount() || row < 0)
-        return;
-    const ProductMatch product = m_pickerModel->product(pickerRow);
-    m_delegate->finishOpenEditor();
-    setCellText(row, ColProduct, product.name);
-    setCellText(row, ColUnit, product.unit);
-    setCellText(row, ColQuantity, QStringLiteral("1"));
-    setCellText(row, ColPrice, product.priceText());
-    setCellText(row, ColAmount, product.priceText());
-    if (withRemark)
-        setCellText(row, ColRemark, product.remark);
-    sgSelectProduct->hide();
-    recalc(row, sgAdd->currentColumn());
-}
-
-void TfrmPrint::sgAddClickCell(int row, int column)
-{
-    if (row < 0)
-        return;
-    if (column == ColProduct)
-        searchProducts(cellText(row, column));
-    else
-        sgSelectProduct->hide();
-}
-
-bool TfrmPrint::sgAddKeyDown(QKeyEvent* event)
-{
-    if (sgAdd->currentColumn() != ColProduct)
-        return false;
-    if (isEnterKey(event->key())) {
-        const QModelIndex picked = sgSelectProduct->currentIndex();
-        takePickedProduct(picked.isValid() ? picked.row() : -1, false);
-        return true;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        sgSelectProduct->hide();
-        return true;
-    }
-    return false;
-}
-
-void TfrmPrint::sgAddKeyUp(QKeyEvent* event)
-{
-    if (isEnterKey(event->key()) || event->key() == Qt::Key_Escape)
-        return;
-    const int row = sgAdd->currentRow();
-    const int column = sgAdd->currentColumn();
-    if (row < 0)
-        return;
-    if (column == ColProduct)
-        searchProducts(cellText(row, column));
-    else if (column == ColQuantity || column == ColPrice)
-        recalc(row, column);
-}
-
-bool TfrmPrint::editorKey(QWidget* editor, QKeyEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const bool enterOrEsc = isEnterKey(event->key()) || event->key() == Qt::Key_Escape;
-        if (!enterOrEsc || sgAdd->currentColumn() != ColProduct)
-            return false;
-        // What was typed stays in the cell; then the key acts as on the grid.
-        m_delegate->finishEditing(editor);
-        sgAddKeyDown(event);
-        return true;
-    }
-    sgAddKeyUp(event);
-    return false;
-}
-
-void TfrmPrint::sgSelectProductClick(const QModelIndex& index)
-{
-    if (index.isValid())
-        takePickedProduct(index.row(), true);
-    sgAdd->setFocus();
-}
-
-void TfrmPrint::mnCleanSGInputClick()
-{
-    const int row = sgAdd->currentRow();
-    if (row < 0)
-        return;
-    m_delegate->finishOpenEditor();
-    clearLine(row);
-    recalc(row, sgAdd->currentColumn());
-}
-
-void TfrmPrint::mnCleanSGAllInputClick()
-{
-    m_delegate->finishOpenEditor();
-    for (int row = 0; row < kEntryLineCount; ++row)
-        clearLine(row);
-    recalc(sgAdd->currentRow(), sgAdd->currentColumn());
-}
-
-// ---------------------------------------------------------------------------------------------
 // Adding, loading, changing, deleting
-
-void TfrmPrint::showSaveRefusal(const SaveOutcome& outcome)
-{
-    if (outcome.status == SaveOutcome::Status::DatabaseError)
-        ShowError(QStringLiteral("收据没有保存，已输入的内容仍然保留。"));
-    else
-        ShowError(outcome.message);
-}
 
 void TfrmPrint::btnAddClick()
 {
-    m_delegate->finishOpenEditor();
-    const SaveOutcome outcome = AddReceipt(*m_context.db, numbering(), entryHeader(), readLines());
-    if (outcome.status != SaveOutcome::Status::Saved) {
-        showSaveRefusal(outcome);
+    m_sgAdd->finishEditing();
+    const Result<SavedReceipt> saved = AddReceipt(*m_context.db, numbering(), entryHeader(), m_sgAdd->lines());
+    if (!saved) {
+        showFailure(saved.failure());
         return;
     }
-    if (outcome.numberReplaced)
-        edtReceiptNO->setText(outcome.receiptNO);
-    RefreshReceiptList();
-    if (!outcome.advanceError.isEmpty()) {
-        ShowError(outcome.advanceError);
+    if (saved->numberReplaced)
+        m_edtReceiptNO->setText(saved->header.receiptNO);
+    showStoredReceipt(saved.value(), QString());
+    if (saved->advanceFailure) {
+        showFailure(*saved->advanceFailure);
         return;
     }
     if (!showBuiltNumber())
@@ -875,17 +429,19 @@ void TfrmPrint::btnAddClick()
 
 void TfrmPrint::btnEditClick()
 {
-    m_delegate->finishOpenEditor();
-    const SaveOutcome outcome =
-        EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), readLines());
-    if (outcome.status != SaveOutcome::Status::Saved) {
-        showSaveRefusal(outcome);
+    m_sgAdd->finishEditing();
+    const Result<SavedReceipt> saved =
+        EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), m_sgAdd->lines());
+    if (!saved) {
+        showFailure(saved.failure());
         return;
     }
-    RefreshReceiptList();
+    // Stored again under the loaded number: the old row goes, the receipt comes back on top.
+    const bool sameNumber = saved->header.receiptNO.compare(m_loadedReceiptNO, Qt::CaseInsensitive) == 0;
+    showStoredReceipt(saved.value(), sameNumber ? m_loadedReceiptNO : QString());
     if (!showBuiltNumber())
         return;
-    btnEdit->setEnabled(false);
+    m_btnEdit->setEnabled(false);
     m_loadedReceiptNO.clear();
     ClearEntry();
 }
@@ -902,43 +458,31 @@ void TfrmPrint::LoadSelectedReceipt()
 {
     if (!requireAdministrator())
         return;
-    const int row = selectedReceiptRow();
-    if (row < 0)
+    const QString receiptNO = m_gbList->selectedReceiptNO();
+    if (receiptNO.isEmpty())
         return;
-    const ReceiptListRow receipt = m_listModel->receipt(row);
-    if (receipt.receiptNO.isEmpty())
-        return;
-    const QDateTime date = QDateTime::fromString(receipt.receiptDate, kDateTimeFormat);
-    if (!date.isValid()) {
-        ShowError(QStringLiteral("'%1' is not a valid date and time").arg(receipt.receiptDate));
+    const Result<StoredReceipt> receipt = LoadReceipt(*m_context.db, receiptNO);
+    if (!receipt) {
+        showFailure(receipt.failure());
         return;
     }
-    const std::optional<std::vector<StoredLine>> lines = LoadReceiptLines(*m_context.db, receipt.receiptNO);
-    if (!lines)
-        return;
+    const ReceiptEntryHeader header = EntryHeaderOf(receipt.value());
 
-    btnEdit->setEnabled(true);
+    m_btnEdit->setEnabled(true);
     ClearEntry();
-    edtReceiptNO->setText(receipt.receiptNO);
-    lblReceiptNO->setText(receipt.receiptNO);
-    deReceiptDate->setDate(date.date());
-    tpReceiptTime->setTime(date.time());
-    SetComboBoxItemIndex(cbPayUnit, receipt.payUnit);
-    edtTotalMoney->setText(MoneyText(receipt.totalMoney));
-    SetComboBoxItemIndex(cbPayType, receipt.payType);
-    SetComboBoxItemIndex(cbAccountant, receipt.accountant);
-    SetComboBoxItemIndex(cbPayee, receipt.payee);
-    SetComboBoxItemIndex(cbRemarkMain, receipt.remark);
-    for (int k = 0; k < int(lines->size()) && k < kEntryLineCount; ++k) {
-        const StoredLine& line = lines->at(size_t(k));
-        setCellText(k, ColProduct, line.product);
-        setCellText(k, ColUnit, line.proUnit);
-        setCellText(k, ColQuantity, line.num);
-        setCellText(k, ColPrice, line.price);
-        setCellText(k, ColAmount, line.subTotal);
-        setCellText(k, ColRemark, line.remark);
-    }
-    m_loadedReceiptNO = receipt.receiptNO;
+    m_edtReceiptNO->setText(header.receiptNO);
+    m_lblReceiptNO->setText(header.receiptNO);
+    m_deReceiptDate->setDate(header.date);
+    m_tpReceiptTime->setTime(header.time);
+    SetComboBoxItemIndex(m_cbPayUnit, header.payUnit);
+    SetComboBoxItemIndex(m_cbPayType, header.payType);
+    SetComboBoxItemIndex(m_cbAccountant, header.accountant);
+    SetComboBoxItemIndex(m_cbPayee, header.payee);
+    SetComboBoxItemIndex(m_cbRemarkMain, header.remark);
+    m_sgAdd->setLines(EntryLinesOf(receipt.value()));
+    // The stored total, not one added up again from the loaded lines.
+    m_edtTotalMoney->setText(header.totalText);
+    m_loadedReceiptNO = header.receiptNO;
 }
 
 void TfrmPrint::sgListDblClick()
@@ -955,24 +499,24 @@ void TfrmPrint::mnDeleteReceiptClick()
 {
     if (!requireAdministrator())
         return;
-    const int row = selectedReceiptRow();
-    if (row < 0)
+    const QString receiptNO = m_gbList->selectedReceiptNO();
+    if (receiptNO.isEmpty())
         return;
-    DeleteReceipt(*m_context.db, m_listModel->receipt(row).receiptNO);
-    RefreshReceiptList();
+    if (DeleteReceipt(*m_context.db, receiptNO))
+        m_gbList->removeReceipt(receiptNO);
 }
 
 void TfrmPrint::mnDeleteAllReceiptClick()
 {
     if (!requireAdministrator())
         return;
-    if (m_listModel->rowCount() == 0)
+    if (m_gbList->count() == 0)
         return;
     if (!ShowConfirm(
             QStringLiteral("将删除全部收据，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")))
         return;
-    DeleteReceipts(*m_context.db, m_listModel->receiptNumbers());
-    RefreshReceiptList();
+    if (DeleteReceipts(*m_context.db, m_gbList->receiptNumbers()))
+        m_gbList->showRows({});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -981,17 +525,21 @@ void TfrmPrint::mnDeleteAllReceiptClick()
 void TfrmPrint::cbListFilterChange()
 {
     RefreshReceiptList();
-    WriteIniInteger(kMain, kListFilterKey, cbListFilter->currentIndex(), m_context.paths.configFile());
+    const Status stored =
+        WriteSetting(m_context.paths.configFile(), Settings::ReceiptListFilter, m_gbList->filterBox()->currentIndex());
+    showHint(stored.error());
 }
 
 void TfrmPrint::cbTemplateChange()
 {
-    WriteIniInteger(kMain, kTemplateIndexKey, cbTemplate->currentIndex(), m_context.paths.configFile());
+    const Status stored = WriteSetting(m_context.paths.configFile(), Settings::ReceiptTemplateIndex,
+                                       m_gbList->templateBox()->currentIndex());
+    showHint(stored.error());
 }
 
 void TfrmPrint::cbTemplateDropDown()
 {
-    ListTemplatesToComboBox(cbTemplate, m_context.paths);
+    ListTemplatesToComboBox(m_gbList->templateBox(), m_context.paths);
 }
 
 void TfrmPrint::PrintSelectedReceipt(bool preview)

@@ -395,7 +395,7 @@ void TfrmMain::FormShow()
         return;
     const Result<bool> directLogin = GetDirectLogin(*m_context.db);
     if (!directLogin.ok()) {
-        if (!directLogin.error().isEmpty())
+        if (!directLogin.failure().reported())
             ShowError(directLogin.error());
         return;
     }

@@ -1,0 +1,16 @@
+#include "NewDatabase.h"
+
+#include "PasswordHash.h"
+#include "data/DatabaseSetup.h"
+
+namespace lanshi {
+
+Status CreateNewDatabase(const QString& file)
+{
+    const QString hash = HashPassword(QString());
+    if (hash.isEmpty())
+        return Failure::file(QStringLiteral("无法生成管理员的密码散列（内存不足）。"));
+    return CreateDatabase(file, hash);
+}
+
+} // namespace lanshi

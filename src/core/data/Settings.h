@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+namespace lanshi {
+
+/// A whole-number value of the settings file: where it is kept and what it is when missing.
+struct IntSetting {
+    const char* section;
+    const char* key;
+    int defaultValue;
+};
+
+/// A text value of the settings file.
+struct TextSetting {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+};
+
+/// Every value the program keeps in its settings file, in one place.
+namespace Settings {
+/// Position of the receipt list's filter in its box (0 to 3).
+inline constexpr IntSetting ReceiptListFilter{"Main", "ReceiptListFilter", 0};
+/// Position of the chosen receipt template in its box.
+inline constexpr IntSetting ReceiptTemplateIndex{"Main", "ReceiptTemplateIndex", 0};
+/// Receipt numbers: custom prefix, date prefix on/off ("-1"/"0"), begin number.
+inline constexpr TextSetting ReceiptNOPreCustom{"Main", "ReceiptNOPreCustom", ""};
+inline constexpr TextSetting ReceiptNOPreDate{"Main", "ReceiptNOPreDate", ""};
+inline constexpr TextSetting ReceiptNOBeginNum{"Main", "ReceiptNOBeginNum", ""};
+} // namespace Settings
+
+/// The stored value, or the setting's default when the file or the key is missing or the value
+/// is no whole number; -1 when the file cannot be read.
+int ReadSetting(const QString& iniFile, const IntSetting& setting);
+/// The stored text, or the default when missing; empty when the file cannot be read.
+QString ReadSetting(const QString& iniFile, const TextSetting& setting);
+
+/// Stores the value, leaving every other line of the file as it was. A file that cannot be
+/// written is a file failure "设置无法保存到文件：<file>".
+Status WriteSetting(const QString& iniFile, const IntSetting& setting, int value);
+Status WriteSetting(const QString& iniFile, const TextSetting& setting, const QString& value);
+
+} // namespace lanshi

@@ -1,0 +1,114 @@
+#include "Statement.h"
+
+#include "Database.h"
+#include "Messages.h"
+#include "StatementBackend.h"
+
+namespace lanshi {
+
+namespace {
+
+/// The function named in the error report: the data layer's select or its write.
+QString reportedFunction(const QString& sql)
+{
+    const QString head = sql.trimmed().left(6);
+    return head.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 ? QStringLiteral("GetQuery")
+                                                                           : QStringLiteral("ExecSql");
+}
+
+} // namespace
+
+Statement::Statement(const Database& db, const QString& sql, Reporting reporting)
+    : m_backend(db.prepareStatement(sql)), m_function(reportedFunction(sql)), m_reporting(reporting)
+{
+    if (!m_backend->prepared())
+        fail();
+}
+
+Statement::~Statement() = default;
+
+void Statement::fail()
+{
+    if (!m_failed && m_reporting == Reporting::Report)
+        ShowErrorReport(m_function, m_backend->errorClass(), m_backend->error());
+    m_failed = true;
+}
+
+bool Statement::bind(const QVariantList& values)
+{
+    if (!m_backend->prepared())
+        return false;
+    m_failed = false;
+    m_done = false;
+    if (!m_backend->bind(values)) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+bool Statement::next()
+{
+    if (m_failed || m_done)
+        return false;
+    switch (m_backend->step()) {
+    case StatementBackend::Step::Row:
+        return true;
+    case StatementBackend::Step::Done:
+        m_done = true;
+        return false;
+    case StatementBackend::Step::Error:
+        break;
+    }
+    fail();
+    return false;
+}
+
+bool Statement::exec()
+{
+    while (next()) {
+    }
+    return !m_failed;
+}
+
+int Statement::changes() const
+{
+    return m_backend->changes();
+}
+
+int Statement::columnCount() const
+{
+    return m_backend->columnCount();
+}
+
+QString Statement::columnName(int column) const
+{
+    return m_backend->columnName(column);
+}
+
+QString Statement::text(int column) const
+{
+    return m_backend->text(column);
+}
+
+double Statement::number(int column) const
+{
+    return m_backend->number(column);
+}
+
+qint64 Statement::integer(int column) const
+{
+    return m_backend->integer(column);
+}
+
+bool Statement::isNull(int column) const
+{
+    return m_backend->isNull(column);
+}
+
+QVariant Statement::value(int column) const
+{
+    return m_backend->value(column);
+}
+
+} // namespace lanshi

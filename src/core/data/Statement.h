@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace lanshi {
+
+class Database;
+class StatementBackend;
+
+/// One prepared statement on the program's connection: prepared once, bound, stepped and
+/// finalised when it goes out of scope. Every step is checked; the first failure is shown once as
+/// the data layer's three-line error report, and the statement stays failed until it is bound
+/// again. The engine behind it (SQLite read straight through the connection's handle, or Qt's
+/// driver) is chosen by the database; callers only see this class.
+///
+///     Statement select(db, "select Name from tb_PayUnit where ID > ?");
+///     select.bind({10});
+///     while (select.next())
+///         names << select.text(0);
+///     if (select.failed())
+///         return Failure::database();
+class Statement final {
+public:
+    /// Whether a failure is reported to the clerk (a rollback that finds no transaction is not).
+    enum class Reporting { Report, Quiet };
+
+    Statement(const Database& db, const QString& sql, Reporting reporting = Reporting::Report);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    /// Binds the values to the "?" placeholders in order and rewinds the statement, so that a
+    /// statement prepared once runs again with new values. Texts are never bound as NULL.
+    bool bind(const QVariantList& values);
+    /// Steps to the next row of a select: true while there is one, false at the end and after a
+    /// failure (failed() tells them apart).
+    bool next();
+    /// Runs a statement to its end (a write, or a select whose rows are not wanted).
+    bool exec();
+    /// Rows changed by the last exec().
+    int changes() const;
+    /// True when preparing, binding or stepping failed.
+    bool failed() const { return m_failed; }
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    /// The column's text; NULL gives an empty text, a real number its shortest form ("78", "2.5").
+    QString text(int column) const;
+    /// The column as a number; NULL gives 0.
+    double number(int column) const;
+    qint64 integer(int column) const;
+    bool isNull(int column) const;
+    /// The column as a typed value (text, integer, real number, or an invalid value for NULL).
+    QVariant value(int column) const;
+
+private:
+    void fail();
+
+    std::unique_ptr<StatementBackend> m_backend;
+    QString m_function;
+    Reporting m_reporting;
+    bool m_failed = false;
+    bool m_done = false;
+};
+
+} // namespace lanshi

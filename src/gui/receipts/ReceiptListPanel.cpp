@@ -1,0 +1,184 @@
+#include "ReceiptListPanel.h"
+
+#include "ReceiptListModel.h"
+#include "common/AfterEvent.h"
+#include "common/DropDownComboBox.h"
+#include "common/FormControls.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lanshi {
+
+namespace {
+
+constexpr int kListRowHeight = 24;
+/// The list keeps this many rows in view on a 1366×768 screen.
+constexpr int kListMinimumRows = 8;
+
+} // namespace
+
+ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
+{
+    setObjectName(QStringLiteral("gbList"));
+    auto* box = new QVBoxLayout(this);
+
+    auto* bar = new QHBoxLayout;
+    m_cbListFilter = MakeComboBox(QStringLiteral("cbListFilter"), false, this);
+    m_cbListFilter->addItems(ReceiptListFilterNames());
+    m_cbListFilter->setCurrentIndex(0);
+    m_cbListFilter->setMinimumWidth(150);
+    m_cbTemplate = new DropDownComboBox(this);
+    m_cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
+    m_cbTemplate->setMinimumWidth(230);
+    m_cbTemplate->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_imgPreviewReceipt = MakeImageButton(QStringLiteral("imgPreviewReceipt"), QStyle::SP_FileDialogContentsView,
+                                          25, QStringLiteral("预览收据"), this);
+    m_btnPrintReceipt = new QPushButton(QStringLiteral("打印收据"), this);
+    m_btnPrintReceipt->setObjectName(QStringLiteral("btnPrintReceipt"));
+    m_btnPrintReceipt->setMinimumWidth(100);
+    bar->addWidget(MakeLabel(QStringLiteral("lbl16"), QStringLiteral("显示范围："), this));
+    bar->addWidget(m_cbListFilter);
+    bar->addSpacing(16);
+    bar->addWidget(MakeLabel(QStringLiteral("lbl4"), QStringLiteral("收据模板："), this));
+    bar->addWidget(m_cbTemplate);
+    bar->addWidget(m_imgPreviewReceipt);
+    bar->addWidget(m_btnPrintReceipt);
+    bar->addStretch(1);
+    box->addLayout(bar);
+
+    m_model = new ReceiptListModel(this);
+    m_proxy = new ReceiptListProxy(this);
+    m_proxy->setSourceModel(m_model);
+    m_sgList = new QTableView(this);
+    m_sgList->setObjectName(QStringLiteral("sgList"));
+    m_sgList->setModel(m_proxy);
+    m_sgList->setToolTip(QStringLiteral("双击修改收据"));
+    m_sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_sgList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sgList->setAlternatingRowColors(true);
+    m_sgList->setWordWrap(false);
+    m_sgList->verticalHeader()->setVisible(false);
+    m_sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_sgList->verticalHeader()->setDefaultSectionSize(kListRowHeight);
+    m_sgList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_sgList->horizontalHeader()->setStretchLastSection(true);
+    m_sgList->horizontalHeader()->setHighlightSections(false);
+    // The list keeps the stored order until the user clicks a column header.
+    m_sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_sgList->setSortingEnabled(true);
+    m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_sgList->setMinimumHeight(m_sgList->horizontalHeader()->sizeHint().height() +
+                               kListRowHeight * kListMinimumRows + 2 * m_sgList->frameWidth());
+    m_model->applyColumnWidths(m_sgList);
+    box->addWidget(m_sgList, 1);
+
+    m_pmList = new QMenu(this);
+    m_pmList->setObjectName(QStringLiteral("pmList"));
+    auto action = [this](const char* name, const QString& text, void (ReceiptListPanel::*chosen)()) {
+        QAction* a = m_pmList->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, chosen);
+    };
+    action("mnPrintReceipt", QStringLiteral("打印选中收据(&P)"), &ReceiptListPanel::printMenuChosen);
+    action("mnPreviewReceipt", QStringLiteral("预览选中收据(&V)"), &ReceiptListPanel::previewMenuChosen);
+    m_pmList->addSeparator();
+    action("mnEditReceipt", QStringLiteral("修改选中收据(&E)"), &ReceiptListPanel::editMenuChosen);
+    action("mnNDeleteReceipt", QStringLiteral("删除选中收据(&D)"), &ReceiptListPanel::deleteMenuChosen);
+    m_pmList->addSeparator();
+    action("mnDeleteAllReceipt", QStringLiteral("删除所有收据(&C)"), &ReceiptListPanel::deleteAllMenuChosen);
+
+    connect(m_sgList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popupMenu(m_sgList->viewport()->mapToGlobal(pos)); });
+    // A double click may end in a box (the permission note): it runs after the mouse event.
+    connect(m_sgList, &QTableView::doubleClicked, this,
+            [this] { RunAfterEvent(this, [this] { emit receiptDoubleClicked(); }); });
+    connect(m_cbListFilter, &QComboBox::activated, this, &ReceiptListPanel::filterChosen);
+    connect(m_cbTemplate, &QComboBox::activated, this, &ReceiptListPanel::templateChosen);
+    connect(m_cbTemplate, &DropDownComboBox::aboutToDropDown, this, &ReceiptListPanel::templateAboutToDropDown);
+    connect(m_imgPreviewReceipt, &QToolButton::clicked, this, &ReceiptListPanel::previewChosen);
+    connect(m_btnPrintReceipt, &QPushButton::clicked, this, &ReceiptListPanel::printChosen);
+    updateTitle();
+}
+
+QComboBox* ReceiptListPanel::filterBox() const
+{
+    return m_cbListFilter;
+}
+
+void ReceiptListPanel::updateTitle()
+{
+    setTitle(QStringLiteral("【收据列表】 总数: ") + QString::number(m_model->rowCount()));
+}
+
+void ReceiptListPanel::showRows(std::vector<ReceiptListRow> rows)
+{
+    const QString selected = selectedReceiptNO();
+    m_model->setRows(std::move(rows));
+    updateTitle();
+    if (m_model->rowCount() == 0)
+        return;
+    if (selected.isEmpty() || !selectReceipt(selected)) {
+        m_sgList->selectionModel()->setCurrentIndex(m_proxy->index(0, ReceiptListModel::ColReceiptNO),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+void ReceiptListPanel::prependRow(ReceiptListRow row)
+{
+    m_model->prependRow(std::move(row));
+    updateTitle();
+}
+
+void ReceiptListPanel::removeReceipt(const QString& receiptNO)
+{
+    if (m_model->removeReceipt(receiptNO))
+        updateTitle();
+}
+
+bool ReceiptListPanel::selectReceipt(const QString& receiptNO)
+{
+    const int row = m_model->rowOf(receiptNO);
+    if (row < 0)
+        return false;
+    const QModelIndex shown = m_proxy->mapFromSource(m_model->index(row, ReceiptListModel::ColReceiptNO));
+    m_sgList->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    m_sgList->scrollTo(shown);
+    return true;
+}
+
+QString ReceiptListPanel::selectedReceiptNO() const
+{
+    const QModelIndex current = m_sgList->currentIndex();
+    if (!current.isValid())
+        return {};
+    const QModelIndex source = m_proxy->mapToSource(current);
+    return source.isValid() ? m_model->receipt(source.row()).receiptNO : QString();
+}
+
+QStringList ReceiptListPanel::receiptNumbers() const
+{
+    return m_model->receiptNumbers();
+}
+
+int ReceiptListPanel::count() const
+{
+    return m_model->rowCount();
+}
+
+void ReceiptListPanel::popupMenu(const QPoint& globalPos)
+{
+    m_pmList->popup(globalPos);
+}
+
+} // namespace lanshi
