@@ -1,15 +1,15 @@
 // Times the receipt list and the product picker on a big book (see lanshi-bench-make-book).
 //   lanshi-bench-receipts <program folder>
 // Runs the real receipt entry window; use QT_QPA_PLATFORM=offscreen or an X display.
+#include "UiInput.h"
 #include "common/AppContext.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/IniHelper.h"
 #include "money/EntryLine.h"
-#include "receipts/ReceiptStore.h"
 #include "receipts/EntryColumns.h"
+#include "receipts/ReceiptStore.h"
 #include "receipts/TfrmPrint.h"
-#include "UiInput.h"
 #include "refdata/ProductSearch.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // the range, spread over the last three years) and products.
 //   lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] [lines=1-6]
 // Ten years of a busy shop: 100000 receipts with 3-18 lines (1,050,000 lines).
+#include "auth/NewDatabase.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
-#include "auth/NewDatabase.h"
 #include "data/Transaction.h"
 #include "money/EntryLine.h"
 #include "money/Money.h"
@@ -49,15 +49,18 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        err << "usage: lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] [lines=1-6]\n";
+        err << "usage: lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] "
+               "[lines=1-6]\n";
         return 2;
     }
     const AppPaths paths(args.at(1));
     const int receipts = args.size() > 2 ? args.at(2).toInt() : 100000;
     const int products = args.size() > 3 ? args.at(3).toInt() : 50000;
-    const QStringList lineRange = (args.size() > 4 ? args.at(4) : QStringLiteral("1-6")).split(QLatin1Char('-'));
+    const QStringList lineRange =
+        (args.size() > 4 ? args.at(4) : QStringLiteral("1-6")).split(QLatin1Char('-'));
     const int minLines = std::clamp(lineRange.value(0).toInt(), 1, kEntryLineCount);
-    const int maxLines = std::clamp(lineRange.value(1, lineRange.value(0)).toInt(), minLines, kEntryLineCount);
+    const int maxLines =
+        std::clamp(lineRange.value(1, lineRange.value(0)).toInt(), minLines, kEntryLineCount);
     QDir().mkpath(paths.templateDir());
     QFile::remove(paths.databaseFile());
     QFile::remove(paths.configFile());
@@ -152,7 +155,7 @@ int main(int argc, char** argv)
     }
     if (!transaction.commit())
         return 1;
-    out << "wrote " << receipts << " receipts with " << lineTotal << " lines and " << products << " products to " << paths.databaseFile()
-        << " in " << timer.elapsed() << " ms\n";
+    out << "wrote " << receipts << " receipts with " << lineTotal << " lines and " << products
+        << " products to " << paths.databaseFile() << " in " << timer.elapsed() << " ms\n";
     return 0;
 }

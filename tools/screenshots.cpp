@@ -2,19 +2,19 @@
 // navigation group open and two tabs, the receipt entry window with a receipt typed in as a clerk
 // would (and with the product picker open), and the login window.
 // Usage: lanshi-screenshots <output folder>
+#include "UiInput.h"
+#include "auth/NewDatabase.h"
 #include "auth/UserLogin.h"
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
 #include "common/AppStyle.h"
 #include "data/Database.h"
-#include "auth/NewDatabase.h"
 #include "login/TfrmLogin.h"
 #include "receipts/EntryColumns.h"
 #include "receipts/ReceiptStore.h"
 #include "shell/NavigationBar.h"
 #include "shell/NavigationFrame.h"
 #include "shell/TfrmMain.h"
-#include "UiInput.h"
 
 #include <QApplication>
 #include <QDir>

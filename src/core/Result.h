@@ -29,8 +29,7 @@ struct Failure {
 };
 
 /// Either a value or the failure that prevented it.
-template <typename T>
-class [[nodiscard]] Result final {
+template <typename T> class [[nodiscard]] Result final {
 public:
     Result(T value) : m_data(std::move(value)) {}
     Result(Failure failure) : m_data(std::move(failure)) {}
@@ -52,8 +51,7 @@ private:
 };
 
 /// The outcome of a call that gives no value.
-template <>
-class [[nodiscard]] Result<void> final {
+template <> class [[nodiscard]] Result<void> final {
 public:
     Result() = default;
     Result(Failure failure) : m_failure(std::move(failure)), m_ok(false) {}

@@ -1,10 +1,10 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "auth/DirectLogin.h"
-#include "text/TextValues.h"
 #include "auth/PasswordHash.h"
 #include "auth/UserLogin.h"
 #include "data/Database.h"
+#include "text/TextValues.h"
 
 #include <QFile>
 #include <QTest>

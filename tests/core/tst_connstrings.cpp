@@ -53,15 +53,24 @@ void TestConnStrings::decrypt_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("plain");
     // seed 0x0A, key "K" (75): 0x00 ^ 75 = 75 > 10 gives 65 'A'; 0x09 ^ 75 = 66 > 0 gives 'B'.
-    QTest::newRow("two characters") << "0A0009" << "K" << "AB";
+    QTest::newRow("two characters") << "0A0009"
+                                    << "K"
+                                    << "AB";
     // 0x4B ^ 75 = 0 equals the previous value 0: code 255.
-    QTest::newRow("code 255") << "0A004B" << "K" << QString(QChar(255)).prepend(QLatin1Char('A'));
+    QTest::newRow("code 255") << "0A004B"
+                              << "K" << QString(QChar(255)).prepend(QLatin1Char('A'));
     // A first pair cut short by the end of the text is read as far as it goes.
-    QTest::newRow("short first pair") << "0A0" << "K" << "A";
+    QTest::newRow("short first pair") << "0A0"
+                                      << "K"
+                                      << "A";
     // A trailing single digit after the first pair is not read.
-    QTest::newRow("odd length") << "0A00094" << "K" << "AB";
+    QTest::newRow("odd length") << "0A00094"
+                                << "K"
+                                << "AB";
     // Lower-case hexadecimal digits.
-    QTest::newRow("lower case") << "0a0009" << "K" << "AB";
+    QTest::newRow("lower case") << "0a0009"
+                                << "K"
+                                << "AB";
 }
 
 void TestConnStrings::decrypt()
@@ -104,9 +113,10 @@ void TestConnStrings::decrypt_roundTripsWithCyclingKey()
 void TestConnStrings::access_namesOurDatabaseFile()
 {
     TestFolder folder;
-    const QString expected = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
-                             QDir::toNativeSeparators(folder.paths().databaseFile()) +
-                             QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=\"mot&kev\";");
+    const QString expected =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") +
+        QDir::toNativeSeparators(folder.paths().databaseFile()) +
+        QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=\"mot&kev\";");
     QCOMPARE(GetConnString(folder.paths(), "access"), expected);
     // The password is a setting with the built-in value as default.
     QVERIFY(WriteIniString("Main", "DatabasePassword", "other", folder.config()));
@@ -120,18 +130,27 @@ void TestConnStrings::serverKinds_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("mssql") << "mssql" << "mssql"
-                           << "Provider= SQLOLEDB.1; PassWord = pw;Persist Security Info = True; User ID = sa; "
-                              "Initial Catalog = receipts; Data Source = srv;";
-    QTest::newRow("MSSQL is lowered") << "MSSQL" << "mssql"
-                                      << "Provider= SQLOLEDB.1; PassWord = pw;Persist Security Info = True; User ID = "
-                                         "sa; Initial Catalog = receipts; Data Source = srv;";
-    QTest::newRow("sybase_oledb") << "sybase_oledb" << "sybase_oledb"
-                                  << "Provider=Sybase.ASEOLEDBProvider;Data Source=srv;Password=pw;User ID=sa;"
-                                     "Connect Timeout=60;";
-    QTest::newRow("sybase_odbc") << "Sybase_ODBC" << "sybase_odbc"
+    QTest::newRow("mssql")
+        << "mssql"
+        << "mssql"
+        << "Provider= SQLOLEDB.1; PassWord = pw;Persist Security Info = True; User ID = sa; "
+           "Initial Catalog = receipts; Data Source = srv;";
+    QTest::newRow("MSSQL is lowered")
+        << "MSSQL"
+        << "mssql"
+        << "Provider= SQLOLEDB.1; PassWord = pw;Persist Security Info = True; User ID = "
+           "sa; Initial Catalog = receipts; Data Source = srv;";
+    QTest::newRow("sybase_oledb")
+        << "sybase_oledb"
+        << "sybase_oledb"
+        << "Provider=Sybase.ASEOLEDBProvider;Data Source=srv;Password=pw;User ID=sa;"
+           "Connect Timeout=60;";
+    QTest::newRow("sybase_odbc") << "Sybase_ODBC"
+                                 << "sybase_odbc"
                                  << "prodiver={Sybase ASE ODBC Driver};dsn=srv;uid=sa;pwd=pw";
-    QTest::newRow("unknown") << "oracle" << "oracle" << "";
+    QTest::newRow("unknown") << "oracle"
+                             << "oracle"
+                             << "";
 }
 
 void TestConnStrings::serverKinds()

@@ -1,15 +1,15 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
+#include "auth/PasswordHash.h"
 #include "data/Database.h"
 #include "data/DatabaseSetup.h"
 #include "data/Statement.h"
 #include "data/Transaction.h"
-#include "auth/PasswordHash.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/wait.h>
@@ -261,10 +261,13 @@ void TestDatabase::transaction_failingHalfWay_leavesNothing()
     {
         Transaction t(db);
         QVERIFY(t.active());
-        QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, ?)", {"T1", 5.0}));
-        QVERIFY(db.ExecInsert("insert into tb_ReceiptDetail (ReceiptNO, SubTotal) values (?, ?)", {"T1", 5.0}));
+        QVERIFY(
+            db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, ?)", {"T1", 5.0}));
+        QVERIFY(
+            db.ExecInsert("insert into tb_ReceiptDetail (ReceiptNO, SubTotal) values (?, ?)", {"T1", 5.0}));
         // The second header with the same number fails: the whole save must go.
-        QVERIFY(!db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, ?)", {"t1", 5.0}));
+        QVERIFY(
+            !db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, ?)", {"t1", 5.0}));
     }
     QCOMPARE(db.GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"0"});
     QCOMPARE(db.GetStringList("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
@@ -326,11 +329,27 @@ void TestDatabase::statement_readsTextsNumbersAndNulls()
     }
     QVERIFY(!select.failed());
     QCOMPARE(select.columnName(1), QStringLiteral("Name"));
-    QCOMPARE(texts, (QStringList{"q'1", QStringLiteral("名 \"双\" 'x'"), "", "12.5", "𠀀 surrogate", "", "7",
-                                 "CZ80", QStringLiteral("抛光砖 800×800"), QStringLiteral("件"), "78",
-                                 QStringLiteral("一级品"), "", "7",
-                                 "CZ60", QStringLiteral("抛光砖 600×600"), QStringLiteral("件"), "45.5",
-                                 QStringLiteral("一级品"), "", "7"}));
+    QCOMPARE(texts, (QStringList{"q'1",
+                                 QStringLiteral("名 \"双\" 'x'"),
+                                 "",
+                                 "12.5",
+                                 "𠀀 surrogate",
+                                 "",
+                                 "7",
+                                 "CZ80",
+                                 QStringLiteral("抛光砖 800×800"),
+                                 QStringLiteral("件"),
+                                 "78",
+                                 QStringLiteral("一级品"),
+                                 "",
+                                 "7",
+                                 "CZ60",
+                                 QStringLiteral("抛光砖 600×600"),
+                                 QStringLiteral("件"),
+                                 "45.5",
+                                 QStringLiteral("一级品"),
+                                 "",
+                                 "7"}));
     QCOMPARE(numbers, (QList<double>{12.5, 0, 7, 78, 0, 7, 45.5, 0, 7}));
 }
 
@@ -416,9 +435,8 @@ void TestDatabase::open_folderThatCannotBeWritten_saysSo()
                                                QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
     QVERIFY(QFile::setPermissions(folder.paths().databaseFile(), QFile::ReadOwner | QFile::WriteOwner |
                                                                      QFile::ReadOther | QFile::ReadGroup));
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    const auto restore = qScopeGuard(
+        [&] { QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
     const auto check = [&] {
         Database db(folder.paths().databaseFile());
         return !db.open() && db.openError().startsWith(QStringLiteral("数据库所在的文件夹不能写入"));
@@ -428,8 +446,8 @@ void TestDatabase::open_folderThatCannotBeWritten_saysSo()
         return;
     }
     // The superuser writes anywhere: the clerk's view is checked from an ordinary account.
-    QVERIFY(QFile::setPermissions(folder.paths().programDir(), QFile::ReadOwner | QFile::WriteOwner |
-                                                                   QFile::ExeOwner | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folder.paths().programDir(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {

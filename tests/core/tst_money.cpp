@@ -93,8 +93,8 @@ void TestMoney::amountToCapitals_data()
     QTest::newRow("1000000000") << 1000000000.0 << "壹十零亿零千零佰零拾零万零千零佰零拾零元零角零分";
     QTest::newRow("negative") << -12.5 << "负壹拾贰元伍角零分";
     QTest::newRow("negative rounding to zero") << -0.001 << "零元零角零分";
-    QTest::newRow("beyond the table keeps 千") << 12345678901234.0
-                                                << "壹千贰千叁千肆佰伍十陆亿柒千捌佰玖拾零万壹千贰佰叁拾肆元零角零分";
+    QTest::newRow("beyond the table keeps 千")
+        << 12345678901234.0 << "壹千贰千叁千肆佰伍十陆亿柒千捌佰玖拾零万壹千贰佰叁拾肆元零角零分";
 }
 
 void TestMoney::amountToCapitals()
@@ -109,12 +109,18 @@ void TestMoney::moneyColumnChar_data()
     // Money9 ... Money1 use the indexes 10, 9, 8, 7, 6, 5, 4, 2, 1; "-" marks an empty column.
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("columns");
-    QTest::newRow("1234.50") << "1234.50" << "--￥123450";
-    QTest::newRow("0.50") << "0.50" << "-----￥050";
-    QTest::newRow("12.30") << "12.30" << "----￥1230";
-    QTest::newRow("1234567.89") << "1234567.89" << "123456789";
-    QTest::newRow("12345678.90") << "12345678.90" << "234567890";
-    QTest::newRow("-12.50") << "-12.50" << "---￥-1250";
+    QTest::newRow("1234.50") << "1234.50"
+                             << "--￥123450";
+    QTest::newRow("0.50") << "0.50"
+                          << "-----￥050";
+    QTest::newRow("12.30") << "12.30"
+                           << "----￥1230";
+    QTest::newRow("1234567.89") << "1234567.89"
+                                << "123456789";
+    QTest::newRow("12345678.90") << "12345678.90"
+                                 << "234567890";
+    QTest::newRow("-12.50") << "-12.50"
+                            << "---￥-1250";
 }
 
 void TestMoney::moneyColumnChar()
@@ -141,17 +147,38 @@ void TestMoney::recalcLine_data()
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("error");
-    QTest::newRow("quantity times price") << "0.5" << "0.25" << "0.13" << "";
-    QTest::newRow("negative price") << "2" << "-1.5" << "-3.00" << "";
-    QTest::newRow("trailing point is a number") << "3." << "2" << "6.00" << "";
+    QTest::newRow("quantity times price") << "0.5"
+                                          << "0.25"
+                                          << "0.13"
+                                          << "";
+    QTest::newRow("negative price") << "2"
+                                    << "-1.5"
+                                    << "-3.00"
+                                    << "";
+    QTest::newRow("trailing point is a number") << "3."
+                                                << "2"
+                                                << "6.00"
+                                                << "";
     const QStringList partial{"", " ", "-", "+", ".", "-.", " - "};
     for (const QString& p : partial) {
-        QTest::addRow("price typed so far '%s'", qPrintable(p)) << "4" << p << "=" << "";
-        QTest::addRow("quantity typed so far '%s'", qPrintable(p)) << p << "4" << "=" << "";
+        QTest::addRow("price typed so far '%s'", qPrintable(p)) << "4" << p << "="
+                                                                << "";
+        QTest::addRow("quantity typed so far '%s'", qPrintable(p)) << p << "4"
+                                                                   << "="
+                                                                   << "";
     }
-    QTest::newRow("letters in the price") << "2" << "1x" << "=" << "单价“1x”不是有效的数字。";
-    QTest::newRow("two points in the quantity") << "1..0" << "3" << "=" << "数量“1..0”不是有效的数字。";
-    QTest::newRow("product too large") << "1e200" << "1e200" << "=" << "数值太大，无法计算金额。";
+    QTest::newRow("letters in the price") << "2"
+                                          << "1x"
+                                          << "="
+                                          << "单价“1x”不是有效的数字。";
+    QTest::newRow("two points in the quantity") << "1..0"
+                                                << "3"
+                                                << "="
+                                                << "数量“1..0”不是有效的数字。";
+    QTest::newRow("product too large") << "1e200"
+                                       << "1e200"
+                                       << "="
+                                       << "数值太大，无法计算金额。";
 }
 
 void TestMoney::recalcLine()

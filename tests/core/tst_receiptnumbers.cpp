@@ -45,13 +45,34 @@ void TestReceiptNumbers::build_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("begin");
     QTest::addColumn<QString>("number");
-    QTest::newRow("prefix, date and number") << "A" << "-1" << "0000001" << "A1509130000001";
-    QTest::newRow("number only") << "" << "0" << "000015" << "000015";
-    QTest::newRow("prefix only") << "SJ-" << "0" << "" << "SJ-";
-    QTest::newRow("word True") << "" << "tRuE" << "7" << "1509137";
-    QTest::newRow("word False") << "X" << "FALSE" << "7" << "X7";
-    QTest::newRow("blanks kept") << " A " << "0" << "1" << " A 1";
-    QTest::newRow("chinese prefix") << "澜石" << "1" << "01" << "澜石15091301";
+    QTest::newRow("prefix, date and number") << "A"
+                                             << "-1"
+                                             << "0000001"
+                                             << "A1509130000001";
+    QTest::newRow("number only") << ""
+                                 << "0"
+                                 << "000015"
+                                 << "000015";
+    QTest::newRow("prefix only") << "SJ-"
+                                 << "0"
+                                 << ""
+                                 << "SJ-";
+    QTest::newRow("word True") << ""
+                               << "tRuE"
+                               << "7"
+                               << "1509137";
+    QTest::newRow("word False") << "X"
+                                << "FALSE"
+                                << "7"
+                                << "X7";
+    QTest::newRow("blanks kept") << " A "
+                                 << "0"
+                                 << "1"
+                                 << " A 1";
+    QTest::newRow("chinese prefix") << "澜石"
+                                    << "1"
+                                    << "01"
+                                    << "澜石15091301";
 }
 
 void TestReceiptNumbers::build()
@@ -87,12 +108,18 @@ void TestReceiptNumbers::advance_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("keeps width") << "0000001" << "0000002";
-    QTest::newRow("carry") << "000009" << "000010";
-    QTest::newRow("carry 99") << "000099" << "000100";
-    QTest::newRow("grows") << "999" << "1000";
-    QTest::newRow("single 9") << "9" << "10";
-    QTest::newRow("zero") << "0" << "1";
+    QTest::newRow("keeps width") << "0000001"
+                                 << "0000002";
+    QTest::newRow("carry") << "000009"
+                           << "000010";
+    QTest::newRow("carry 99") << "000099"
+                              << "000100";
+    QTest::newRow("grows") << "999"
+                           << "1000";
+    QTest::newRow("single 9") << "9"
+                              << "10";
+    QTest::newRow("zero") << "0"
+                          << "1";
 }
 
 void TestReceiptNumbers::advance()

@@ -152,8 +152,8 @@ void TestReceiptStore::collectHeader_data()
                                     << QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！") << 0.0;
     QTest::newRow("negative saved") << "-3.00" << ok << QString() << -3.0;
     QTest::newRow("rounded half up") << "12.345" << ok << QString() << 12.35;
-    QTest::newRow("not a number") << "12,00" << conv
-                                  << QStringLiteral("总金额“12,00”不是有效的数字。") << 0.0;
+    QTest::newRow("not a number") << "12,00" << conv << QStringLiteral("总金额“12,00”不是有效的数字。")
+                                  << 0.0;
 }
 
 void TestReceiptStore::collectHeader()
@@ -255,10 +255,11 @@ void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError_dat
                             << "1"
                             << "1..0"
                             << "第 7 行的金额“1..0”不是有效的数字。";
-    QTest::newRow("quantity and price") << "x"
-                                        << "1y"
-                                        << "2.00"
-                                        << "第 7 行的数量“x”不是有效的数字。\r第 7 行的单价“1y”不是有效的数字。";
+    QTest::newRow("quantity and price")
+        << "x"
+        << "1y"
+        << "2.00"
+        << "第 7 行的数量“x”不是有效的数字。\r第 7 行的单价“1y”不是有效的数字。";
 }
 
 void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError()
@@ -613,7 +614,8 @@ void TestReceiptStore::edit_failingInsert_leavesStoredReceiptAsItWas()
     EntryLines changed;
     changed[0] = line("new", "1", "1", "1.00");
     changed[1] = line("boom", "1", "1", "1.00");
-    const Result<SavedReceipt> out = EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed);
+    const Result<SavedReceipt> out =
+        EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed);
     QCOMPARE(out.failure().kind, Failure::Kind::Database);
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
     QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"),
@@ -622,7 +624,8 @@ void TestReceiptStore::edit_failingInsert_leavesStoredReceiptAsItWas()
 
     // A bad number refuses before anything is deleted.
     changed[1] = line("bad", "x", "1", "1.00");
-    QCOMPARE(EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed).failure().kind, Failure::Kind::Conversion);
+    QCOMPARE(EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "2.00"), changed).failure().kind,
+             Failure::Kind::Conversion);
     QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"),
              (QStringList{"one", "two"}));
 }
@@ -634,7 +637,8 @@ void TestReceiptStore::edit_newNumberTakenByAnotherReceipt_neverOverwritesIt()
     QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000002", m_folder->config()));
     EntryLines lines;
     lines[0] = line("x", "1", "5", "5.00");
-    const Result<SavedReceipt> out = EditReceipt(*m_db, numbering(), "A0000001", header("A0000002", "5.00"), lines);
+    const Result<SavedReceipt> out =
+        EditReceipt(*m_db, numbering(), "A0000001", header("A0000002", "5.00"), lines);
     QVERIFY2(out.ok(), qPrintable(out.error()));
     QVERIFY(out->numberReplaced);
     QCOMPARE(out->header.receiptNO, QStringLiteral("A0000003"));
@@ -643,7 +647,8 @@ void TestReceiptStore::edit_newNumberTakenByAnotherReceipt_neverOverwritesIt()
              QStringList{"p"});
 
     // A new number that is free: the loaded receipt stays and nothing is deleted.
-    const Result<SavedReceipt> fresh = EditReceipt(*m_db, numbering(), "A0000001", header("B1", "5.00"), lines);
+    const Result<SavedReceipt> fresh =
+        EditReceipt(*m_db, numbering(), "A0000001", header("B1", "5.00"), lines);
     QVERIFY2(fresh.ok(), qPrintable(fresh.error()));
     QCOMPARE(fresh->header.receiptNO, QStringLiteral("B1"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 4);

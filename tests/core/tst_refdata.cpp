@@ -1,9 +1,9 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "data/Database.h"
-#include "text/Blanks.h"
 #include "refdata/NameLists.h"
 #include "refdata/ProductSearch.h"
+#include "text/Blanks.h"
 
 #include <QTest>
 
@@ -82,7 +82,8 @@ void TestRefData::nameList_refusesTablesThatAreNoNameTables()
 {
     RecordingSink sink;
     QCOMPARE(ReadNameList(*m_db, "tb_User").failure().kind, Failure::Kind::Refused);
-    QCOMPARE(ReadNameList(*m_db, "tb_PayUnit; delete from tb_PayUnit").failure().kind, Failure::Kind::Refused);
+    QCOMPARE(ReadNameList(*m_db, "tb_PayUnit; delete from tb_PayUnit").failure().kind,
+             Failure::Kind::Refused);
     QCOMPARE(sink.messages.size(), 0); // nothing ran, so the database has nothing to report
     QCOMPARE(ReadNameList(*m_db, NameTable::PayUnit)->size(), 3);
 }

@@ -1,11 +1,11 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
+#include "UiInput.h"
 #include "common/AppContext.h"
 #include "common/AppStyle.h"
 #include "data/Database.h"
 #include "data/IniHelper.h"
 #include "receipts/TfrmPrint.h"
-#include "UiInput.h"
 
 #include <QAction>
 #include <QApplication>

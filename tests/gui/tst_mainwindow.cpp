@@ -552,7 +552,8 @@ void TestMainWindow::formShow_data()
     QTest::newRow("direct login off") << "0" << true << 1 << "";
     QTest::newRow("direct login on") << "-1" << true << 0 << "";
     QTest::newRow("blank setting is off") << " " << true << 1 << "";
-    QTest::newRow("setting not a truth value") << "yes" << true << 0 << "直接登录的设置“yes”不是有效的真假值。";
+    QTest::newRow("setting not a truth value")
+        << "yes" << true << 0 << "直接登录的设置“yes”不是有效的真假值。";
     QTest::newRow("database not open") << "0" << false << 0 << "";
 }
 
@@ -640,8 +641,9 @@ void TestMainWindow::printCommand_opensEntryWindowWithTheLoggedInUsersRights()
 {
     Fixture f;
     makeFixture(f);
-    QVERIFY(f.db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, ?)",
-                             {"A0001", "2026-01-05 10:00:00", 12.5}));
+    QVERIFY(
+        f.db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, ?)",
+                         {"A0001", "2026-01-05 10:00:00", 12.5}));
     TfrmMain main(*f.context);
     main.setLoginRunner([] { return true; });
     main.resize(1200, 800);

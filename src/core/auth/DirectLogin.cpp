@@ -29,7 +29,8 @@ Result<bool> GetDirectLogin(const Database& db)
 Status SetDirectLogin(const Database& db, bool value)
 {
     Statement update(db, QStringLiteral("update tb_Setting set Content = ? where Item = ?"));
-    if (!update.bind({value ? QStringLiteral("-1") : QStringLiteral("0"), kDirectLoginItem}) || !update.exec())
+    if (!update.bind({value ? QStringLiteral("-1") : QStringLiteral("0"), kDirectLoginItem}) ||
+        !update.exec())
         return Failure::database();
     if (update.changes() == 0)
         return Failure::refused(QStringLiteral("数据库中没有直接登录的设置。"));

@@ -35,7 +35,7 @@ Result<int> hexPair(const QString& pair)
 {
     int v = 0;
     for (const QChar c : pair) {
-        const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+        const int digit = c.isDigit() && c.unicode() < 128                   ? c.unicode() - '0'
                           : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
                           : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
                                                                              : -1;
@@ -95,25 +95,27 @@ QString GetConnString(const AppPaths& paths, const QString& kind)
 
     QString password;
     if (!encoded.trimmed().isEmpty()) {
-        const Result<QString> decoded = DecryptString(encoded, setting(paths, "DecryptKey", kDefaultDecryptKey));
+        const Result<QString> decoded =
+            DecryptString(encoded, setting(paths, "DecryptKey", kDefaultDecryptKey));
         if (decoded)
             password = decoded.value();
         else
-            ShowErrorReport(QStringLiteral("DecryptString"), QStringLiteral("ConversionError"), decoded.error());
+            ShowErrorReport(QStringLiteral("DecryptString"), QStringLiteral("ConversionError"),
+                            decoded.error());
     }
 
     if (section == QLatin1String("mssql"))
         return QStringLiteral("Provider= SQLOLEDB.1; PassWord = ") + password +
                QStringLiteral(";Persist Security Info = True; User ID = ") + userId +
-               QStringLiteral("; Initial Catalog = ") + database + QStringLiteral("; Data Source = ") + dataSource +
-               QStringLiteral(";");
+               QStringLiteral("; Initial Catalog = ") + database + QStringLiteral("; Data Source = ") +
+               dataSource + QStringLiteral(";");
     if (section == QLatin1String("sybase_oledb"))
         return QStringLiteral("Provider=Sybase.ASEOLEDBProvider;Data Source=") + dataSource +
                QStringLiteral(";Password=") + password + QStringLiteral(";User ID=") + userId +
                QStringLiteral(";Connect Timeout=60;");
     if (section == QLatin1String("sybase_odbc"))
-        return QStringLiteral("prodiver={Sybase ASE ODBC Driver};dsn=") + dataSource + QStringLiteral(";uid=") +
-               userId + QStringLiteral(";pwd=") + password;
+        return QStringLiteral("prodiver={Sybase ASE ODBC Driver};dsn=") + dataSource +
+               QStringLiteral(";uid=") + userId + QStringLiteral(";pwd=") + password;
     return QString();
 }
 

@@ -99,8 +99,7 @@ bool Database::open()
             } else if (q.value(0).toInt() < 1) {
                 m_openError = QStringLiteral("文件不是澜石票据助手的数据库：%1").arg(shown);
             } else if (q.value(0).toInt() > kSchemaVersion) {
-                m_openError =
-                    QStringLiteral("数据库由较新版本的程序创建，本程序无法使用：%1").arg(shown);
+                m_openError = QStringLiteral("数据库由较新版本的程序创建，本程序无法使用：%1").arg(shown);
             } else if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
                        !q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
                        !q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
@@ -168,15 +167,17 @@ bool Database::isPlainIdentifier(const QString& name)
     return re.match(name).hasMatch();
 }
 
-bool Database::Exists(const QString& table, const QString& column, const QString& value, bool ignoreCase) const
+bool Database::Exists(const QString& table, const QString& column, const QString& value,
+                      bool ignoreCase) const
 {
     if (!isPlainIdentifier(table) || !isPlainIdentifier(column)) {
         ShowErrorReport(QStringLiteral("Exists"), QStringLiteral("InvalidArgument"),
                         QStringLiteral("无效的表名或列名：%1.%2").arg(table, column));
         return false;
     }
-    Statement select(*this, QStringLiteral("select 1 from %1 where %2 = ? collate %3 limit 1")
-                                .arg(table, column, ignoreCase ? QStringLiteral("nocase") : QStringLiteral("binary")));
+    Statement select(
+        *this, QStringLiteral("select 1 from %1 where %2 = ? collate %3 limit 1")
+                   .arg(table, column, ignoreCase ? QStringLiteral("nocase") : QStringLiteral("binary")));
     return select.bind({value}) && select.next();
 }
 

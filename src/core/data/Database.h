@@ -5,9 +5,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include <memory>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 
 struct sqlite3;
 

@@ -66,7 +66,8 @@ bool fill(QSqlDatabase& db, const QString& hash, QString* error)
         *error = QStringLiteral("没有管理员的密码散列");
         return false;
     }
-    q.prepare(QStringLiteral("insert into tb_User (UserName, RealName, PWD, Power, Status) values (?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "insert into tb_User (UserName, RealName, PWD, Power, Status) values (?, ?, ?, ?, ?)"));
     q.addBindValue(QStringLiteral("admin"));
     q.addBindValue(QStringLiteral("系统管理员"));
     q.addBindValue(hash);

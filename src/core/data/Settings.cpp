@@ -31,8 +31,8 @@ QString ReadSetting(const QString& iniFile, const TextSetting& setting)
 
 Status WriteSetting(const QString& iniFile, const IntSetting& setting, int value)
 {
-    return written(WriteIniInteger(QLatin1String(setting.section), QLatin1String(setting.key), value, iniFile),
-                   iniFile);
+    return written(
+        WriteIniInteger(QLatin1String(setting.section), QLatin1String(setting.key), value, iniFile), iniFile);
 }
 
 Status WriteSetting(const QString& iniFile, const TextSetting& setting, const QString& value)

@@ -21,7 +21,8 @@ public:
     SqliteStatement(sqlite3* handle, const QString& sql) : m_handle(handle)
     {
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &m_statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &m_statement, nullptr) !=
+            SQLITE_OK)
             keepError();
     }
     ~SqliteStatement() override { sqlite3_finalize(m_statement); }
@@ -113,7 +114,8 @@ private:
             return sqlite3_bind_double(m_statement, position, *d);
         if (const auto* t = std::get_if<QString>(&value)) {
             const QByteArray utf8 = t->toUtf8();
-            return sqlite3_bind_text(m_statement, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            return sqlite3_bind_text(m_statement, position, utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT);
         }
         return sqlite3_bind_null(m_statement, position);
     }

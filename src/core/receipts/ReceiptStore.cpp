@@ -91,15 +91,15 @@ Result<SavedReceipt> writeAndCommit(const Database& db, Transaction& transaction
                                     const FreeNumber& number)
 {
     checked.header.receiptNO = number.receiptNO;
-    if (!InsertReceiptHeader(db, checked.header) || !InsertReceiptLines(db, number.receiptNO, checked.lines) ||
-        !transaction.commit())
+    if (!InsertReceiptHeader(db, checked.header) ||
+        !InsertReceiptLines(db, number.receiptNO, checked.lines) || !transaction.commit())
         return Failure::database(kNotSaved);
     return SavedReceipt{checked.header, number.replaced, std::nullopt};
 }
 
 ReceiptHeader headerOf(const Statement& row)
 {
-    return {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4),
+    return {row.text(0), row.text(1),   row.text(2), row.text(3), row.text(4),
             row.text(5), row.number(6), row.text(7), row.text(8)};
 }
 
@@ -160,7 +160,8 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
         if (MoneyText(amount.value()).toDouble() == 0) {
             // Only a remark or a unit: nothing to store. Anything more must come with an amount.
             if (hasContent)
-                problems << QStringLiteral("第 %1 行没有金额：请填写数量和单价，或清空这一行。").arg(lineNumber);
+                problems
+                    << QStringLiteral("第 %1 行没有金额：请填写数量和单价，或清空这一行。").arg(lineNumber);
             continue;
         }
         const Result<double> num = ParseAmount(line.quantity);
@@ -207,9 +208,10 @@ Result<bool> ReceiptExists(const Database& db, const QString& receiptNO)
 
 Status InsertReceiptHeader(const Database& db, const ReceiptHeader& h)
 {
-    Statement insert(db, QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, "
-                                        "Accountant, Payee, TotalMoney, TotalMoneyBig, Remark) "
-                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Statement insert(db,
+                     QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, "
+                                    "Accountant, Payee, TotalMoney, TotalMoneyBig, Remark) "
+                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     if (!insert.bind({h.receiptNO, h.receiptDate, h.payUnit, h.payType, h.accountant, h.payee, h.totalMoney,
                       h.totalMoneyBig, h.remark}) ||
         !insert.exec())
@@ -219,10 +221,11 @@ Status InsertReceiptHeader(const Database& db, const ReceiptHeader& h)
 
 Status InsertReceiptLines(const Database& db, const QString& receiptNO, const std::vector<ReceiptLine>& lines)
 {
-    Statement insert(db, QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, "
-                                        "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
-                                        "Money3, Money2, Money1) "
-                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    Statement insert(
+        db, QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, "
+                           "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
+                           "Money3, Money2, Money1) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const ReceiptLine& line : lines) {
         QVariantList binds{line.index, receiptNO, line.product,  line.proUnit,
                            line.price, line.num,  line.subTotal, line.remark};
@@ -278,7 +281,8 @@ Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& no
     return range;
 }
 
-Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter, const QDateTime& now)
+Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter,
+                                                 const QDateTime& now)
 {
     const Result<ReceiptListRange> range = ListRangeFor(filter, now);
     if (!range)
@@ -338,9 +342,10 @@ Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
     if (stored.size() != 19 || !receipt.date.isValid() || !receipt.time.isValid())
         return Failure::conversion(QStringLiteral("收据日期“%1”不是有效的日期和时间。").arg(stored));
 
-    Statement lines(db, QStringLiteral("select [index], Product, ProUnit, Price, Num, SubTotal, Remark, Money1, "
-                                       "Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9 "
-                                       "from tb_ReceiptDetail where ReceiptNO = ? order by ID asc"));
+    Statement lines(db,
+                    QStringLiteral("select [index], Product, ProUnit, Price, Num, SubTotal, Remark, Money1, "
+                                   "Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9 "
+                                   "from tb_ReceiptDetail where ReceiptNO = ? order by ID asc"));
     if (!lines.bind({receipt.header.receiptNO}))
         return Failure::database();
     while (lines.next()) {

@@ -89,7 +89,10 @@ struct ReceiptListRange {
     QString to;       ///< inclusive
 
     /// True when a receipt of that stored date belongs to the list.
-    bool contains(const QString& receiptDate) const { return all || (receiptDate >= from && receiptDate <= to); }
+    bool contains(const QString& receiptDate) const
+    {
+        return all || (receiptDate >= from && receiptDate <= to);
+    }
 };
 
 /// Where the next receipt number comes from: the numbering settings and today's date.
@@ -126,7 +129,8 @@ Result<bool> ReceiptExists(const Database& db, const QString& receiptNO);
 Status InsertReceiptHeader(const Database& db, const ReceiptHeader& header);
 
 /// Writes one row per line under the number, with one statement prepared for all of them.
-Status InsertReceiptLines(const Database& db, const QString& receiptNO, const std::vector<ReceiptLine>& lines);
+Status InsertReceiptLines(const Database& db, const QString& receiptNO,
+                          const std::vector<ReceiptLine>& lines);
 
 /// Deletes the receipt (header and lines, letter case of the number ignored) in one transaction.
 /// Succeeds also when no such receipt was stored.
@@ -139,7 +143,8 @@ Status DeleteReceipts(const Database& db, const QStringList& receiptNOs);
 Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& now);
 
 /// The stored receipts the filter shows on the day of now, newest first.
-Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter, const QDateTime& now);
+Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter,
+                                                 const QDateTime& now);
 
 /// The list row of a stored header.
 ReceiptListRow ListRowOf(const ReceiptHeader& header);

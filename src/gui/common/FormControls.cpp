@@ -13,8 +13,8 @@ QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent)
     return label;
 }
 
-QToolButton* MakeImageButton(const QString& name, QStyle::StandardPixmap pixmap, int size, const QString& hint,
-                             QWidget* parent)
+QToolButton* MakeImageButton(const QString& name, QStyle::StandardPixmap pixmap, int size,
+                             const QString& hint, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);

@@ -14,8 +14,8 @@ QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent);
 
 /// A small picture used as a button (the refresh and clean images): flat, a pointing hand, a hint,
 /// never the keyboard focus.
-QToolButton* MakeImageButton(const QString& name, QStyle::StandardPixmap pixmap, int size, const QString& hint,
-                             QWidget* parent);
+QToolButton* MakeImageButton(const QString& name, QStyle::StandardPixmap pixmap, int size,
+                             const QString& hint, QWidget* parent);
 
 /// A drop-down box that grows with the window but never widens it for a long entry; an editable
 /// one accepts typed text without adding it to its entries.

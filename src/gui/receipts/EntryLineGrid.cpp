@@ -260,14 +260,15 @@ void EntryLineGrid::searchProducts(const QString& text)
         hidePicker();
         return;
     }
-    m_sgSelectProduct->selectionModel()->setCurrentIndex(
-        m_pickerModel->index(0, ProductPickerModel::ColName),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_sgSelectProduct->selectionModel()->setCurrentIndex(m_pickerModel->index(0, ProductPickerModel::ColName),
+                                                         QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
     m_sgSelectProduct->scrollToTop();
     // As tall as ten rows, shorter when fewer products are found.
     const int rows = std::min(m_pickerModel->rowCount(), kPickerVisibleRows);
     m_sgSelectProduct->resize(kPickerWidth, m_sgSelectProduct->horizontalHeader()->height() +
-                                                kPickerRowHeight * rows + 2 * m_sgSelectProduct->frameWidth());
+                                                kPickerRowHeight * rows +
+                                                2 * m_sgSelectProduct->frameWidth());
     placePicker();
     m_sgSelectProduct->show();
     m_sgSelectProduct->raise();
@@ -298,10 +299,11 @@ bool EntryLineGrid::movePicker(int steps)
     if (!m_sgSelectProduct->isVisible() || m_pickerModel->rowCount() == 0)
         return false;
     const QModelIndex current = m_sgSelectProduct->currentIndex();
-    const int row = std::clamp((current.isValid() ? current.row() : 0) + steps, 0, m_pickerModel->rowCount() - 1);
+    const int row =
+        std::clamp((current.isValid() ? current.row() : 0) + steps, 0, m_pickerModel->rowCount() - 1);
     const QModelIndex next = m_pickerModel->index(row, ProductPickerModel::ColName);
-    m_sgSelectProduct->selectionModel()->setCurrentIndex(
-        next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_sgSelectProduct->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
     m_sgSelectProduct->scrollTo(next);
     return true;
 }

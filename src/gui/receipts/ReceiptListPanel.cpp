@@ -40,8 +40,9 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     m_cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
     m_cbTemplate->setMinimumWidth(230);
     m_cbTemplate->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_imgPreviewReceipt = MakeImageButton(QStringLiteral("imgPreviewReceipt"), QStyle::SP_FileDialogContentsView,
-                                          25, QStringLiteral("预览收据"), this);
+    m_imgPreviewReceipt =
+        MakeImageButton(QStringLiteral("imgPreviewReceipt"), QStyle::SP_FileDialogContentsView, 25,
+                        QStringLiteral("预览收据"), this);
     m_btnPrintReceipt = new QPushButton(QStringLiteral("打印收据"), this);
     m_btnPrintReceipt->setObjectName(QStringLiteral("btnPrintReceipt"));
     m_btnPrintReceipt->setMinimumWidth(100);
@@ -104,7 +105,8 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
             [this] { RunAfterEvent(this, [this] { emit receiptDoubleClicked(); }); });
     connect(m_cbListFilter, &QComboBox::activated, this, &ReceiptListPanel::filterChosen);
     connect(m_cbTemplate, &QComboBox::activated, this, &ReceiptListPanel::templateChosen);
-    connect(m_cbTemplate, &DropDownComboBox::aboutToDropDown, this, &ReceiptListPanel::templateAboutToDropDown);
+    connect(m_cbTemplate, &DropDownComboBox::aboutToDropDown, this,
+            &ReceiptListPanel::templateAboutToDropDown);
     connect(m_imgPreviewReceipt, &QToolButton::clicked, this, &ReceiptListPanel::previewChosen);
     connect(m_btnPrintReceipt, &QPushButton::clicked, this, &ReceiptListPanel::printChosen);
     updateTitle();
@@ -129,7 +131,8 @@ void ReceiptListPanel::showRows(std::vector<ReceiptListRow> rows)
         return;
     if (selected.isEmpty() || !selectReceipt(selected)) {
         m_sgList->selectionModel()->setCurrentIndex(m_proxy->index(0, ReceiptListModel::ColReceiptNO),
-                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                                    QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
     }
 }
 

@@ -280,7 +280,8 @@ void TfrmPrint::showStoredReceipt(const SavedReceipt& saved, const QString& repl
 {
     if (!replacedReceiptNO.isEmpty())
         m_gbList->removeReceipt(replacedReceiptNO);
-    const Result<ReceiptListRange> range = ListRangeFor(m_gbList->filterBox()->currentText(), m_context.now());
+    const Result<ReceiptListRange> range =
+        ListRangeFor(m_gbList->filterBox()->currentText(), m_context.now());
     if (range && range->contains(saved.header.receiptDate)) {
         m_gbList->prependRow(ListRowOf(saved.header));
         m_gbList->selectReceipt(saved.header.receiptNO);
@@ -410,7 +411,8 @@ bool TfrmPrint::eventFilter(QObject* watched, QEvent* event)
 void TfrmPrint::btnAddClick()
 {
     m_sgAdd->finishEditing();
-    const Result<SavedReceipt> saved = AddReceipt(*m_context.db, numbering(), entryHeader(), m_sgAdd->lines());
+    const Result<SavedReceipt> saved =
+        AddReceipt(*m_context.db, numbering(), entryHeader(), m_sgAdd->lines());
     if (!saved) {
         showFailure(saved.failure());
         return;
@@ -525,8 +527,8 @@ void TfrmPrint::mnDeleteAllReceiptClick()
 void TfrmPrint::cbListFilterChange()
 {
     RefreshReceiptList();
-    const Status stored =
-        WriteSetting(m_context.paths.configFile(), Settings::ReceiptListFilter, m_gbList->filterBox()->currentIndex());
+    const Status stored = WriteSetting(m_context.paths.configFile(), Settings::ReceiptListFilter,
+                                       m_gbList->filterBox()->currentIndex());
     showHint(stored.error());
 }
 
