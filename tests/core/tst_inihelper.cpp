@@ -214,11 +214,9 @@ void TestIniHelper::write_keepsUntouchedLinesByteForByte_data()
         << legacy << "Main"
         << "StatShowStyle"
         << QByteArray("[Main]\r\nReceiptNOPreCustom=" + gbk + "\r\nNote=a" + stray + "b\r\n" +
-                      "ReceiptNOBeginNum=0001\r\nStatShowStyle=2\r\n\r\n[" + gbk + "]\r\nX=" + gbk +
-                      "\r\n");
-    QTest::newRow("section added after legacy lines")
-        << legacy << "New"
-        << "K" << QByteArray(legacy + "\r\n[New]\r\nK=2\r\n");
+                      "ReceiptNOBeginNum=0001\r\nStatShowStyle=2\r\n\r\n[" + gbk + "]\r\nX=" + gbk + "\r\n");
+    QTest::newRow("section added after legacy lines") << legacy << "New"
+                                                      << "K" << QByteArray(legacy + "\r\n[New]\r\nK=2\r\n");
     QTest::newRow("mixed line ends and no final break")
         << QByteArray("[Main]\r\nA=" + gbk + "\nB=1") << "Main"
         << "B" << QByteArray("[Main]\r\nA=" + gbk + "\nB=2");
@@ -275,8 +273,8 @@ void TestIniHelper::staleTemporaries_removedAtStart()
     QVERIFY(leftover.startsWith("Config.ini."));
 
     // Files that only look alike stay.
-    const QStringList others{"Config.ini.bak", "Config.ini.abc", "Config.ini.abcdefg", "Other.ini.abcdef",
-                             "Config.ini.ab-def", "Data.db"};
+    const QStringList others{"Config.ini.bak",   "Config.ini.abc",    "Config.ini.abcdefg",
+                             "Other.ini.abcdef", "Config.ini.ab-def", "Data.db"};
     for (const QString& name : others) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));

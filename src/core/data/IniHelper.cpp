@@ -124,7 +124,8 @@ int findKey(const QList<QByteArray>& lines, const QString& section, const QStrin
 QString valueOf(const QByteArray& line)
 {
     QString v = decode(line.mid(line.indexOf('=') + 1).trimmed());
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
+        v.back() == v.front())
         v = v.mid(1, v.size() - 2);
     return v.left(kMaxValueLength);
 }
@@ -173,7 +174,8 @@ QString encodedValue(const QString& value)
 
 } // namespace
 
-QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& file)
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file)
 {
     QString value;
     switch (readValue(section, key, file, &value)) {
@@ -277,9 +279,8 @@ int RemoveStaleIniTemporaries(const QString& file)
 {
     // QSaveFile writes "<name>.XXXXXX" beside the file and renames it over the file on commit.
     const QFileInfo info(file);
-    const QRegularExpression leftover(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName()) +
-                                            QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     const QDir dir = info.absoluteDir();
     int removed = 0;
     const QFileInfoList entries = dir.entryInfoList({info.fileName() + QStringLiteral(".*")},

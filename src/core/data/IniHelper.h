@@ -10,7 +10,8 @@ namespace lanshi {
 /// The file argument is a full path; AppPaths::resolveIniName turns "Data\Config.ini" into one.
 
 /// The stored text, or the default when the file or key is missing; empty text on an error.
-QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& file);
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file);
 /// The stored whole number ("0x" for hexadecimal), the default when missing or no number; -1 on an error.
 int ReadIniInteger(const QString& section, const QString& key, int defaultValue, const QString& file);
 /// True when the stored whole number is not 0; the default when missing or no number; false on an error.
