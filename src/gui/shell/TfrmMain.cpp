@@ -217,7 +217,9 @@ FormWindow* TfrmMain::ensureForm(FormId id)
         const NavEntry& entry = FormEntryOf(id);
         const FormFactory& create = m_factories[size_t(id)];
         variable = create ? create(m_context, this) : new PlaceholderForm(m_context, entry.caption, this);
+        // The window table names the window and its caption, whatever the class was built with.
         variable->setObjectName(entry.variable);
+        variable->setWindowTitle(entry.caption);
         // Kept hidden until it is placed in its page, where its show logic runs.
         variable->hide();
     }
