@@ -4,9 +4,11 @@
 #include "common/MessageBoxSink.h"
 #include "data/AppPaths.h"
 #include "data/Database.h"
+#include "data/IniHelper.h"
 #include "data/InstanceLock.h"
 #include "data/Messages.h"
 #include "login/TfrmLogin.h"
+#include "shell/StartOptions.h"
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
@@ -17,9 +19,12 @@ int main(int argc, char** argv)
     using namespace lanshi;
 
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window and message box title.
     QApplication::setApplicationName(QStringLiteral("lanshi-receipt"));
-    QApplication::setApplicationDisplayName(QStringLiteral("澜石票据助手"));
     QApplication::setDesktopFileName(QStringLiteral("lanshi-receipt"));
+    // Read before anything else takes time, while the Shift key is still held.
+    const StartOptions options =
+        ReadStartOptions(QCoreApplication::arguments(), QGuiApplication::queryKeyboardModifiers());
     ApplyAppStyle(app);
     QApplication::setWindowIcon(AppIcon(AppIconId::App));
 
@@ -29,10 +34,15 @@ int main(int argc, char** argv)
 
     // One running program per data folder.
     InstanceLock lock(paths.lockFile());
-    if (lock.acquire() == InstanceLock::Outcome::AlreadyRunning) {
+    const InstanceLock::Outcome locked = lock.acquire();
+    if (locked == InstanceLock::Outcome::AlreadyRunning) {
         ShowTip(QStringLiteral("程序已在运行。"));
         return 0;
     }
+    // A settings write cut short by a crash leaves its temporary copy behind. Only the holder of
+    // the lock tidies: no other program can be writing then.
+    if (locked == InstanceLock::Outcome::Acquired)
+        RemoveStaleIniTemporaries(paths.configFile());
 
     // Without its database the program still opens, with nobody logged in, after saying why.
     Database db(paths.databaseFile());
@@ -47,7 +57,8 @@ int main(int argc, char** argv)
     QObject::connect(&frmLogin, &TfrmLogin::loggedIn, &frmMain, &TfrmMain::showLoggedInUser);
     // The template window exists from the start: it lists the template folder when created.
     frmMain.ensureForm(FormId::Template);
-    frmMain.setLoginRunner([&frmLogin] { return frmLogin.exec() == QDialog::Accepted; });
+    frmMain.setLoginRunner([&frmLogin](LoginPurpose purpose) { return frmLogin.run(purpose); });
+    frmMain.setLoginAlways(options.loginAlways);
 
     // The main window is shown by the running message loop; its first showing asks for the login.
     QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.showMaximized(); });

@@ -1,8 +1,12 @@
 #include "data/AppPaths.h"
 #include "data/IniHelper.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <unistd.h>
@@ -27,6 +31,10 @@ private slots:
     void write_missingFolder_fails();
     void write_readOnlyFile_failsAndKeepsFile();
     void write_lineBreakInValue_isRefused();
+    void write_keepsUntouchedLinesByteForByte_data();
+    void write_keepsUntouchedLinesByteForByte();
+    void legacyGbkValue_readsAsChinese();
+    void staleTemporaries_removedAtStart();
     void unreadableFile_givesErrorResults();
     void resolveIniName_onlyMapsTheStandardName();
 
@@ -182,6 +190,104 @@ void TestIniHelper::write_lineBreakInValue_isRefused()
     writeRaw("[Main]\nA=1\n");
     QVERIFY(!WriteIniString("Main", "A", "x\n[Evil]\nB=2", m_file));
     QCOMPARE(readRaw(), QByteArray("[Main]\nA=1\n"));
+}
+
+void TestIniHelper::write_keepsUntouchedLinesByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("after");
+
+    // "澜石" in GBK, a stray byte that is no text in any encoding, and an old GBK section.
+    const QByteArray gbk("\xC0\xBD\xCA\xAF");
+    const QByteArray stray("\xFF");
+    const QByteArray legacy = "[Main]\r\nReceiptNOPreCustom=" + gbk + "\r\nNote=a" + stray + "b\r\n" +
+                              "ReceiptNOBeginNum=0001\r\n\r\n[" + gbk + "]\r\nX=" + gbk + "\r\n";
+
+    QTest::newRow("value replaced between legacy lines")
+        << legacy << "Main"
+        << "ReceiptNOBeginNum"
+        << QByteArray("[Main]\r\nReceiptNOPreCustom=" + gbk + "\r\nNote=a" + stray + "b\r\n" +
+                      "ReceiptNOBeginNum=2\r\n\r\n[" + gbk + "]\r\nX=" + gbk + "\r\n");
+    QTest::newRow("key added to a legacy section")
+        << legacy << "Main"
+        << "StatShowStyle"
+        << QByteArray("[Main]\r\nReceiptNOPreCustom=" + gbk + "\r\nNote=a" + stray + "b\r\n" +
+                      "ReceiptNOBeginNum=0001\r\nStatShowStyle=2\r\n\r\n[" + gbk + "]\r\nX=" + gbk + "\r\n");
+    QTest::newRow("section added after legacy lines") << legacy << "New"
+                                                      << "K" << QByteArray(legacy + "\r\n[New]\r\nK=2\r\n");
+    QTest::newRow("mixed line ends and no final break")
+        << QByteArray("[Main]\r\nA=" + gbk + "\nB=1") << "Main"
+        << "B" << QByteArray("[Main]\r\nA=" + gbk + "\nB=2");
+    QTest::newRow("key added after a last line without break")
+        << QByteArray("[Main]\nA=" + stray) << "Main"
+        << "C" << QByteArray("[Main]\nA=" + stray + "\nC=2\n");
+}
+
+void TestIniHelper::write_keepsUntouchedLinesByteForByte()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, after);
+
+    writeRaw(before);
+    QVERIFY(WriteIniString(section, key, "2", m_file));
+    QCOMPARE(readRaw(), after);
+    QCOMPARE(ReadIniString(section, key, "", m_file), QStringLiteral("2"));
+}
+
+void TestIniHelper::legacyGbkValue_readsAsChinese()
+{
+    writeRaw("[Main]\r\nReceiptNOPreCustom=\xC0\xBD\xCA\xAF\r\nUtf8=\xE6\xBE\x9C\r\n");
+    QCOMPARE(ReadIniString("Main", "Utf8", "", m_file), QStringLiteral("澜"));
+    if (!QStringDecoder("GB18030").isValid())
+        QSKIP("this Qt has no GB18030 decoder");
+    QCOMPARE(ReadIniString("Main", "ReceiptNOPreCustom", "", m_file), QStringLiteral("澜石"));
+    // Writing a new value stores it in UTF-8.
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreCustom", "澜石-", m_file));
+    QCOMPARE(readRaw(), QByteArray("[Main]\r\nReceiptNOPreCustom=澜石-\r\nUtf8=\xE6\xBE\x9C\r\n"));
+}
+
+void TestIniHelper::staleTemporaries_removedAtStart()
+{
+    const QDir dir(m_dir.filePath(QStringLiteral("stale")));
+    QVERIFY(dir.mkpath(QStringLiteral(".")));
+    const QString config = dir.filePath(QStringLiteral("Config.ini"));
+    {
+        QFile f(config);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\nA=1\n");
+    }
+    // A write killed before its commit leaves a copy named as Qt names a file's temporary copy
+    // (where the file system has no unnamed temporary files, QSaveFile writes one of these).
+    QString leftover;
+    {
+        QTemporaryFile copy(config);
+        copy.setAutoRemove(false);
+        QVERIFY(copy.open());
+        copy.write("[Main]\nA=2\n");
+        leftover = QFileInfo(copy.fileName()).fileName();
+    }
+    QVERIFY(leftover.startsWith("Config.ini."));
+
+    // Files that only look alike stay.
+    const QStringList others{"Config.ini.bak",   "Config.ini.abc",    "Config.ini.abcdefg",
+                             "Other.ini.abcdef", "Config.ini.ab-def", "Data.db"};
+    for (const QString& name : others) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(dir.mkpath(QStringLiteral("Config.ini.folder")));
+
+    QCOMPARE(RemoveStaleIniTemporaries(config), 1);
+    QVERIFY(!QFile::exists(dir.filePath(leftover)));
+    for (const QString& name : others)
+        QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+    QVERIFY(QFileInfo(dir.filePath("Config.ini.folder")).isDir());
+    QCOMPARE(ReadIniString("Main", "A", "", config), QStringLiteral("1"));
+    QCOMPARE(RemoveStaleIniTemporaries(config), 0);
 }
 
 void TestIniHelper::unreadableFile_givesErrorResults()

@@ -1,9 +1,11 @@
+#include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "auth/PasswordHash.h"
 #include "auth/UserLogin.h"
 #include "common/AppContext.h"
 #include "common/AppStyle.h"
+#include "common/MessageBoxSink.h"
 #include "data/Database.h"
 #include "login/TfrmLogin.h"
 #include "shell/TfrmMain.h"
@@ -15,11 +17,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace lanshi;
+using lanshi::test::MessageBoxCloser;
 using lanshi::test::RecordingSink;
 using lanshi::test::TestFolder;
 
@@ -49,6 +54,13 @@ private slots:
     void exitPicture_endsProgram();
     void directLogin_onAndOff_decidesNextStart();
     void directLogin_missingRow_loginStillSucceeds();
+    void realBoxes_failedLoginByEnter_thenLogin();
+    void heldEnter_asksOnce();
+    void switchUser_login_data();
+    void switchUser_login();
+    void switchUser_leaving_keepsCurrentUser_data();
+    void switchUser_leaving_keepsCurrentUser();
+    void switchUser_readsNamesAgainAndStartsEmpty();
 
 private:
     void makeLogin();
@@ -305,18 +317,20 @@ void TestLogin::enterKey_logsInFromPasswordBoxOnly()
     typeLogin("admin", "");
     QTest::keyClick(box, Qt::Key_Return);
     QTest::keyClick(box->lineEdit(), Qt::Key_Enter);
+    QApplication::processEvents(); // nothing was queued either
     QVERIFY(m_login->isVisible());
     QVERIFY(m_sink->messages.isEmpty());
     QCOMPARE(box->count(), 2); // Enter adds no entry
 
     // A wrong password first: Enter gives the error like a click.
+    // The login runs once the key event has returned.
     typeLogin("admin", "wrong");
     QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Return);
-    QCOMPARE(m_sink->count(MessageSink::Kind::Error), 1);
+    QTRY_COMPARE(m_sink->count(MessageSink::Kind::Error), 1);
     QVERIFY(m_login->isVisible());
 
     QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Enter);
-    QVERIFY(!m_login->isVisible());
+    QTRY_VERIFY(!m_login->isVisible());
     QCOMPARE(m_login->result(), int(QDialog::Accepted));
     QCOMPARE(m_context->session.CurrentUserName, QStringLiteral("admin"));
 }
@@ -364,7 +378,7 @@ void TestLogin::directLogin_onAndOff_decidesNextStart()
 
     int asked = 0;
     auto nextStart = std::make_unique<TfrmMain>(*m_context);
-    nextStart->setLoginRunner([&asked] {
+    nextStart->setLoginRunner([&asked](LoginPurpose) {
         ++asked;
         return true;
     });
@@ -379,7 +393,7 @@ void TestLogin::directLogin_onAndOff_decidesNextStart()
     QTest::mouseClick(child<QLabel>("imgLogin"), Qt::LeftButton);
     QCOMPARE(storedDirectLogin(), QStringLiteral("0"));
     nextStart = std::make_unique<TfrmMain>(*m_context);
-    nextStart->setLoginRunner([&asked] {
+    nextStart->setLoginRunner([&asked](LoginPurpose) {
         ++asked;
         return true;
     });
@@ -397,6 +411,154 @@ void TestLogin::directLogin_missingRow_loginStillSucceeds()
     QCOMPARE(m_context->session.CurrentUserName, QStringLiteral("admin"));
     QVERIFY(m_sink->messages.isEmpty());
     QCOMPARE(m_db->GetQuery("select count(*) as n from tb_Setting").toInt(0, "n"), 0);
+}
+
+void TestLogin::realBoxes_failedLoginByEnter_thenLogin()
+{
+    // The program's own boxes: the error opens after the key event and is closed with Enter,
+    // then the window goes on as the clerk expects.
+    MessageSink* recording = messageSink();
+    MessageBoxSink real;
+    setMessageSink(&real);
+    const auto restore = qScopeGuard([recording] { setMessageSink(recording); });
+    MessageBoxCloser closer;
+
+    typeLogin("admin", "wrong");
+    QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Return);
+    QCOMPARE(closer.boxes.size(), 0); // not from inside the key event
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.first().title, QStringLiteral("错误"));
+    QCOMPARE(closer.boxes.first().text, QString(kLoginFailed).replace('\r', '\n'));
+    QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+    QTRY_COMPARE(child<QLineEdit>("edtPWD")->text(), QString());
+    QVERIFY(m_login->isVisible());
+    QCOMPARE(child<QComboBox>("cbUserName")->currentText(), QStringLiteral("admin"));
+
+    QTest::keyClicks(child<QLineEdit>("edtPWD"), "wrong again");
+    QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Enter);
+    QTRY_COMPARE(closer.boxes.size(), 2);
+    QTRY_COMPARE(child<QLineEdit>("edtPWD")->text(), QString());
+
+    QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Return);
+    QTRY_VERIFY(!m_login->isVisible());
+    QCOMPARE(m_login->result(), int(QDialog::Accepted));
+    QCOMPARE(m_context->session.CurrentUserName, QStringLiteral("admin"));
+    QCOMPARE(closer.boxes.size(), 2);
+}
+
+void TestLogin::heldEnter_asksOnce()
+{
+    typeLogin("admin", "wrong");
+    auto* pwd = child<QLineEdit>("edtPWD");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(pwd, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(m_sink->count(MessageSink::Kind::Error), 1);
+}
+
+void TestLogin::switchUser_login_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("power");
+    QTest::addColumn<QString>("panel");
+
+    QTest::newRow("administrator to normal user")
+        << "Clerk"
+        << "Secret 1"
+        << "Clerk" << QString::fromUtf16(kPowerNormalUser) << "当前用户: 李文员(Clerk)  权限: 普通用户";
+    QTest::newRow("administrator again")
+        << "admin"
+        << ""
+        << "admin" << QString::fromUtf16(kPowerAdministrator) << "当前用户: 系统管理员(admin)  权限: 管理员";
+}
+
+void TestLogin::switchUser_login()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, userName);
+    QFETCH(QString, power);
+    QFETCH(QString, panel);
+
+    m_context->session = {"admin", "管理员"};
+    m_login->hide();
+    m_login->prepare(LoginPurpose::SwitchUser);
+    m_login->show();
+    typeLogin(name, password);
+    QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Return);
+    QTRY_VERIFY(!m_login->isVisible());
+    QCOMPARE(m_login->result(), int(QDialog::Accepted));
+    QCOMPARE(m_context->session.CurrentUserName, userName);
+    QCOMPARE(m_context->session.CurrentPower, power);
+    QCOMPARE(m_main->statusPanelText(TfrmMain::kUserPanel), panel);
+    QCOMPARE(m_context->session.isAdministrator(), power == QStringLiteral("管理员"));
+    // Logging in again switches direct login off unless ticked, as every login does.
+    QCOMPARE(storedDirectLogin(), QStringLiteral("0"));
+}
+
+void TestLogin::switchUser_leaving_keepsCurrentUser_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("exit picture") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestLogin::switchUser_leaving_keepsCurrentUser()
+{
+    QFETCH(bool, byEscape);
+
+    QVERIFY(m_db->ExecUpdate("update tb_Setting set Content = '-1' where Item = 'DirectLogin'"));
+    m_context->session = {"admin", "管理员"};
+    m_main->showLoggedInUser({"admin", "系统管理员", "管理员"});
+    m_login->hide();
+    m_login->prepare(LoginPurpose::SwitchUser);
+    m_login->show();
+    QSignalSpy exit(m_login.get(), &TfrmLogin::exitClicked);
+
+    typeLogin("Clerk", "wrong");
+    if (byEscape)
+        QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Escape);
+    else
+        QTest::mouseClick(child<QLabel>("imgExit"), Qt::LeftButton);
+    QApplication::processEvents();
+
+    QVERIFY(!m_login->isVisible());
+    QCOMPARE(m_login->result(), int(QDialog::Rejected));
+    QCOMPARE(exit.count(), 0);
+    QVERIFY(!m_login->exitChosen());
+    QVERIFY(m_sink->messages.isEmpty());
+    QCOMPARE(m_context->session.CurrentUserName, QStringLiteral("admin"));
+    QCOMPARE(m_context->session.CurrentPower, QStringLiteral("管理员"));
+    QCOMPARE(m_main->statusPanelText(TfrmMain::kUserPanel),
+             QStringLiteral("当前用户: 系统管理员(admin)  权限: 管理员"));
+    QCOMPARE(storedDirectLogin(), QStringLiteral("-1"));
+
+    // Shown for a start again, the window cannot be left but by the exit picture.
+    m_login->prepare(LoginPurpose::Start);
+    m_login->show();
+    QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Escape);
+    QVERIFY(m_login->isVisible());
+}
+
+void TestLogin::switchUser_readsNamesAgainAndStartsEmpty()
+{
+    QTest::keyClicks(child<QLineEdit>("edtPWD"), "left over");
+    QTest::mouseClick(child<QLabel>("lblDirectLoginTxt"), Qt::LeftButton);
+    QVERIFY(m_db->ExecInsert(
+        "insert into tb_User (UserName, RealName, PWD, Power, Status) values (?, ?, ?, ?, ?)",
+        {"new", "新员工", "", "普通用户", "有效"}));
+    m_login->hide();
+    m_login->prepare(LoginPurpose::SwitchUser);
+    m_login->show();
+
+    auto* box = child<QComboBox>("cbUserName");
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->itemText(2), QStringLiteral("new"));
+    QCOMPARE(child<QLineEdit>("edtPWD")->text(), QString());
+    QVERIFY(!child<QCheckBox>("chkDirectLogin")->isChecked());
+    QCOMPARE(m_login->focusWidget(), child<QLineEdit>("edtPWD"));
 }
 
 QTEST_MAIN(TestLogin)

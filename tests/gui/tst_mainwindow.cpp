@@ -1,3 +1,4 @@
+#include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "auth/UserLogin.h"
@@ -5,16 +6,19 @@
 #include "common/AppIcons.h"
 #include "common/AppStyle.h"
 #include "common/FormWindow.h"
+#include "common/MessageBoxSink.h"
 #include "data/Database.h"
 #include "receipts/TfrmPrint.h"
 #include "shell/NavigationBar.h"
 #include "shell/NavigationFrame.h"
+#include "shell/StartOptions.h"
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -25,6 +29,7 @@
 #include <QTreeWidget>
 
 using namespace lanshi;
+using lanshi::test::MessageBoxCloser;
 using lanshi::test::RecordingSink;
 using lanshi::test::TestFolder;
 
@@ -88,6 +93,17 @@ private slots:
     void loggedInUser_onStatusBar();
     void icons_noneMissing();
     void printCommand_opensEntryWindowWithTheLoggedInUsersRights();
+    void groupTrees_listTheirCommands_data();
+    void groupTrees_listTheirCommands();
+    void tabs_followTheirWindowNotTheCaption();
+    void startOptions_data();
+    void startOptions();
+    void userPanel_switchUser_data();
+    void userPanel_switchUser();
+    void userPanel_withoutDatabase_offersNothing();
+    void realBoxes_navigationCommandTip();
+    void realBoxes_confirm_data();
+    void realBoxes_confirm();
 
 private:
     struct Fixture {
@@ -128,7 +144,7 @@ void TestMainWindow::init()
     makeFixture(m_f);
     m_loginRuns = 0;
     m_main = std::make_unique<TfrmMain>(*m_f.context);
-    m_main->setLoginRunner([this] {
+    m_main->setLoginRunner([this](LoginPurpose) {
         ++m_loginRuns;
         return true;
     });
@@ -167,6 +183,7 @@ void TestMainWindow::openCommand(TfrmMain& main, const QString& command)
         const QRect rect = tree->visualItemRect(found.first());
         QVERIFY(tree->viewport()->rect().contains(rect.center()));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+        QApplication::processEvents(); // the command runs once the click has returned
         return;
     }
     QFAIL(qPrintable("no navigation entry " + command));
@@ -419,6 +436,7 @@ void TestMainWindow::treeClick_runsSelectedCommandOnly()
 
     // Nothing selected yet: a click does nothing.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, below);
+    QApplication::processEvents();
     QCOMPARE(tabs()->count(), 0);
     for (int i = 0; i < kFormCount; ++i)
         QVERIFY(!m_main->form(FormId(i)));
@@ -430,12 +448,20 @@ void TestMainWindow::treeClick_runsSelectedCommandOnly()
 
     // The selection stays: a click on empty space runs "收款人" again.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, below);
+    QApplication::processEvents();
     QCOMPARE(tabs()->count(), 1);
     QCOMPARE(tabs()->tabText(0), QStringLiteral("收款人"));
+    // ... and again: the entry stays selected.
+    QTest::mouseClick(tabs()->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, below);
+    QApplication::processEvents();
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(tree->selectedItems().size(), 1);
 
     // A right click runs nothing.
     QTest::mouseClick(tabs()->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
     QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, below);
+    QApplication::processEvents();
     QCOMPARE(tabs()->count(), 0);
 }
 
@@ -546,21 +572,28 @@ void TestMainWindow::formShow_data()
 {
     QTest::addColumn<QString>("content");
     QTest::addColumn<bool>("databaseOpen");
+    QTest::addColumn<bool>("loginAlways");
     QTest::addColumn<int>("loginRuns");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("direct login off") << "0" << true << 1 << "";
-    QTest::newRow("direct login on") << "-1" << true << 0 << "";
-    QTest::newRow("blank setting is off") << " " << true << 1 << "";
+    QTest::newRow("direct login off") << "0" << true << false << 1 << "";
+    QTest::newRow("direct login on") << "-1" << true << false << 0 << "";
+    QTest::newRow("blank setting is off") << " " << true << false << 1 << "";
     QTest::newRow("setting not a truth value")
-        << "yes" << true << 0 << "直接登录的设置“yes”不是有效的真假值。";
-    QTest::newRow("database not open") << "0" << false << 0 << "";
+        << "yes" << true << false << 0 << "直接登录的设置“yes”不是有效的真假值。";
+    QTest::newRow("database not open") << "0" << false << false << 0 << "";
+    // --login or Shift at start: the way back from direct login.
+    QTest::newRow("direct login on, login asked for") << "-1" << true << true << 1 << "";
+    QTest::newRow("direct login off, login asked for") << "0" << true << true << 1 << "";
+    QTest::newRow("setting not a truth value, login asked for") << "yes" << true << true << 1 << "";
+    QTest::newRow("database not open, login asked for") << "0" << false << true << 0 << "";
 }
 
 void TestMainWindow::formShow()
 {
     QFETCH(QString, content);
     QFETCH(bool, databaseOpen);
+    QFETCH(bool, loginAlways);
     QFETCH(int, loginRuns);
     QFETCH(QString, error);
 
@@ -574,8 +607,9 @@ void TestMainWindow::formShow()
 
     int runs = 0;
     TfrmMain main(*f.context);
-    main.setLoginRunner([&runs] {
-        ++runs;
+    main.setLoginAlways(loginAlways);
+    main.setLoginRunner([&runs](LoginPurpose purpose) {
+        runs += purpose == LoginPurpose::Start ? 1 : 100;
         return true;
     });
     main.show();
@@ -602,7 +636,7 @@ void TestMainWindow::loginEnded_closesMainWindow()
     Fixture f;
     makeFixture(f);
     TfrmMain main(*f.context);
-    main.setLoginRunner([] { return false; });
+    main.setLoginRunner([](LoginPurpose) { return false; });
     main.show();
     QVERIFY(!main.isVisible());
 }
@@ -645,7 +679,7 @@ void TestMainWindow::printCommand_opensEntryWindowWithTheLoggedInUsersRights()
         f.db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, ?)",
                          {"A0001", "2026-01-05 10:00:00", 12.5}));
     TfrmMain main(*f.context);
-    main.setLoginRunner([] { return true; });
+    main.setLoginRunner([](LoginPurpose) { return true; });
     main.resize(1200, 800);
     main.show();
     f.context->session = {"Clerk", "普通用户"};
@@ -675,6 +709,250 @@ void TestMainWindow::printCommand_opensEntryWindowWithTheLoggedInUsersRights()
     QTRY_VERIFY(edit->isEnabled());
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(window->findChild<QLineEdit*>("edtReceiptNO")->text(), QStringLiteral("A0001"));
+}
+
+void TestMainWindow::groupTrees_listTheirCommands_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QStringList>("commands");
+
+    QTest::newRow("打印收据") << 0 << "framPrint" << QStringList{"打印收据", "打印设置", "打印模板"};
+    QTest::newRow("基础数据") << 1 << "framBase"
+                              << QStringList{"设置单号", "产品管理", "产品单位", "交款单位", "收款方式",
+                                             "会计",     "收款人",   "备注",     "登录用户"};
+    QTest::newRow("数据统计") << 2 << "framStat" << QStringList{"收据统计", "销量统计"};
+    QTest::newRow("数  据  库") << 3 << "framDatabase"
+                                << QStringList{"备份数据库", "还原数据库", "打开备份目录"};
+}
+
+void TestMainWindow::groupTrees_listTheirCommands()
+{
+    QFETCH(int, group);
+    QFETCH(QString, frame);
+    QFETCH(QStringList, commands);
+
+    QTreeWidget* tree = openGroupTree(*m_main, group);
+    QVERIFY(tree);
+    QCOMPARE(m_main->navigationBar()->frame(group)->objectName(), frame);
+    QStringList shown;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        shown << tree->topLevelItem(i)->text(0);
+    QCOMPARE(shown, commands);
+}
+
+void TestMainWindow::tabs_followTheirWindowNotTheCaption()
+{
+    // Two windows that happen to carry the same caption still get a tab and a page each.
+    m_main->setFormFactory(FormId::Remark, watched("会计"));
+    openCommand(*m_main, "会计");
+    QWidget* accountant = pages()->currentWidget();
+    openCommand(*m_main, "备注");
+    QWidget* remark = pages()->currentWidget();
+    QVERIFY(remark != accountant);
+    QCOMPARE(tabs()->count(), 2);
+    QCOMPARE(pages()->count(), 3);
+    QCOMPARE(currentForm(), m_main->form(FormId::Remark));
+
+    // A tab dragged to another place keeps its page.
+    tabs()->moveTab(1, 0);
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(pages()->currentWidget(), accountant);
+    tabs()->setCurrentIndex(0);
+    QCOMPARE(pages()->currentWidget(), remark);
+
+    openCommand(*m_main, "会计");
+    QCOMPARE(tabs()->currentIndex(), 1);
+    QCOMPARE(pages()->currentWidget(), accountant);
+    QCOMPARE(tabs()->count(), 2);
+}
+
+void TestMainWindow::startOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("loginAlways");
+
+    const QString program = "lanshi-receipt";
+    QTest::newRow("plain start") << QStringList{program} << false << false;
+    QTest::newRow("--login") << QStringList{program, "--login"} << false << true;
+    QTest::newRow("Shift held") << QStringList{program} << true << true;
+    QTest::newRow("unknown argument ignored") << QStringList{program, "--other", "file"} << false << false;
+    QTest::newRow("--login among others") << QStringList{program, "--other", "--login"} << false << true;
+    QTest::newRow("login as a plain word") << QStringList{program, "login"} << false << false;
+}
+
+void TestMainWindow::startOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, shift);
+    QFETCH(bool, loginAlways);
+
+    const Qt::KeyboardModifiers held = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QCOMPARE(ReadStartOptions(arguments, held | Qt::KeypadModifier).loginAlways, loginAlways);
+}
+
+void TestMainWindow::userPanel_switchUser_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<bool>("loginSucceeds");
+
+    QTest::newRow("double click, new user logs in") << true << true;
+    QTest::newRow("double click, login window left") << true << false;
+    QTest::newRow("right click, new user logs in") << false << true;
+}
+
+void TestMainWindow::userPanel_switchUser()
+{
+    QFETCH(bool, doubleClick);
+    QFETCH(bool, loginSucceeds);
+
+    m_f.context->session = {"admin", "管理员"};
+    m_main->showLoggedInUser({"admin", "系统管理员", "管理员"});
+    const QString before = m_main->statusPanelText(TfrmMain::kUserPanel);
+    QList<LoginPurpose> asked;
+    m_main->setLoginRunner([&](LoginPurpose purpose) {
+        asked << purpose;
+        if (!loginSucceeds)
+            return false;
+        m_f.context->session = {"Clerk", "普通用户"};
+        m_main->showLoggedInUser({"Clerk", "李文员", "普通用户"});
+        return true;
+    });
+
+    // The menu of the user panel opens after the mouse event; the clerk picks its entry by keys.
+    QStringList offered;
+    QTimer chooser;
+    chooser.setInterval(5);
+    connect(&chooser, &QTimer::timeout, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        for (const QAction* action : menu->actions())
+            offered << action->text() + (action->isEnabled() ? "" : " (off)");
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    chooser.start();
+
+    auto* panel = m_main->findChild<QLabel*>("stsbr1Panel1");
+    QVERIFY(panel);
+    if (doubleClick)
+        QTest::mouseDClick(panel, Qt::LeftButton);
+    else
+        QTest::mouseClick(panel, Qt::RightButton);
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(offered, QStringList{"切换用户"});
+    QCOMPARE(asked.first(), LoginPurpose::SwitchUser);
+    QCOMPARE(m_loginRuns, 1); // the start login, nothing more
+
+    if (loginSucceeds) {
+        QCOMPARE(m_f.context->session.CurrentUserName, QStringLiteral("Clerk"));
+        QCOMPARE(m_main->statusPanelText(TfrmMain::kUserPanel),
+                 QStringLiteral("当前用户: 李文员(Clerk)  权限: 普通用户"));
+    } else {
+        QCOMPARE(m_f.context->session.CurrentUserName, QStringLiteral("admin"));
+        QCOMPARE(m_f.context->session.CurrentPower, QStringLiteral("管理员"));
+        QCOMPARE(m_main->statusPanelText(TfrmMain::kUserPanel), before);
+    }
+    QVERIFY(m_main->isVisible());
+
+    // A single left click offers nothing.
+    offered.clear();
+    QTest::mouseClick(panel, Qt::LeftButton);
+    QApplication::processEvents();
+    QVERIFY(offered.isEmpty());
+    QCOMPARE(asked.size(), 1);
+}
+
+void TestMainWindow::userPanel_withoutDatabase_offersNothing()
+{
+    m_f.db->close();
+    int asked = 0;
+    m_main->setLoginRunner([&](LoginPurpose) { return ++asked > 0; });
+    QStringList offered;
+    QTimer closer;
+    closer.setInterval(5);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        for (const QAction* action : menu->actions())
+            offered << action->text() + (action->isEnabled() ? "" : " (off)");
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    closer.start();
+    QTest::mouseDClick(m_main->findChild<QLabel*>("stsbr1Panel1"), Qt::LeftButton);
+    QTRY_VERIFY(!offered.isEmpty());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(offered, QStringList{"切换用户 (off)"});
+    QCOMPARE(asked, 0);
+}
+
+namespace {
+/// The program's own message boxes for the length of a test.
+struct RealBoxes {
+    RealBoxes() : previous(messageSink()) { setMessageSink(&sink); }
+    ~RealBoxes() { setMessageSink(previous); }
+    MessageBoxSink sink;
+    MessageSink* previous;
+};
+} // namespace
+
+void TestMainWindow::realBoxes_navigationCommandTip()
+{
+    // A command chosen in the tree may show a box: it opens after the mouse event has returned,
+    // and the tree, the bar and the window are still there when it has been closed.
+    RealBoxes real;
+    MessageBoxCloser closer;
+    QTreeWidget* tree = openGroupTree(*m_main, 3);
+    QVERIFY(tree);
+    const QList<QTreeWidgetItem*> backup = tree->findItems("备份数据库", Qt::MatchExactly);
+    QCOMPARE(backup.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(backup.first()).center());
+    QCOMPARE(closer.boxes.size(), 0); // not from inside the mouse event
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.first().title, QStringLiteral("提示"));
+    QVERIFY(closer.boxes.first().text.contains("备份数据库"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    openCommand(*m_main, "打开备份目录");
+    QTRY_COMPARE(closer.boxes.size(), 2);
+    openCommand(*m_main, "会计");
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(closer.boxes.size(), 2);
+}
+
+void TestMainWindow::realBoxes_confirm_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("Enter says no") << int(Qt::Key_Return) << "" << false;
+    QTest::newRow("keypad Enter says no") << int(Qt::Key_Enter) << "" << false;
+    QTest::newRow("Escape says no") << int(Qt::Key_Escape) << "" << false;
+    QTest::newRow("是 clicked") << 0 << "是" << true;
+    QTest::newRow("否 clicked") << 0 << "否" << false;
+}
+
+void TestMainWindow::realBoxes_confirm()
+{
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(bool, answer);
+
+    RealBoxes real;
+    MessageBoxCloser closer(key ? Qt::Key(key) : Qt::Key_Return);
+    if (!button.isEmpty())
+        closer.clickButton(button);
+    QCOMPARE(ShowConfirm("确实要删除所有收据吗？"), answer);
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.first().title, QStringLiteral("确认"));
+    QCOMPARE(closer.boxes.first().defaultButton, QStringLiteral("否"));
+    QCOMPARE(closer.boxes.first().text, QStringLiteral("确实要删除所有收据吗？"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,10 +1,13 @@
 #include "IniHelper.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringList>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace lanshi {
@@ -14,15 +17,17 @@ namespace {
 constexpr int kMaxValueLength = 2047;
 const QByteArray kBom("\xEF\xBB\xBF");
 
-struct IniText {
-    QStringList lines;
+/// The file as byte lines. A line keeps a CR before its LF, so a line that is not written back
+/// keeps every byte it had, whatever its encoding.
+struct IniBytes {
+    QList<QByteArray> lines;
     bool hadBom = false;
-    bool crlf = false;
+    bool endsWithBreak = false;
 };
 
 enum class Load { Ok, Missing, Error };
 
-Load loadFile(const QString& path, IniText* out)
+Load loadFile(const QString& path, IniBytes* out)
 {
     QFile f(path);
     if (!f.exists())
@@ -30,54 +35,75 @@ Load loadFile(const QString& path, IniText* out)
     if (!f.open(QIODevice::ReadOnly))
         return Load::Error;
     QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return Load::Error;
     if (bytes.startsWith(kBom)) {
         out->hadBom = true;
         bytes.remove(0, kBom.size());
     }
-    out->crlf = bytes.contains("\r\n");
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    out->lines = text.split(QLatin1Char('\n'));
-    if (!out->lines.isEmpty() && out->lines.constLast().isEmpty())
-        out->lines.removeLast(); // the final line break
+    if (bytes.isEmpty())
+        return Load::Ok;
+    out->lines = bytes.split('\n');
+    out->endsWithBreak = out->lines.constLast().isEmpty();
+    if (out->endsWithBreak)
+        out->lines.removeLast();
     return Load::Ok;
 }
 
-std::optional<QString> sectionName(const QString& line)
+/// Text of some bytes of the file: UTF-8, or for a line an older installation wrote in the
+/// legacy Chinese code page, GB18030 (a superset of GBK).
+QString decode(const QByteArray& bytes)
 {
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')))
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder legacy("GB18030");
+    if (legacy.isValid()) {
+        QString fallback = legacy.decode(bytes);
+        if (!legacy.hasError())
+            return fallback;
+    }
+    return text;
+}
+
+std::optional<QByteArray> sectionName(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    if (!t.startsWith('['))
         return std::nullopt;
-    const qsizetype end = t.indexOf(QLatin1Char(']'));
+    const qsizetype end = t.indexOf(']');
     if (end < 0)
         return std::nullopt;
     return t.mid(1, end - 1).trimmed();
 }
 
-std::optional<QString> keyName(const QString& line)
+/// The key of an entry line. '=' never occurs inside a multi-byte character of UTF-8 or GBK.
+std::optional<QByteArray> keyName(const QByteArray& line)
 {
-    const QString t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+    const QByteArray t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(';'))
         return std::nullopt;
-    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    const qsizetype eq = t.indexOf('=');
     if (eq < 0)
         return std::nullopt;
     return t.left(eq).trimmed();
 }
 
-bool sameName(const QString& a, const QString& b)
+bool sameName(const QByteArray& stored, const QString& name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return decode(stored).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 /// Index of the key's line, or -1; *sectionEnd gets the index after the section's last entry
 /// (-1 when the section is missing).
-int findKey(const QStringList& lines, const QString& section, const QString& key, int* sectionEnd)
+int findKey(const QList<QByteArray>& lines, const QString& section, const QString& key, int* sectionEnd)
 {
     bool inSection = false;
     *sectionEnd = -1;
     for (int i = 0; i < lines.size(); ++i) {
-        if (const auto s = sectionName(lines.at(i))) {
+        const QByteArray& line = lines.at(i);
+        if (const auto s = sectionName(line)) {
             if (inSection)
                 return -1; // first occurrence of the section ends here without the key
             inSection = sameName(*s, section);
@@ -87,18 +113,19 @@ int findKey(const QStringList& lines, const QString& section, const QString& key
         }
         if (!inSection)
             continue;
-        if (!lines.at(i).trimmed().isEmpty())
+        if (!line.trimmed().isEmpty())
             *sectionEnd = i + 1;
-        if (const auto k = keyName(lines.at(i)); k && sameName(*k, key))
+        if (const auto k = keyName(line); k && sameName(*k, key))
             return i;
     }
     return -1;
 }
 
-QString valueOf(const QString& line)
+QString valueOf(const QByteArray& line)
 {
-    QString v = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+    QString v = decode(line.mid(line.indexOf('=') + 1).trimmed());
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
+        v.back() == v.front())
         v = v.mid(1, v.size() - 2);
     return v.left(kMaxValueLength);
 }
@@ -107,7 +134,7 @@ enum class Read { Found, Missing, Error };
 
 Read readValue(const QString& section, const QString& key, const QString& file, QString* value)
 {
-    IniText ini;
+    IniBytes ini;
     switch (loadFile(file, &ini)) {
     case Load::Missing:
         return Read::Missing;
@@ -147,7 +174,8 @@ QString encodedValue(const QString& value)
 
 } // namespace
 
-QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& file)
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file)
 {
     QString value;
     switch (readValue(section, key, file, &value)) {
@@ -194,27 +222,38 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) ||
         value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         return false;
-    IniText ini;
+    IniBytes ini;
     if (loadFile(file, &ini) == Load::Error)
         return false;
 
+    // New lines end like the file's lines do.
+    const bool crlf = std::any_of(ini.lines.cbegin(), ini.lines.cend(),
+                                  [](const QByteArray& line) { return line.endsWith('\r'); });
+    const QByteArray cr = crlf ? QByteArray("\r") : QByteArray();
+    const QByteArray entry = key.toUtf8() + '=' + encodedValue(value).toUtf8();
+
     int sectionEnd = -1;
     const int at = findKey(ini.lines, section, key, &sectionEnd);
-    const QString encoded = encodedValue(value);
     if (at >= 0) {
-        const QString& old = ini.lines.at(at);
-        ini.lines[at] = old.left(old.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + encoded;
+        // The key keeps its spelling and the line its ending; only the value is new.
+        QByteArray& line = ini.lines[at];
+        const QByteArray ending = line.endsWith('\r') ? QByteArray("\r") : QByteArray();
+        line = line.left(line.indexOf('=')).trimmed() + '=' + encodedValue(value).toUtf8() + ending;
     } else if (sectionEnd >= 0) {
-        ini.lines.insert(sectionEnd, key + QLatin1Char('=') + encoded);
+        if (sectionEnd == ini.lines.size())
+            ini.endsWithBreak = true;
+        ini.lines.insert(sectionEnd, entry + cr);
     } else {
         if (!ini.lines.isEmpty() && !ini.lines.constLast().trimmed().isEmpty())
-            ini.lines << QString();
-        ini.lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + encoded;
+            ini.lines << cr;
+        ini.lines << '[' + section.toUtf8() + ']' + cr << entry + cr;
+        ini.endsWithBreak = true;
     }
 
-    const QString eol = ini.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QByteArray bytes = ini.hadBom ? kBom : QByteArray();
-    bytes += (ini.lines.join(eol) + eol).toUtf8();
+    bytes += ini.lines.join('\n');
+    if (ini.endsWithBreak)
+        bytes += '\n';
 
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
@@ -234,6 +273,24 @@ bool WriteIniInteger(const QString& section, const QString& key, int value, cons
 bool WriteIniBool(const QString& section, const QString& key, bool value, const QString& file)
 {
     return WriteIniString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"), file);
+}
+
+int RemoveStaleIniTemporaries(const QString& file)
+{
+    // QSaveFile writes "<name>.XXXXXX" beside the file and renames it over the file on commit.
+    const QFileInfo info(file);
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDir dir = info.absoluteDir();
+    int removed = 0;
+    const QFileInfoList entries = dir.entryInfoList({info.fileName() + QStringLiteral(".*")},
+                                                    QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink() && leftover.match(entry.fileName()).hasMatch() &&
+            QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace lanshi

@@ -13,10 +13,7 @@ FormWindow::FormWindow(AppContext& context, const QString& caption, QWidget* par
 void FormWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_formShown) {
-        m_formShown = true;
-        FormShow();
-    }
+    m_formShow([this] { FormShow(); });
 }
 
 } // namespace lanshi

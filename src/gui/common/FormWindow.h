@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormShowOnce.h"
+
 #include <QWidget>
 
 namespace lanshi {
@@ -14,7 +16,7 @@ public:
     FormWindow(AppContext& context, const QString& caption, QWidget* parent = nullptr);
 
     /// True once FormShow has run.
-    bool formShown() const { return m_formShown; }
+    bool formShown() const { return m_formShow.done(); }
 
 protected:
     virtual void FormShow() {}
@@ -23,7 +25,7 @@ protected:
     AppContext& m_context;
 
 private:
-    bool m_formShown = false;
+    FormShowOnce m_formShow;
 };
 
 } // namespace lanshi

@@ -30,8 +30,10 @@ bool MessageBoxSink::show(Kind kind, const QString& caption, const QString& text
     }
     if (kind == Kind::Confirm) {
         QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        // Every question asks before something is destroyed or replaced: Enter and Escape say no.
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == yes;
     }

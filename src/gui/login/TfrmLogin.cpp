@@ -46,9 +46,9 @@ TfrmLogin::TfrmLogin(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("登录"));
     setModal(true);
 
-    m_imgBackground = new QLabel(this);
-    m_imgBackground->setObjectName(QStringLiteral("imgBackground"));
-    m_imgBackground->setScaledContents(true);
+    m_background = new QLabel(this);
+    m_background->setObjectName(QStringLiteral("imgBackground"));
+    m_background->setScaledContents(true);
 
     buildPanel();
     FormCreate();
@@ -56,99 +56,117 @@ TfrmLogin::TfrmLogin(AppContext& context, QWidget* parent)
 
 void TfrmLogin::buildPanel()
 {
-    m_spnlLoginUI = new QWidget(this);
-    m_spnlLoginUI->setObjectName(QStringLiteral("spnlLoginUI"));
-    m_spnlLoginUI->setFixedSize(kPanelWidth, kPanelHeight);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("spnlLoginUI"));
+    m_panel->setFixedSize(kPanelWidth, kPanelHeight);
 
     const qreal dpr = devicePixelRatioF();
-    m_imgLoginUI = new QLabel(m_spnlLoginUI);
-    m_imgLoginUI->setObjectName(QStringLiteral("imgLoginUI"));
-    m_imgLoginUI->setGeometry(0, 0, kPanelWidth, kPanelHeight);
-    m_imgLoginUI->setPixmap(
+    m_panelPicture = new QLabel(m_panel);
+    m_panelPicture->setObjectName(QStringLiteral("imgLoginUI"));
+    m_panelPicture->setGeometry(0, 0, kPanelWidth, kPanelHeight);
+    m_panelPicture->setPixmap(
         SvgPixmap(QStringLiteral(":/lanshi/login/login-panel.svg"), QSize(kPanelWidth, kPanelHeight), dpr));
 
-    auto* title = new QLabel(QStringLiteral("澜石票据助手"), m_spnlLoginUI);
+    auto* title = new QLabel(QStringLiteral("澜石票据助手"), m_panel);
     title->setObjectName(QStringLiteral("lblLoginTitle"));
     title->setFont(AppFont(22, true));
     title->setGeometry(90, 20, 300, 34);
-    auto* subtitle = new QLabel(QStringLiteral("V3.0  用户登录"), m_spnlLoginUI);
+    auto* subtitle = new QLabel(QStringLiteral("V3.0  用户登录"), m_panel);
     subtitle->setObjectName(QStringLiteral("lblLoginSubtitle"));
     subtitle->setFont(AppFont(13));
     subtitle->setGeometry(92, 56, 300, 22);
 
-    m_cbUserName = new QComboBox(m_spnlLoginUI);
-    m_cbUserName->setObjectName(QStringLiteral("cbUserName"));
-    m_cbUserName->setFont(AppFont(16, true));
-    m_cbUserName->setEditable(true);
-    m_cbUserName->setInsertPolicy(QComboBox::NoInsert);
+    m_userName = new QComboBox(m_panel);
+    m_userName->setObjectName(QStringLiteral("cbUserName"));
+    m_userName->setFont(AppFont(16, true));
+    m_userName->setEditable(true);
+    m_userName->setInsertPolicy(QComboBox::NoInsert);
     // The style sheet gives the combo box's own edit box the window font unless it has its own.
-    m_cbUserName->lineEdit()->setFont(AppFont(16, true));
-    m_cbUserName->setGeometry(kFieldLeft, kUserTop, kFieldWidth, kFieldHeight);
+    m_userName->lineEdit()->setFont(AppFont(16, true));
+    m_userName->setGeometry(kFieldLeft, kUserTop, kFieldWidth, kFieldHeight);
 
-    m_edtPWD = new QLineEdit(m_spnlLoginUI);
-    m_edtPWD->setObjectName(QStringLiteral("edtPWD"));
+    m_password = new QLineEdit(m_panel);
+    m_password->setObjectName(QStringLiteral("edtPWD"));
     // Shows "*" for every character: the style sheet gives the character (see lanshi.qss).
-    m_edtPWD->setEchoMode(QLineEdit::Password);
-    m_edtPWD->setToolTip(QStringLiteral("初始密码为空"));
-    m_edtPWD->setFont(AppFont(16, true));
-    m_edtPWD->setGeometry(kFieldLeft, kPasswordTop, kFieldWidth, kFieldHeight);
-    m_edtPWD->installEventFilter(this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setToolTip(QStringLiteral("初始密码为空"));
+    m_password->setFont(AppFont(16, true));
+    m_password->setGeometry(kFieldLeft, kPasswordTop, kFieldWidth, kFieldHeight);
+    m_password->installEventFilter(this);
 
-    m_chkDirectLogin = new QCheckBox(m_spnlLoginUI);
-    m_chkDirectLogin->setObjectName(QStringLiteral("chkDirectLogin"));
-    m_chkDirectLogin->setChecked(false);
-    m_chkDirectLogin->setGeometry(kFieldLeft, kDirectLoginTop, 20, 24);
+    m_directLogin = new QCheckBox(m_panel);
+    m_directLogin->setObjectName(QStringLiteral("chkDirectLogin"));
+    m_directLogin->setChecked(false);
+    m_directLogin->setGeometry(kFieldLeft, kDirectLoginTop, 20, 24);
 
-    m_lblDirectLoginTxt = new ClickableLabel(m_spnlLoginUI);
-    m_lblDirectLoginTxt->setObjectName(QStringLiteral("lblDirectLoginTxt"));
-    m_lblDirectLoginTxt->setText(QStringLiteral("下次直接进入系统"));
-    m_lblDirectLoginTxt->setCursor(Qt::PointingHandCursor);
-    m_lblDirectLoginTxt->setGeometry(kFieldLeft + 24, kDirectLoginTop, 200, 24);
-    connect(m_lblDirectLoginTxt, &ClickableLabel::clicked, this, &TfrmLogin::lblDirectLoginTxtClick);
+    m_directLoginText = new ClickableLabel(m_panel);
+    m_directLoginText->setObjectName(QStringLiteral("lblDirectLoginTxt"));
+    m_directLoginText->setText(QStringLiteral("下次直接进入系统"));
+    m_directLoginText->setCursor(Qt::PointingHandCursor);
+    m_directLoginText->setGeometry(kFieldLeft + 24, kDirectLoginTop, 200, 24);
+    connect(m_directLoginText, &ClickableLabel::clicked, this, &TfrmLogin::lblDirectLoginTxtClick);
 
-    m_imgLogin = new ClickableLabel(m_spnlLoginUI);
-    m_imgLogin->setObjectName(QStringLiteral("imgLogin"));
-    m_imgLogin->setToolTip(QStringLiteral("登录"));
-    m_imgLogin->setCursor(Qt::PointingHandCursor);
-    m_imgLogin->setGeometry(QRect(QPoint(kFieldLeft, kLoginButtonTop), kLoginButtonSize));
-    m_imgLogin->setPictures(LoginButtonPicture(kLoginButtonSize, false, dpr),
-                            LoginButtonPicture(kLoginButtonSize, true, dpr));
-    connect(m_imgLogin, &ClickableLabel::clicked, this, &TfrmLogin::imgLoginClick);
+    m_loginButton = new ClickableLabel(m_panel);
+    m_loginButton->setObjectName(QStringLiteral("imgLogin"));
+    m_loginButton->setToolTip(QStringLiteral("登录"));
+    m_loginButton->setCursor(Qt::PointingHandCursor);
+    m_loginButton->setGeometry(QRect(QPoint(kFieldLeft, kLoginButtonTop), kLoginButtonSize));
+    m_loginButton->setPictures(LoginButtonPicture(kLoginButtonSize, false, dpr),
+                               LoginButtonPicture(kLoginButtonSize, true, dpr));
+    connect(m_loginButton, &ClickableLabel::clicked, this, &TfrmLogin::imgLoginClick);
 
-    m_imgExit = new ClickableLabel(m_spnlLoginUI);
-    m_imgExit->setObjectName(QStringLiteral("imgExit"));
-    m_imgExit->setToolTip(QStringLiteral("关闭"));
-    m_imgExit->setCursor(Qt::PointingHandCursor);
-    m_imgExit->setGeometry(QRect(QPoint(kPanelWidth - kExitSize.width() - 12, 12), kExitSize));
-    m_imgExit->setPictures(SvgPixmap(QStringLiteral(":/lanshi/login/login-close.svg"), kExitSize, dpr),
-                           SvgPixmap(QStringLiteral(":/lanshi/login/login-close-hover.svg"), kExitSize, dpr));
-    connect(m_imgExit, &ClickableLabel::clicked, this, &TfrmLogin::imgExitClick);
+    m_exitButton = new ClickableLabel(m_panel);
+    m_exitButton->setObjectName(QStringLiteral("imgExit"));
+    m_exitButton->setToolTip(QStringLiteral("关闭"));
+    m_exitButton->setCursor(Qt::PointingHandCursor);
+    m_exitButton->setGeometry(QRect(QPoint(kPanelWidth - kExitSize.width() - 12, 12), kExitSize));
+    m_exitButton->setPictures(
+        SvgPixmap(QStringLiteral(":/lanshi/login/login-close.svg"), kExitSize, dpr),
+        SvgPixmap(QStringLiteral(":/lanshi/login/login-close-hover.svg"), kExitSize, dpr));
+    connect(m_exitButton, &ClickableLabel::clicked, this, &TfrmLogin::imgExitClick);
 
     // Only the three boxes take the focus, in this order.
     for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(subtitle),
-                       static_cast<QWidget*>(m_lblDirectLoginTxt), static_cast<QWidget*>(m_imgLogin),
-                       static_cast<QWidget*>(m_imgExit), static_cast<QWidget*>(m_imgLoginUI)})
+                       static_cast<QWidget*>(m_directLoginText), static_cast<QWidget*>(m_loginButton),
+                       static_cast<QWidget*>(m_exitButton), static_cast<QWidget*>(m_panelPicture)})
         w->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(m_cbUserName, m_edtPWD);
-    setTabOrder(m_edtPWD, m_chkDirectLogin);
+    setTabOrder(m_userName, m_password);
+    setTabOrder(m_password, m_directLogin);
 }
 
 void TfrmLogin::FormCreate()
 {
     if (m_context.db && m_context.db->isOpen())
-        BindActiveUserNames(m_cbUserName, *m_context.db);
+        BindActiveUserNames(m_userName, *m_context.db);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
-    m_spnlLoginUI->move((width() - kPanelWidth) / 2, (height() - kPanelHeight) / 2);
+    m_panel->move((width() - kPanelWidth) / 2, (height() - kPanelHeight) / 2);
+}
+
+void TfrmLogin::prepare(LoginPurpose purpose)
+{
+    m_purpose = purpose;
+    m_exitChosen = false;
+    if (purpose == LoginPurpose::SwitchUser && m_context.db && m_context.db->isOpen())
+        BindActiveUserNames(m_userName, *m_context.db);
+    m_password->clear();
+    m_directLogin->setChecked(false);
+    m_password->setFocus();
+}
+
+bool TfrmLogin::run(LoginPurpose purpose)
+{
+    prepare(purpose);
+    return exec() == QDialog::Accepted;
 }
 
 void TfrmLogin::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    m_imgBackground->setGeometry(rect());
-    m_imgBackground->setPixmap(
+    m_background->setGeometry(rect());
+    m_background->setPixmap(
         SvgPixmap(QStringLiteral(":/lanshi/login/login-background.svg"), size(), devicePixelRatioF()));
-    m_imgBackground->lower();
+    m_background->lower();
 }
 
 void TfrmLogin::showEvent(QShowEvent* event)
@@ -159,7 +177,7 @@ void TfrmLogin::showEvent(QShowEvent* event)
 
 void TfrmLogin::FormShow()
 {
-    m_edtPWD->setFocus();
+    m_password->setFocus();
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent* event)
@@ -175,7 +193,7 @@ void TfrmLogin::keyPressEvent(QKeyEvent* event)
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edtPWD && event->type() == QEvent::KeyPress) {
+    if (watched == m_password && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             FormKeyDown(key);
@@ -189,7 +207,18 @@ void TfrmLogin::FormKeyDown(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        imgLoginClick();
+        // The login may show a message box: it opens once the key event has returned. A held
+        // Enter asks once.
+        if (!m_loginQueued) {
+            m_loginQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_loginQueued = false;
+                    imgLoginClick();
+                },
+                Qt::QueuedConnection);
+        }
         return;
     }
     QDialog::keyPressEvent(event);
@@ -203,6 +232,11 @@ void TfrmLogin::imgLoginClick()
 
 void TfrmLogin::imgExitClick()
 {
+    if (m_purpose == LoginPurpose::SwitchUser) {
+        // Nobody new logged in: the session and the status bar stay as they are.
+        done(QDialog::Rejected);
+        return;
+    }
     m_exitChosen = true;
     emit exitClicked();
     done(QDialog::Rejected);
@@ -212,31 +246,33 @@ void TfrmLogin::imgExitClick()
 
 void TfrmLogin::lblDirectLoginTxtClick()
 {
-    m_chkDirectLogin->setChecked(!m_chkDirectLogin->isChecked());
+    m_directLogin->setChecked(!m_directLogin->isChecked());
 }
 
 void TfrmLogin::reject()
 {
-    // Only a login or the exit picture ends this window.
+    // At start only a login or the exit picture ends this window.
+    if (m_purpose == LoginPurpose::SwitchUser)
+        imgExitClick();
 }
 
 bool TfrmLogin::CheckLogin()
 {
     if (!m_context.db)
         return false;
-    const LoginCheck check = CheckLoginAccount(*m_context.db, m_cbUserName->currentText(), m_edtPWD->text());
+    const LoginCheck check = CheckLoginAccount(*m_context.db, m_userName->currentText(), m_password->text());
     switch (check.outcome) {
     case LoginCheck::Outcome::Accepted:
         m_context.session.CurrentUserName = check.account.UserName;
         m_context.session.CurrentPower = check.account.Power;
         emit loggedIn(check.account);
         // A login that cannot store the choice still succeeds.
-        static_cast<void>(SetDirectLogin(*m_context.db, m_chkDirectLogin->isChecked()));
+        static_cast<void>(SetDirectLogin(*m_context.db, m_directLogin->isChecked()));
         return true;
     case LoginCheck::Outcome::Refused:
         ShowError(kLoginFailed);
-        m_edtPWD->clear();
-        m_edtPWD->setFocus();
+        m_password->clear();
+        m_password->setFocus();
         return false;
     case LoginCheck::Outcome::Failed:
         break;

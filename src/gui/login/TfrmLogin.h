@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoginPurpose.h"
 #include "auth/UserLogin.h"
 
 #include <QDialog>
@@ -16,8 +17,9 @@ struct AppContext;
 class ClickableLabel;
 
 /// The login window: frameless and full screen, a card in the middle with the login name, the
-/// password and the direct-login box. It closes only after a successful login; its exit picture
-/// ends the program.
+/// password and the direct-login box. At start it closes only after a successful login, and its
+/// exit picture ends the program; shown to switch users, its exit picture (or Escape) closes it
+/// and the user who was logged in stays.
 class TfrmLogin final : public QDialog {
     Q_OBJECT
 public:
@@ -26,13 +28,20 @@ public:
 
     explicit TfrmLogin(AppContext& context, QWidget* parent = nullptr);
 
-    /// True when the exit picture was clicked.
+    /// Readies the window for a showing: an empty password, the box unticked, the focus in the
+    /// password box; to switch users, the login names are read again.
+    void prepare(LoginPurpose purpose);
+    /// Shows the window modally for that purpose. True when somebody logged in.
+    bool run(LoginPurpose purpose);
+    LoginPurpose purpose() const { return m_purpose; }
+
+    /// True when the exit picture ended the program.
     bool exitChosen() const { return m_exitChosen; }
 
 signals:
     /// A login succeeded; the session already holds the account.
     void loggedIn(const lanshi::LoginAccount& account);
-    /// The exit picture was clicked: the program ends.
+    /// The exit picture was clicked at start: the program ends.
     void exitClicked();
 
 public slots:
@@ -40,7 +49,8 @@ public slots:
     void imgExitClick();
     void lblDirectLoginTxtClick();
 
-    /// Neither Escape nor the window manager closes the login window.
+    /// At start neither Escape nor the window manager closes the login window; when switching
+    /// users they close it like the exit picture.
     void reject() override;
 
 protected:
@@ -57,17 +67,19 @@ private:
     void buildPanel();
 
     AppContext& m_context;
+    LoginPurpose m_purpose = LoginPurpose::Start;
     bool m_exitChosen = false;
+    bool m_loginQueued = false;
 
-    QLabel* m_imgBackground = nullptr;
-    QWidget* m_spnlLoginUI = nullptr;
-    QLabel* m_imgLoginUI = nullptr;
-    QComboBox* m_cbUserName = nullptr;
-    QLineEdit* m_edtPWD = nullptr;
-    QCheckBox* m_chkDirectLogin = nullptr;
-    ClickableLabel* m_lblDirectLoginTxt = nullptr;
-    ClickableLabel* m_imgLogin = nullptr;
-    ClickableLabel* m_imgExit = nullptr;
+    QLabel* m_background = nullptr;
+    QWidget* m_panel = nullptr;
+    QLabel* m_panelPicture = nullptr;
+    QComboBox* m_userName = nullptr;
+    QLineEdit* m_password = nullptr;
+    QCheckBox* m_directLogin = nullptr;
+    ClickableLabel* m_directLoginText = nullptr;
+    ClickableLabel* m_loginButton = nullptr;
+    ClickableLabel* m_exitButton = nullptr;
 };
 
 } // namespace lanshi

@@ -2,6 +2,8 @@
 
 #include "receipts/TfrmPrint.h"
 
+#include <algorithm>
+
 namespace lanshi {
 
 namespace {
@@ -12,49 +14,86 @@ template <class Window> FormWindow* createForm(AppContext& context, QWidget* par
     return new Window(context, parent);
 }
 
-FormEntry entry(FormId id, const char16_t* command, const char* variable, const char16_t* caption,
-                FormFactory create)
+NavEntry window(NavGroup group, const char16_t* command, AppIconId icon, FormId id, const char16_t* caption,
+                const char* variable, FormFactory create)
 {
-    return {id, QString::fromUtf16(command), QLatin1String(variable), QString::fromUtf16(caption),
+    return {group,
+            QString::fromUtf16(command),
+            icon,
+            id,
+            std::nullopt,
+            QString::fromUtf16(caption),
+            QLatin1String(variable),
             std::move(create)};
+}
+
+NavEntry database(const char16_t* command, AppIconId icon, DatabaseCommand action)
+{
+    return {NavGroup::Database, QString::fromUtf16(command), icon, std::nullopt, action, {}, {}, {}};
 }
 
 } // namespace
 
-const std::vector<FormEntry>& FormEntries()
+const std::vector<NavGroupEntry>& NavGroups()
 {
-    // No factory yet: the command opens an empty window with the caption until the window is built.
-    static const std::vector<FormEntry> entries{
-        entry(FormId::Print, u"打印收据", "frmPrint", u"打印收据", createForm<TfrmPrint>),
-        entry(FormId::PrintSetting, u"打印设置", "frmPrintSetting", u"打印设置", {}),
-        entry(FormId::Template, u"打印模板", "frmTemplate", u"修改收据模板", {}),
-        entry(FormId::ReceiptNO, u"设置单号", "frmReceiptNO", u"设置收据编号", {}),
-        entry(FormId::Product, u"产品管理", "frmProduct", u"产品管理", {}),
-        entry(FormId::ProductUnit, u"产品单位", "frmProductUnit", u"产品单位", {}),
-        entry(FormId::PayUnit, u"交款单位", "frmPayUnit", u"交款单位", {}),
-        entry(FormId::PayType, u"收款方式", "frmPayType", u"收款方式", {}),
-        entry(FormId::Accountant, u"会计", "frmAccountant", u"会计", {}),
-        entry(FormId::Payee, u"收款人", "frmPayee", u"收款人", {}),
-        entry(FormId::Remark, u"备注", "frmRemark", u"备注", {}),
-        entry(FormId::User, u"登录用户", "frmUser", u"登录用户", {}),
-        entry(FormId::StatReceipt, u"收据统计", "frmStatReceipt", u"收据统计", {}),
-        entry(FormId::StatSale, u"销量统计", "frmStatSale", u"销量统计", {}),
+    static const std::vector<NavGroupEntry> groups{
+        {NavGroup::Print, QStringLiteral("打印收据"), QStringLiteral("framPrint"), AppIconId::GroupPrint},
+        {NavGroup::Base, QStringLiteral("基础数据"), QStringLiteral("framBase"), AppIconId::GroupBase},
+        {NavGroup::Stat, QStringLiteral("数据统计"), QStringLiteral("framStat"), AppIconId::GroupStat},
+        {NavGroup::Database, QStringLiteral("数  据  库"), QStringLiteral("framDatabase"),
+         AppIconId::GroupDatabase},
+    };
+    return groups;
+}
+
+const NavGroupEntry& NavGroupOf(NavGroup group)
+{
+    return NavGroups().at(size_t(group));
+}
+
+const std::vector<NavEntry>& NavEntries()
+{
+    using enum NavGroup;
+    using I = AppIconId;
+    using F = FormId;
+    // A window without a factory opens as an empty window with its caption until it is built.
+    static const std::vector<NavEntry> entries{
+        window(Print, u"打印收据", I::Print, F::Print, u"打印收据", "frmPrint", createForm<TfrmPrint>),
+        window(Print, u"打印设置", I::PrintSetting, F::PrintSetting, u"打印设置", "frmPrintSetting", {}),
+        window(Print, u"打印模板", I::Template, F::Template, u"修改收据模板", "frmTemplate", {}),
+        window(Base, u"设置单号", I::ReceiptNO, F::ReceiptNO, u"设置收据编号", "frmReceiptNO", {}),
+        window(Base, u"产品管理", I::Product, F::Product, u"产品管理", "frmProduct", {}),
+        window(Base, u"产品单位", I::ProductUnit, F::ProductUnit, u"产品单位", "frmProductUnit", {}),
+        window(Base, u"交款单位", I::PayUnit, F::PayUnit, u"交款单位", "frmPayUnit", {}),
+        window(Base, u"收款方式", I::PayType, F::PayType, u"收款方式", "frmPayType", {}),
+        window(Base, u"会计", I::Accountant, F::Accountant, u"会计", "frmAccountant", {}),
+        window(Base, u"收款人", I::Payee, F::Payee, u"收款人", "frmPayee", {}),
+        window(Base, u"备注", I::Remark, F::Remark, u"备注", "frmRemark", {}),
+        window(Base, u"登录用户", I::User, F::User, u"登录用户", "frmUser", {}),
+        window(Stat, u"收据统计", I::StatReceipt, F::StatReceipt, u"收据统计", "frmStatReceipt", {}),
+        window(Stat, u"销量统计", I::StatSale, F::StatSale, u"销量统计", "frmStatSale", {}),
+        database(u"备份数据库", I::Backup, DatabaseCommand::Backup),
+        database(u"还原数据库", I::Restore, DatabaseCommand::Restore),
+        database(u"打开备份目录", I::BackupFolder, DatabaseCommand::OpenBackupFolder),
     };
     return entries;
 }
 
-const FormEntry& FormEntryOf(FormId id)
+const NavEntry& FormEntryOf(FormId id)
 {
-    return FormEntries().at(size_t(id));
+    const std::vector<NavEntry>& entries = NavEntries();
+    const auto found =
+        std::find_if(entries.cbegin(), entries.cend(), [id](const NavEntry& e) { return e.form == id; });
+    Q_ASSERT(found != entries.cend());
+    return *found;
 }
 
-std::optional<FormId> FormForCommand(const QString& command)
+const NavEntry* NavEntryForCommand(const QString& command)
 {
-    for (const FormEntry& e : FormEntries()) {
-        if (e.command == command)
-            return e.id;
-    }
-    return std::nullopt;
+    const std::vector<NavEntry>& entries = NavEntries();
+    const auto found = std::find_if(entries.cbegin(), entries.cend(),
+                                    [&](const NavEntry& e) { return e.command == command; });
+    return found != entries.cend() ? &*found : nullptr;
 }
 
 } // namespace lanshi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormId.h"
+#include "common/AppIcons.h"
 
 #include <QString>
 
@@ -18,19 +19,41 @@ class FormWindow;
 /// Creates the one window of a kind, as a child of parent.
 using FormFactory = std::function<FormWindow*(AppContext& context, QWidget* parent)>;
 
-/// A navigation command that opens a window.
-struct FormEntry {
-    FormId id;
-    QString command;  ///< text of the navigation entry
-    QString variable; ///< name of the window variable, also the window's objectName
-    QString caption;  ///< caption of the window, its tab and its page
-    FormFactory create;
+/// The groups of the navigation bar, top to bottom.
+enum class NavGroup { Print, Base, Stat, Database };
+
+/// A group of the navigation bar.
+struct NavGroupEntry {
+    NavGroup id;
+    QString caption;   ///< text of the group's title button
+    QString frameName; ///< objectName of the group's frame (framPrint, …)
+    AppIconId icon;
 };
 
-/// Every window the navigation opens, in the order of the navigation.
-const std::vector<FormEntry>& FormEntries();
-const FormEntry& FormEntryOf(FormId id);
-/// The window a navigation command opens; none for the database commands.
-std::optional<FormId> FormForCommand(const QString& command);
+/// The commands of the database group: they act at once and open no window.
+enum class DatabaseCommand { Backup, Restore, OpenBackupFolder };
+
+/// One command of the navigation. A window command opens its window in a tab; a database
+/// command acts directly. Everything the program knows about a window is in its row.
+struct NavEntry {
+    NavGroup group;
+    QString command; ///< text of the navigation entry (and of the quick button, where there is one)
+    AppIconId icon;
+    std::optional<FormId> form;
+    std::optional<DatabaseCommand> action;
+    QString caption;    ///< window rows: caption of the window, its tab and its page
+    QString variable;   ///< window rows: name of the window variable, also the window's objectName
+    FormFactory create; ///< window rows: none yet means an empty window with the caption
+};
+
+/// The navigation groups, in the order of the bar.
+const std::vector<NavGroupEntry>& NavGroups();
+const NavGroupEntry& NavGroupOf(NavGroup group);
+/// Every navigation command, group by group in the order of the navigation.
+const std::vector<NavEntry>& NavEntries();
+/// The row of a window.
+const NavEntry& FormEntryOf(FormId id);
+/// The row of a command by its text; none for an unknown text.
+const NavEntry* NavEntryForCommand(const QString& command);
 
 } // namespace lanshi

@@ -1,57 +1,76 @@
 #include "NavigationFrame.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace lanshi {
 
-NavigationFrame::NavigationFrame(const QString& name, const QList<NavCommand>& commands, QWidget* parent)
-    : QFrame(parent), m_sTreeView1(new QTreeWidget(this))
+namespace {
+constexpr int kEntryRole = Qt::UserRole;
+} // namespace
+
+NavigationFrame::NavigationFrame(const NavGroupEntry& group, QWidget* parent)
+    : QFrame(parent), m_tree(new QTreeWidget(this))
 {
-    setObjectName(name);
+    setObjectName(group.frameName);
     setFrameShape(QFrame::NoFrame);
 
-    m_sTreeView1->setObjectName(QStringLiteral("sTreeView1"));
-    m_sTreeView1->setHeaderHidden(true);
-    m_sTreeView1->setColumnCount(1);
-    m_sTreeView1->setRootIsDecorated(false);
-    m_sTreeView1->setIndentation(0);
-    m_sTreeView1->setIconSize(QSize(24, 24));
-    m_sTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_sTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_sTreeView1->setUniformRowHeights(true);
-    m_sTreeView1->setFrameShape(QFrame::NoFrame);
-    m_sTreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (const NavCommand& command : commands) {
-        auto* item = new QTreeWidgetItem(m_sTreeView1, {command.text});
-        item->setIcon(0, AppIcon(command.icon));
+    m_tree->setObjectName(QStringLiteral("sTreeView1"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setIndentation(0);
+    m_tree->setIconSize(QSize(24, 24));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const std::vector<NavEntry>& entries = NavEntries();
+    for (size_t row = 0; row < entries.size(); ++row) {
+        const NavEntry& entry = entries[row];
+        if (entry.group != group.id)
+            continue;
+        auto* item = new QTreeWidgetItem(m_tree, {entry.command});
+        item->setIcon(0, AppIcon(entry.icon));
+        item->setData(0, kEntryRole, int(row));
     }
-    m_sTreeView1->viewport()->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_sTreeView1);
+    layout->addWidget(m_tree);
 }
 
 bool NavigationFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_sTreeView1->viewport() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // The tree has updated its selection on the press; the command runs on the release.
-        sTreeView1Click();
+    const QEvent::Type type = event->type();
+    if (watched != m_tree->viewport() ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+         type != QEvent::MouseButtonRelease))
+        return QFrame::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return QFrame::eventFilter(watched, event);
+    // The tree would clear its selection on a click beside the entries: it stays on the last
+    // command chosen, which such a click runs again.
+    const bool besideEntries = !m_tree->itemAt(mouse->position().toPoint());
+    if (type == QEvent::MouseButtonRelease) {
+        // The press has updated the selection. The command runs once the mouse event has
+        // returned: it may open a window or a message box.
+        QMetaObject::invokeMethod(this, &NavigationFrame::sTreeView1Click, Qt::QueuedConnection);
     }
-    return QFrame::eventFilter(watched, event);
+    return besideEntries || QFrame::eventFilter(watched, event);
 }
 
 void NavigationFrame::sTreeView1Click()
 {
-    const QList<QTreeWidgetItem*> selected = m_sTreeView1->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     if (selected.isEmpty())
         return;
-    emit commandChosen(selected.first()->text(0));
+    emit commandChosen(selected.first()->data(0, kEntryRole).toInt());
 }
 
 } // namespace lanshi

@@ -1,33 +1,27 @@
 #pragma once
 
-#include "common/AppIcons.h"
+#include "FormTable.h"
 
 #include <QFrame>
-#include <QList>
-#include <QString>
 
 class QTreeWidget;
 
 namespace lanshi {
 
-/// One entry of a navigation group.
-struct NavCommand {
-    QString text;
-    AppIconId icon;
-};
-
-/// The content of a navigation group: the tree sTreeView1 of its commands.
+/// The content of a navigation group (framPrint, framBase, framStat, framDatabase): the tree
+/// sTreeView1 of the group's commands, made from the window table.
 /// A click on the tree runs the selected command, also when the click lands on empty space;
 /// before anything is selected a click does nothing.
-class NavigationFrame : public QFrame {
+class NavigationFrame final : public QFrame {
     Q_OBJECT
 public:
-    NavigationFrame(const QString& name, const QList<NavCommand>& commands, QWidget* parent = nullptr);
+    explicit NavigationFrame(const NavGroupEntry& group, QWidget* parent = nullptr);
 
-    QTreeWidget* tree() const { return m_sTreeView1; }
+    QTreeWidget* tree() const { return m_tree; }
 
 signals:
-    void commandChosen(const QString& command);
+    /// The command of the selected entry was chosen: its row in NavEntries().
+    void commandChosen(int entry);
 
 public slots:
     void sTreeView1Click();
@@ -36,7 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTreeWidget* m_sTreeView1;
+    QTreeWidget* m_tree;
 };
 
 } // namespace lanshi

@@ -1,12 +1,9 @@
 #include "TfrmMain.h"
 
 #include "NavigationBar.h"
+#include "NavigationFrame.h"
 #include "PlaceholderForm.h"
 #include "TabStrip.h"
-#include "TframBase.h"
-#include "TframDatabase.h"
-#include "TframPrint.h"
-#include "TframStat.h"
 #include "auth/DirectLogin.h"
 #include "auth/UserLogin.h"
 #include "common/AppContext.h"
@@ -20,6 +17,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -45,52 +44,50 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("澜石票据助手 V3.0"));
-    for (const FormEntry& e : FormEntries())
-        m_factories[size_t(e.id)] = e.create;
+    for (const NavEntry& e : NavEntries()) {
+        if (e.form)
+            m_factories[size_t(*e.form)] = e.create;
+    }
 
-    m_sfrmbr1 = new NavigationBar;
-    m_sfrmbr1->setFixedWidth(kNavigationWidth);
-    m_sfrmbr1->addGroup(QStringLiteral("打印收据"), AppIcon(AppIconId::GroupPrint),
-                        [this] { return sfrmbr1Items0CreateFrame(); });
-    m_sfrmbr1->addGroup(QStringLiteral("基础数据"), AppIcon(AppIconId::GroupBase),
-                        [this] { return sfrmbr1Items1CreateFrame(); });
-    m_sfrmbr1->addGroup(QStringLiteral("数据统计"), AppIcon(AppIconId::GroupStat),
-                        [this] { return sfrmbr1Items2CreateFrame(); });
-    m_sfrmbr1->addGroup(QStringLiteral("数  据  库"), AppIcon(AppIconId::GroupDatabase),
-                        [this] { return sfrmbr1Items3CreateFrame(); });
+    m_navigationBar = new NavigationBar;
+    m_navigationBar->setFixedWidth(kNavigationWidth);
+    for (const NavGroupEntry& group : NavGroups()) {
+        m_navigationBar->addGroup(group.caption, AppIcon(group.icon),
+                                  [this, id = group.id] { return createGroupFrame(id); });
+    }
 
-    m_chrmtbsMain = new TabStrip;
-    connect(m_chrmtbsMain, &QTabBar::currentChanged, this, &TfrmMain::chrmtbsMainActiveTabChanging);
-    connect(m_chrmtbsMain, &QTabBar::tabCloseRequested, this, &TfrmMain::chrmtbsMainButtonCloseTabClick);
+    m_tabStrip = new TabStrip;
+    connect(m_tabStrip, &QTabBar::currentChanged, this, &TfrmMain::chrmtbsMainActiveTabChanging);
+    connect(m_tabStrip, &QTabBar::tabCloseRequested, this, &TfrmMain::chrmtbsMainButtonCloseTabClick);
 
-    m_pgcMain = new QStackedWidget;
-    m_pgcMain->setObjectName(QStringLiteral("pgcMain"));
-    m_pgcMain->addWidget(buildDefaultPage());
+    m_pageArea = new QStackedWidget;
+    m_pageArea->setObjectName(QStringLiteral("pgcMain"));
+    m_pageArea->addWidget(buildDefaultPage());
 
     auto* right = new QWidget;
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
-    rightLayout->addWidget(m_chrmtbsMain);
-    rightLayout->addWidget(m_pgcMain, 1);
+    rightLayout->addWidget(m_tabStrip);
+    rightLayout->addWidget(m_pageArea, 1);
     rightLayout->addWidget(buildStatusBar());
 
     auto* central = new QWidget;
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_sfrmbr1);
+    layout->addWidget(m_navigationBar);
     layout->addWidget(right, 1);
     setCentralWidget(central);
 
     // The other windows show this text when they refuse an action.
-    m_context.permissionNote = [this] { return m_lblTips->text(); };
+    m_context.permissionNote = [this] { return m_tips->text(); };
 
-    m_tmrTime = new QTimer(this);
-    m_tmrTime->setObjectName(QStringLiteral("tmrTime"));
-    m_tmrTime->setInterval(1000);
-    connect(m_tmrTime, &QTimer::timeout, this, &TfrmMain::tmrTimeTimer);
-    m_tmrTime->start();
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("tmrTime"));
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &TfrmMain::tmrTimeTimer);
+    m_clock->start();
 
     // Centred on the desktop when not maximized.
     resize(1280, 800);
@@ -124,28 +121,30 @@ QString TfrmMain::tipsText()
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+QString TfrmMain::switchUserText()
+{
+    return QStringLiteral("切换用户");
+}
+
 QWidget* TfrmMain::buildDefaultPage()
 {
-    m_sTabSheet1 = new QWidget;
-    m_sTabSheet1->setObjectName(QStringLiteral("sTabSheet1"));
-    m_sTabSheet1->setWindowTitle(QStringLiteral("默认"));
-    m_sTabSheet1->setAttribute(Qt::WA_StyledBackground);
+    m_defaultPage = new QWidget;
+    m_defaultPage->setObjectName(QStringLiteral("sTabSheet1"));
+    m_defaultPage->setWindowTitle(QStringLiteral("默认"));
+    m_defaultPage->setAttribute(Qt::WA_StyledBackground);
 
-    m_lblTips = new QLabel(m_sTabSheet1);
-    m_lblTips->setObjectName(QStringLiteral("lblTips"));
-    m_lblTips->setTextFormat(Qt::PlainText);
-    m_lblTips->setText(tipsText());
-    m_lblTips->adjustSize();
+    m_tips = new QLabel(m_defaultPage);
+    m_tips->setObjectName(QStringLiteral("lblTips"));
+    m_tips->setTextFormat(Qt::PlainText);
+    m_tips->setText(tipsText());
+    m_tips->adjustSize();
 
-    m_gbOftenUsed = new QGroupBox(m_sTabSheet1);
-    m_gbOftenUsed->setObjectName(QStringLiteral("gbOftenUsed"));
-    m_gbOftenUsed->setFixedSize(kOftenUsedWidth, kOftenUsedHeight);
-    QToolButton* print =
-        quickButton(QStringLiteral("btnQuickPrint"), QStringLiteral("打印收据"), AppIcon(AppIconId::Print));
-    QToolButton* statReceipt = quickButton(QStringLiteral("btnQuickStatReceipt"), QStringLiteral("收据统计"),
-                                           AppIcon(AppIconId::StatReceipt));
-    QToolButton* statSale = quickButton(QStringLiteral("btnQuickStatSale"), QStringLiteral("销量统计"),
-                                        AppIcon(AppIconId::StatSale));
+    m_oftenUsed = new QGroupBox(m_defaultPage);
+    m_oftenUsed->setObjectName(QStringLiteral("gbOftenUsed"));
+    m_oftenUsed->setFixedSize(kOftenUsedWidth, kOftenUsedHeight);
+    QToolButton* print = quickButton(QStringLiteral("btnQuickPrint"), FormId::Print);
+    QToolButton* statReceipt = quickButton(QStringLiteral("btnQuickStatReceipt"), FormId::StatReceipt);
+    QToolButton* statSale = quickButton(QStringLiteral("btnQuickStatSale"), FormId::StatSale);
     const int gap = (kOftenUsedWidth - 3 * kQuickButtonWidth) / 4;
     const int top = (kOftenUsedHeight - kQuickButtonHeight) / 2;
     print->move(gap, top);
@@ -155,16 +154,18 @@ QWidget* TfrmMain::buildDefaultPage()
     connect(statReceipt, &QToolButton::clicked, this, &TfrmMain::btnQuickStatReceiptClick);
     connect(statSale, &QToolButton::clicked, this, &TfrmMain::btnQuickStatSaleClick);
 
-    m_sTabSheet1->installEventFilter(this);
-    return m_sTabSheet1;
+    m_defaultPage->installEventFilter(this);
+    return m_defaultPage;
 }
 
-QToolButton* TfrmMain::quickButton(const QString& name, const QString& text, const QIcon& icon)
+QToolButton* TfrmMain::quickButton(const QString& name, FormId form)
 {
-    auto* button = new QToolButton(m_gbOftenUsed);
+    // The same text and picture as the window's navigation command.
+    const NavEntry& entry = FormEntryOf(form);
+    auto* button = new QToolButton(m_oftenUsed);
     button->setObjectName(name);
-    button->setText(text);
-    button->setIcon(icon);
+    button->setText(entry.command);
+    button->setIcon(AppIcon(entry.icon));
     button->setIconSize(QSize(48, 48));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(kQuickButtonWidth, kQuickButtonHeight);
@@ -174,20 +175,24 @@ QToolButton* TfrmMain::quickButton(const QString& name, const QString& text, con
 
 QStatusBar* TfrmMain::buildStatusBar()
 {
-    m_stsbr1 = new QStatusBar;
-    m_stsbr1->setObjectName(QStringLiteral("stsbr1"));
-    m_stsbr1->setSizeGripEnabled(false);
-    m_stsbr1->setFixedHeight(kStatusBarHeight);
-    m_stsbr1->setContentsMargins(0, 0, 0, 0);
+    m_statusBar = new QStatusBar;
+    m_statusBar->setObjectName(QStringLiteral("stsbr1"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setFixedHeight(kStatusBarHeight);
+    m_statusBar->setContentsMargins(0, 0, 0, 0);
     for (size_t i = 0; i < m_statusPanels.size(); ++i) {
         auto* panel = new QLabel;
         panel->setObjectName(QStringLiteral("stsbr1Panel%1").arg(i));
         panel->setMinimumWidth(kStatusPanelWidth);
         panel->setAlignment(Qt::AlignCenter);
-        m_stsbr1->addWidget(panel);
+        m_statusBar->addWidget(panel);
         m_statusPanels[i] = panel;
     }
-    return m_stsbr1;
+    QLabel* user = m_statusPanels[kUserPanel];
+    user->setToolTip(QStringLiteral("双击%1").arg(switchUserText()));
+    user->setContextMenuPolicy(Qt::PreventContextMenu); // the right click is ours, see eventFilter
+    user->installEventFilter(this);
+    return m_statusBar;
 }
 
 void TfrmMain::setLoginRunner(LoginRunner runner)
@@ -209,10 +214,12 @@ FormWindow* TfrmMain::ensureForm(FormId id)
 {
     QPointer<FormWindow>& variable = m_forms[size_t(id)];
     if (!variable) {
+        const NavEntry& entry = FormEntryOf(id);
         const FormFactory& create = m_factories[size_t(id)];
-        variable =
-            create ? create(m_context, this) : new PlaceholderForm(m_context, FormEntryOf(id).caption, this);
-        variable->setObjectName(FormEntryOf(id).variable);
+        variable = create ? create(m_context, this) : new PlaceholderForm(m_context, entry.caption, this);
+        // The window table names the window and its caption, whatever the class was built with.
+        variable->setObjectName(entry.variable);
+        variable->setWindowTitle(entry.caption);
         // Kept hidden until it is placed in its page, where its show logic runs.
         variable->hide();
     }
@@ -222,35 +229,33 @@ FormWindow* TfrmMain::ensureForm(FormId id)
 void TfrmMain::OpenFormInTab(FormId id)
 {
     FormWindow* window = ensureForm(id);
-    const QString caption = window->windowTitle();
 
     int tab = -1;
-    for (int i = 0; i < m_chrmtbsMain->count(); ++i) {
-        if (m_chrmtbsMain->tabText(i) == caption) {
+    for (int i = 0; i < m_tabStrip->count(); ++i) {
+        if (m_tabStrip->tabData(i) == QVariant::fromValue(int(id))) {
             tab = i;
             break;
         }
     }
-    if (tab >= 0) {
-        m_chrmtbsMain->setCurrentIndex(tab);
-    } else {
-        tab = m_chrmtbsMain->addTab(caption);
-        m_chrmtbsMain->setTabToolTip(tab, caption);
-        m_chrmtbsMain->setCurrentIndex(tab);
+    if (tab < 0) {
+        const QString caption = window->windowTitle();
+        tab = m_tabStrip->addTab(caption);
+        m_tabStrip->setTabData(tab, int(id));
+        m_tabStrip->setTabToolTip(tab, caption);
     }
+    m_tabStrip->setCurrentIndex(tab);
 
-    for (int i = 0; i < m_pgcMain->count(); ++i) {
-        if (m_pgcMain->widget(i)->windowTitle() == caption) {
-            m_pgcMain->setCurrentIndex(i);
-            return;
-        }
+    QWidget*& page = m_pages[size_t(id)];
+    if (page) {
+        m_pageArea->setCurrentWidget(page);
+        return;
     }
-    auto* page = new QWidget;
-    page->setWindowTitle(caption);
+    page = new QWidget;
+    page->setWindowTitle(window->windowTitle());
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pgcMain->addWidget(page);
-    m_pgcMain->setCurrentWidget(page);
+    m_pageArea->addWidget(page);
+    m_pageArea->setCurrentWidget(page);
     // Placed without border or title bar; becoming visible runs the window's show logic once.
     window->setParent(page);
     layout->addWidget(window);
@@ -261,40 +266,47 @@ void TfrmMain::chrmtbsMainActiveTabChanging(int index)
 {
     if (index < 0)
         return;
-    const QString caption = m_chrmtbsMain->tabText(index);
-    for (int i = 0; i < m_pgcMain->count(); ++i) {
-        if (m_pgcMain->widget(i)->windowTitle() == caption) {
-            m_pgcMain->setCurrentIndex(i);
-            return;
-        }
-    }
+    bool isForm = false;
+    const int id = m_tabStrip->tabData(index).toInt(&isForm);
+    if (!isForm || id < 0 || id >= kFormCount)
+        return;
+    if (QWidget* page = m_pages[size_t(id)])
+        m_pageArea->setCurrentWidget(page);
 }
 
 void TfrmMain::chrmtbsMainButtonCloseTabClick(int index)
 {
-    if (index < 0 || index >= m_chrmtbsMain->count())
+    if (index < 0 || index >= m_tabStrip->count())
         return;
-    if (m_chrmtbsMain->count() == 1)
-        m_pgcMain->setCurrentIndex(0);
+    if (m_tabStrip->count() == 1)
+        m_pageArea->setCurrentIndex(0);
     // The page and its window stay, with everything typed into them.
-    m_chrmtbsMain->removeTab(index);
+    m_tabStrip->removeTab(index);
 }
 
 void TfrmMain::runCommand(const QString& command)
 {
-    if (const std::optional<FormId> id = FormForCommand(command)) {
-        OpenFormInTab(*id);
-        return;
-    }
-    runDatabaseCommand(command);
+    const std::vector<NavEntry>& entries = NavEntries();
+    if (const NavEntry* entry = NavEntryForCommand(command))
+        runEntry(int(entry - entries.data()));
 }
 
-void TfrmMain::runDatabaseCommand(const QString& command)
+void TfrmMain::runEntry(int entry)
 {
-    static const QStringList commands{QStringLiteral("备份数据库"), QStringLiteral("还原数据库"),
-                                      QStringLiteral("打开备份目录")};
-    if (commands.contains(command))
-        ShowTip(QStringLiteral("“%1”功能尚未提供。").arg(command));
+    const std::vector<NavEntry>& entries = NavEntries();
+    if (entry < 0 || size_t(entry) >= entries.size())
+        return;
+    const NavEntry& e = entries[size_t(entry)];
+    if (e.form)
+        OpenFormInTab(*e.form);
+    else
+        runDatabaseCommand(e);
+}
+
+void TfrmMain::runDatabaseCommand(const NavEntry& entry)
+{
+    if (entry.action)
+        ShowTip(QStringLiteral("“%1”功能尚未提供。").arg(entry.command));
 }
 
 void TfrmMain::btnQuickPrintClick()
@@ -312,46 +324,60 @@ void TfrmMain::btnQuickStatSaleClick()
     OpenFormInTab(FormId::StatSale);
 }
 
-QWidget* TfrmMain::wireFrame(NavigationFrame* frame)
+NavigationFrame* TfrmMain::createGroupFrame(NavGroup group)
 {
-    connect(frame, &NavigationFrame::commandChosen, this, &TfrmMain::runCommand);
+    auto* frame = new NavigationFrame(NavGroupOf(group));
+    connect(frame, &NavigationFrame::commandChosen, this, &TfrmMain::runEntry);
     return frame;
-}
-
-QWidget* TfrmMain::sfrmbr1Items0CreateFrame()
-{
-    return wireFrame(new TframPrint);
-}
-
-QWidget* TfrmMain::sfrmbr1Items1CreateFrame()
-{
-    return wireFrame(new TframBase);
-}
-
-QWidget* TfrmMain::sfrmbr1Items2CreateFrame()
-{
-    return wireFrame(new TframStat);
-}
-
-QWidget* TfrmMain::sfrmbr1Items3CreateFrame()
-{
-    return wireFrame(new TframDatabase);
 }
 
 void TfrmMain::sTabSheet1Resize()
 {
     // Integer halves round toward zero, so a small page gives negative positions.
-    const int width = m_sTabSheet1->width();
-    const int height = m_sTabSheet1->height();
-    m_gbOftenUsed->move((width - m_gbOftenUsed->width()) / 2, kDefaultPageTop);
-    m_lblTips->move((width - m_lblTips->width()) / 2, (height - m_lblTips->height()) / 2 + kDefaultPageTop);
+    const int width = m_defaultPage->width();
+    const int height = m_defaultPage->height();
+    m_oftenUsed->move((width - m_oftenUsed->width()) / 2, kDefaultPageTop);
+    m_tips->move((width - m_tips->width()) / 2, (height - m_tips->height()) / 2 + kDefaultPageTop);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_sTabSheet1 && event->type() == QEvent::Resize)
+    if (watched == m_defaultPage && event->type() == QEvent::Resize)
         sTabSheet1Resize();
+    if (watched == m_statusPanels[kUserPanel]) {
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick &&
+                                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool rightClick = event->type() == QEvent::MouseButtonPress &&
+                                static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        if (doubleClick || rightClick) {
+            // The menu and the login window it leads to open once this mouse event has returned.
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            QMetaObject::invokeMethod(
+                this, [this, at] { offerSwitchUser(at); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::offerSwitchUser(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnUser"));
+    QAction* switchUser = menu.addAction(switchUserText());
+    switchUser->setObjectName(QStringLiteral("mnSwitchUser"));
+    // Nobody can log in without the database or a login window.
+    switchUser->setEnabled(m_loginRunner && m_context.db && m_context.db->isOpen());
+    if (menu.exec(globalPos) == switchUser)
+        SwitchUser();
+}
+
+void TfrmMain::SwitchUser()
+{
+    if (!m_loginRunner || !m_context.db || !m_context.db->isOpen())
+        return;
+    // A login fills the session and the user panel; leaving the login window changes nothing.
+    m_loginRunner(LoginPurpose::SwitchUser);
 }
 
 void TfrmMain::tmrTimeTimer()
@@ -362,8 +388,8 @@ void TfrmMain::tmrTimeTimer()
 
 void TfrmMain::showLoggedInUser(const LoginAccount& account)
 {
-    setStatusPanelText(1, QStringLiteral("当前用户: ") + account.RealName + QLatin1Char('(') +
-                              account.UserName + QStringLiteral(")  权限: ") + account.Power);
+    setStatusPanelText(kUserPanel, QStringLiteral("当前用户: ") + account.RealName + QLatin1Char('(') +
+                                       account.UserName + QStringLiteral(")  权限: ") + account.Power);
 }
 
 QString TfrmMain::statusPanelText(int panel) const
@@ -380,28 +406,27 @@ void TfrmMain::setStatusPanelText(int panel, const QString& text)
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_formShown) {
-        m_formShown = true;
-        FormShow();
-    }
+    m_formShow([this] { FormShow(); });
 }
 
 void TfrmMain::FormShow()
 {
     m_context.session.clear();
-    setStatusPanelText(1, kNotLoggedIn);
+    setStatusPanelText(kUserPanel, kNotLoggedIn);
     // A database that could not be opened was reported at start-up: nobody logs in.
-    if (!m_context.db || !m_context.db->isOpen())
+    if (!m_context.db || !m_context.db->isOpen() || !m_loginRunner)
         return;
-    const Result<bool> directLogin = GetDirectLogin(*m_context.db);
-    if (!directLogin.ok()) {
-        if (!directLogin.failure().reported())
-            ShowError(directLogin.error());
-        return;
+    if (!m_loginAlways) {
+        const Result<bool> directLogin = GetDirectLogin(*m_context.db);
+        if (!directLogin.ok()) {
+            if (!directLogin.failure().reported())
+                ShowError(directLogin.error());
+            return;
+        }
+        if (*directLogin)
+            return;
     }
-    if (*directLogin || !m_loginRunner)
-        return;
-    if (!m_loginRunner()) {
+    if (!m_loginRunner(LoginPurpose::Start)) {
         // The user ended the program from the login window.
         close();
     }

@@ -3,6 +3,8 @@
 #include "FormId.h"
 #include "FormTable.h"
 #include "auth/UserLogin.h"
+#include "common/FormShowOnce.h"
+#include "login/LoginPurpose.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -32,23 +34,31 @@ class TfrmMain final : public QMainWindow {
     Q_OBJECT
 public:
     /// Shows the login window modally over the main window. True when somebody logged in;
-    /// false when the user chose to end the program instead.
-    using LoginRunner = std::function<bool()>;
+    /// false when the login window was left by its exit picture (at start the program then ends,
+    /// when switching users the user who was logged in stays).
+    using LoginRunner = std::function<bool(LoginPurpose purpose)>;
 
     static constexpr int kNavigationWidth = 185;
     static constexpr int kStatusPanelWidth = 250;
     /// Tall enough for Chinese text in the fallback font (Tahoma alone would fit in 19).
     static constexpr int kStatusBarHeight = 24;
+    /// The status bar panel that shows the current user.
+    static constexpr int kUserPanel = 1;
 
     explicit TfrmMain(AppContext& context, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     /// The text of the tips label: who may do what.
     static QString tipsText();
+    /// The text of the menu entry that shows the login window again.
+    static QString switchUserText();
 
-    /// How the login window is shown when the main window is first shown and direct login is off.
-    /// Without one, the main window opens with nobody logged in.
+    /// How the login window is shown: when the main window is first shown and direct login is
+    /// off, and when the user asks to switch users. Without one, nobody logs in.
     void setLoginRunner(LoginRunner runner);
+    /// Asks for the login at start even when direct login is on (the way back for an
+    /// administrator once direct login was ticked).
+    void setLoginAlways(bool always) { m_loginAlways = always; }
     /// Replaces how a window is created (tests use it to watch a window).
     void setFormFactory(FormId id, FormFactory factory);
 
@@ -60,13 +70,17 @@ public:
     void OpenFormInTab(FormId id);
     /// Runs a navigation command by its text; unknown texts do nothing.
     void runCommand(const QString& command);
+    /// Runs the navigation command of that row of NavEntries().
+    void runEntry(int entry);
 
     QString statusPanelText(int panel) const;
-    NavigationBar* navigationBar() const { return m_sfrmbr1; }
+    NavigationBar* navigationBar() const { return m_navigationBar; }
 
 public slots:
     /// Shows the user who logged in on panel 1 of the status bar.
     void showLoggedInUser(const lanshi::LoginAccount& account);
+    /// Shows the login window again; a login there replaces the current user.
+    void SwitchUser();
 
     void tmrTimeTimer();
     void btnQuickPrintClick();
@@ -82,32 +96,33 @@ protected:
 
 private:
     void FormShow();
-    QWidget* sfrmbr1Items0CreateFrame();
-    QWidget* sfrmbr1Items1CreateFrame();
-    QWidget* sfrmbr1Items2CreateFrame();
-    QWidget* sfrmbr1Items3CreateFrame();
-    QWidget* wireFrame(NavigationFrame* frame);
-    void runDatabaseCommand(const QString& command);
+    NavigationFrame* createGroupFrame(NavGroup group);
+    void runDatabaseCommand(const NavEntry& entry);
+    /// The menu of the user panel, at a global position; offers "切换用户".
+    void offerSwitchUser(const QPoint& globalPos);
     QWidget* buildDefaultPage();
     QStatusBar* buildStatusBar();
-    QToolButton* quickButton(const QString& name, const QString& text, const QIcon& icon);
+    QToolButton* quickButton(const QString& name, FormId form);
     void setStatusPanelText(int panel, const QString& text);
 
     AppContext& m_context;
     LoginRunner m_loginRunner;
+    bool m_loginAlways = false;
     std::array<QPointer<FormWindow>, kFormCount> m_forms;
     std::array<FormFactory, kFormCount> m_factories;
-    bool m_formShown = false;
+    /// The page of each window, once it was first opened.
+    std::array<QWidget*, kFormCount> m_pages{};
+    FormShowOnce m_formShow;
 
-    NavigationBar* m_sfrmbr1 = nullptr;
-    TabStrip* m_chrmtbsMain = nullptr;
-    QStackedWidget* m_pgcMain = nullptr;
-    QWidget* m_sTabSheet1 = nullptr;
-    QLabel* m_lblTips = nullptr;
-    QGroupBox* m_gbOftenUsed = nullptr;
-    QStatusBar* m_stsbr1 = nullptr;
+    NavigationBar* m_navigationBar = nullptr;
+    TabStrip* m_tabStrip = nullptr;
+    QStackedWidget* m_pageArea = nullptr;
+    QWidget* m_defaultPage = nullptr;
+    QLabel* m_tips = nullptr;
+    QGroupBox* m_oftenUsed = nullptr;
+    QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 3> m_statusPanels{};
-    QTimer* m_tmrTime = nullptr;
+    QTimer* m_clock = nullptr;
 };
 
 } // namespace lanshi
