@@ -360,7 +360,7 @@ ReportTemplate buildTemplate(const Form& form)
     t.otherAttributes = {{"Version", "4.0"}, {"ScriptLanguage", "PascalScript"}};
     XmlNode datasets{"Datasets", {}, {}, {}};
     for (const QString& name : {kMain, kDetail, kSetting})
-        datasets.children.append(XmlNode{"item", {{"DataSet", name}, {"DataSetName", name}}, {}, {}});
+        datasets.children.push_back(XmlNode{"item", {{"DataSet", name}, {"DataSetName", name}}, {}, {}});
     t.otherElements = {datasets,
                        XmlNode{"TfrxDataPage", {{"Name", "Data"}, {"Height", "1000"}, {"Left", "0"}, {"Top", "0"}, {"Width", "1000"}}, {}, {}}};
     ReportPage page;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 namespace lanshi::report {
 
@@ -17,7 +18,7 @@ using XmlAttribute = std::pair<QString, QString>;
 struct XmlNode {
     QString name;
     QList<XmlAttribute> attributes;
-    QList<XmlNode> children;
+    std::vector<XmlNode> children; ///< a standard vector: QList cannot compare a type inside itself
     QString text; ///< character data inside the element, when it has any besides blanks
 
     bool operator==(const XmlNode&) const = default;
@@ -104,7 +105,7 @@ struct ReportObject {
     /// Attributes the engine does not read, in file order.
     QList<XmlAttribute> otherAttributes;
     /// Child elements, kept as they are.
-    QList<XmlNode> children;
+    std::vector<XmlNode> children;
     /// For ObjectKind::Unknown: the whole element.
     XmlNode raw;
 

@@ -64,7 +64,7 @@ struct TreeBuilder {
                 if (stack.isEmpty())
                     root = std::move(node);
                 else
-                    stack.last().children.append(std::move(node));
+                    stack.last().children.push_back(std::move(node));
             } else if (token == QXmlStreamReader::Characters && !xml.isWhitespace() && !stack.isEmpty()) {
                 stack.last().text += xml.text();
             }
@@ -532,7 +532,7 @@ void writeObject(QXmlStreamWriter& xml, const ReportObject& o)
     w.num("Color", double(o.fillColor), double(d.fillColor));
     switch (o.kind) {
     case ObjectKind::Memo:
-        w.text("Font.Name", o.font.name, d.font.name);
+        w.always("Font.Name", o.font.name);
         w.num("Font.Height", o.font.height, d.font.height);
         w.num("Font.Style", o.font.style, d.font.style);
         w.num("Font.Color", double(o.font.color), double(d.font.color));
