@@ -9,8 +9,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringEncoder>
 
 namespace lanshi::report {
 
@@ -57,6 +60,10 @@ void drawText(QPainter& painter, const DrawItem& item, double sx, double sy, QPo
     font.setUnderline(item.fontStyle & FontUnderline);
     font.setStrikeOut(item.fontStyle & FontStrikeOut);
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Shaping swaps digits for glyphs outside the font's character map, which a PDF then
+    // cannot map back to text (receipt numbers vanished from copied text); CJK and Latin
+    // need no shaping.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setFont(font);
     painter.setPen(item.color.isValid() ? item.color : QColor(Qt::black));
 
@@ -128,6 +135,99 @@ void drawImage(QPainter& painter, const DrawItem& item, const QRectF& r)
     painter.setClipRect(r, Qt::IntersectClip);
     painter.drawImage(target, item.image);
     painter.restore();
+}
+
+/// The unified ideograph drawn with the same glyph as a radical character (⽯ → 石, ⻆ → 角),
+/// or 0. CJK fonts share one glyph between them; where several ideographs share it, the one
+/// of the simplified character set wins (户, not 戶).
+char16_t unifiedIdeograph(char16_t radical)
+{
+    static const QHash<char16_t, char16_t> table = [] {
+        QHash<char16_t, char16_t> map;
+        const QRawFont font = QRawFont::fromFont(QFont(kSansCjk));
+        if (font.isValid()) {
+            QHash<quint32, char16_t> radicalByGlyph;
+            for (char16_t r = 0x2E80; r <= 0x2FDF; ++r) {
+                const QList<quint32> g = font.glyphIndexesForString(QString(QChar(r)));
+                if (!g.isEmpty() && g[0] != 0)
+                    radicalByGlyph.insert(g[0], r);
+            }
+            QString ideographs;
+            for (char16_t u = 0x4E00; u <= 0x9FFF; ++u)
+                ideographs.append(QChar(u));
+            const QList<quint32> glyphs = font.glyphIndexesForString(ideographs);
+            auto simplified = [](char16_t u) {
+                QStringEncoder gb2312("GB2312");
+                gb2312.encode(QString(QChar(u)));
+                return gb2312.isValid() && !gb2312.hasError();
+            };
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const auto r = radicalByGlyph.constFind(glyphs[i]);
+                if (r == radicalByGlyph.constEnd())
+                    continue;
+                const char16_t u = char16_t(0x4E00 + i);
+                const auto known = map.constFind(*r);
+                if (known == map.constEnd() || (!simplified(*known) && simplified(u)))
+                    map.insert(*r, u);
+            }
+        }
+        // Without the font, the compatibility decompositions of the Kangxi radicals.
+        for (char16_t r = 0x2F00; r <= 0x2FD5; ++r) {
+            const QString n = QString(QChar(r)).normalized(QString::NormalizationForm_KC);
+            if (!map.contains(r) && n.size() == 1)
+                map.insert(r, n.at(0).unicode());
+        }
+        return map;
+    }();
+    return table.value(radical, 0);
+}
+
+/// Rewrites one "<XXXX>" target code of a ToUnicode map in place when it is a radical.
+void fixTarget(QByteArray& pdf, qsizetype at)
+{
+    bool ok = false;
+    const uint code = pdf.mid(at + 1, 4).toUInt(&ok, 16);
+    if (!ok || code < 0x2E80 || code > 0x2FDF)
+        return;
+    if (const char16_t u = unifiedIdeograph(char16_t(code)))
+        pdf.replace(at + 1, 4, QByteArray::number(uint(u), 16).toUpper().rightJustified(4, '0'));
+}
+
+/// Qt maps each glyph of an embedded font back to the first character that uses it, so
+/// ideographs that share their glyph with a radical come out of the PDF as radicals (石 as ⽯,
+/// 角 as ⻆) when its text is copied or searched. Put the ideographs into the ToUnicode maps;
+/// every code keeps its four digits, so no offset of the file moves.
+void fixToUnicodeMaps(QByteArray& pdf)
+{
+    for (const char* section : {"bfrange", "bfchar"}) {
+        const QByteArray begin = QByteArray("begin") + section, end = QByteArray("end") + section;
+        qsizetype from = 0;
+        while ((from = pdf.indexOf(begin, from)) >= 0) {
+            const qsizetype stop = pdf.indexOf(end, from);
+            if (stop < 0)
+                break;
+            const QList<QByteArray> lines = pdf.mid(from, stop - from).split('\n');
+            qsizetype lineStart = from;
+            for (const QByteArray& line : lines) {
+                QList<qsizetype> codes;
+                for (qsizetype i = 0; (i = line.indexOf('<', i)) >= 0; ++i)
+                    if (i + 5 < line.size() && line[i + 5] == '>')
+                        codes.append(i);
+                const qsizetype bracket = line.indexOf('[');
+                if (bracket >= 0) {
+                    for (qsizetype c : codes)
+                        if (c > bracket)
+                            fixTarget(pdf, lineStart + c);
+                } else if (section[2] == 'c' && codes.size() == 2) {
+                    fixTarget(pdf, lineStart + codes[1]); // <glyph> <code>
+                } else if (codes.size() == 3 && line.mid(codes[0], 6) == line.mid(codes[1], 6)) {
+                    fixTarget(pdf, lineStart + codes[2]); // a range of one glyph
+                }
+                lineStart += line.size() + 1;
+            }
+            from = stop;
+        }
+    }
 }
 
 } // namespace
@@ -250,6 +350,7 @@ Outcome<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QStri
         PaintPage(painter, document.pages[i], dpm, dpm);
     }
     painter.end();
+    fixToUnicodeMaps(bytes);
     return bytes;
 }
 
