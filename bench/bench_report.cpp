@@ -28,27 +28,33 @@ ReportData receipt(int number, int lines)
     static constexpr std::array<int, 9> charIndex{1, 2, 4, 5, 6, 7, 8, 9, 10};
     ReportData data;
     ReportDataSet setting({"id", "Logo", "ReceiptTitle", "RightRemark", "BottomRemark"});
-    setting.addRow({1, "", QStringLiteral("澜 石 软 件"), QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"),
-                    QStringLiteral("澜石软件欢迎您再次光临！\r\n(下方备注可通过按钮[打印收据]->[打印设置]窗口进行设置)")});
+    setting.addRow(
+        {1, "", QStringLiteral("澜 石 软 件"), QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"),
+         QStringLiteral(
+             "澜石软件欢迎您再次光临！\r\n(下方备注可通过按钮[打印收据]->[打印设置]窗口进行设置)")});
     data.setDataSet("frxDsSetting", setting);
     const QString no = QStringLiteral("SK%1").arg(number, 6, 10, QLatin1Char('0'));
-    ReportDataSet detail({"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal", "Remark",
-                          "Money1", "Money2", "Money3", "Money4", "Money5", "Money6", "Money7", "Money8", "Money9"});
+    ReportDataSet detail({"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal",
+                          "Remark", "Money1", "Money2", "Money3", "Money4", "Money5", "Money6", "Money7",
+                          "Money8", "Money9"});
     double total = 0;
     for (int i = 1; i <= lines; ++i) {
         const double price = 12.5 * i, num = i + 1;
         const double sub = MoneyText(price * num).toDouble();
         total += sub;
-        QVariantList row{i, i, no, QStringLiteral("办公用品 %1 号").arg(i), QStringLiteral("个"), price, num, sub, QString()};
+        QVariantList row{
+            i,   i,   no,       QStringLiteral("办公用品 %1 号").arg(i), QStringLiteral("个"), price,
+            num, sub, QString()};
         for (int k : charIndex)
             row.append(MoneyColumnChar(MoneyText(sub), k));
         detail.addRow(row);
     }
     data.setDataSet("frxDsDetail", detail);
-    ReportDataSet main({"ID", "ReceiptNO", "ReceiptDate", "PayUnit", "PayType", "Accountant", "Payee", "TotalMoney",
-                        "TotalMoneyBig", "Remark"});
-    main.addRow({number, no, "2015-09-13 10:24:00", QStringLiteral("杭州明远贸易有限公司"), QStringLiteral("现金"),
-                 QStringLiteral("王会计"), QStringLiteral("李晓明"), total, AmountToCapitals(total), QString()});
+    ReportDataSet main({"ID", "ReceiptNO", "ReceiptDate", "PayUnit", "PayType", "Accountant", "Payee",
+                        "TotalMoney", "TotalMoneyBig", "Remark"});
+    main.addRow({number, no, "2015-09-13 10:24:00", QStringLiteral("杭州明远贸易有限公司"),
+                 QStringLiteral("现金"), QStringLiteral("王会计"), QStringLiteral("李晓明"), total,
+                 AmountToCapitals(total), QString()});
     data.setDataSet("frxDsMain", main);
     return data;
 }
@@ -74,7 +80,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     const int runs = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 21;
-    const QString path = QDir(LANSHI_SOURCE_DATA_DIR).filePath(QStringLiteral("Template/三等分（固定行数）.fr3"));
+    const QString path =
+        QDir(LANSHI_SOURCE_DATA_DIR).filePath(QStringLiteral("Template/三等分（固定行数）.fr3"));
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");
 
@@ -89,7 +96,8 @@ int main(int argc, char** argv)
     QList<double> one;
     for (int i = 0; i < runs; ++i)
         one.append(timed(oneReceipt));
-    out << "one receipt, 5 lines, load + layout + PDF: median " << median(one) << " ms over " << runs << " runs\n";
+    out << "one receipt, 5 lines, load + layout + PDF: median " << median(one) << " ms over " << runs
+        << " runs\n";
 
     QList<ReportData> data;
     for (int i = 0; i < 100; ++i)

@@ -46,7 +46,7 @@ struct Style {
     qint64 fill = kNoColor;
     bool wrap = false;
     int rotation = 0;
-    QString format;     // numeric display format
+    QString format; // numeric display format
     double frameWidth = 1;
 };
 
@@ -211,7 +211,8 @@ ReportBand pageHeader(const Form& form, double bodyWidth, double remarkHeight)
     remark.rotation = 270;
     remark.h = HAlign::Center;
     remark.v = VAlign::Center;
-    b.memo(tableWidth + 1.5, kHeaderHeight, kRemarkColumn - 2, remarkHeight, field(kSetting, "RightRemark"), remark);
+    b.memo(tableWidth + 1.5, kHeaderHeight, kRemarkColumn - 2, remarkHeight, field(kSetting, "RightRemark"),
+           remark);
     return b.finish(kHeaderHeight);
 }
 
@@ -344,7 +345,8 @@ ReportBand plainBody(double tableWidth, double bodyWidth)
     Style total = capitals;
     total.h = HAlign::Center;
     total.format = QStringLiteral("%2.2n");
-    b.memo(tableWidth - figures, 2 * rowH, figures, rowH, QStringLiteral("￥") + field(kMain, "TotalMoney"), total);
+    b.memo(tableWidth - figures, 2 * rowH, figures, rowH, QStringLiteral("￥") + field(kMain, "TotalMoney"),
+           total);
     Style sign;
     sign.points = 10.5;
     const double w = tableWidth / 3, y = 3 * rowH + 2;
@@ -361,8 +363,12 @@ ReportTemplate buildTemplate(const Form& form)
     XmlNode datasets{"Datasets", {}, {}, {}};
     for (const QString& name : {kMain, kDetail, kSetting})
         datasets.children.push_back(XmlNode{"item", {{"DataSet", name}, {"DataSetName", name}}, {}, {}});
-    t.otherElements = {datasets,
-                       XmlNode{"TfrxDataPage", {{"Name", "Data"}, {"Height", "1000"}, {"Left", "0"}, {"Top", "0"}, {"Width", "1000"}}, {}, {}}};
+    t.otherElements = {
+        datasets,
+        XmlNode{"TfrxDataPage",
+                {{"Name", "Data"}, {"Height", "1000"}, {"Left", "0"}, {"Top", "0"}, {"Width", "1000"}},
+                {},
+                {}}};
     ReportPage page;
     page.name = QStringLiteral("Page1");
     page.paperWidth = form.paperWidth;
@@ -375,8 +381,9 @@ ReportTemplate buildTemplate(const Form& form)
     if (form.detail) {
         const int shownRows = form.rows > 0 ? form.rows : 6;
         const double remarkHeight = kTableHeadHeight + shownRows * form.rowHeight + kTotalRow;
-        page.bands = {pageHeader(form, bodyWidth, remarkHeight), tableHead(c, bodyWidth), detailRow(form, c, bodyWidth),
-                      totals(c, bodyWidth), bottomRemark(tableWidth, bodyWidth)};
+        page.bands = {pageHeader(form, bodyWidth, remarkHeight), tableHead(c, bodyWidth),
+                      detailRow(form, c, bodyWidth), totals(c, bodyWidth),
+                      bottomRemark(tableWidth, bodyWidth)};
     } else {
         page.bands = {pageHeader(form, bodyWidth, 3 * 14 + 2 + kSignRow), plainBody(tableWidth, bodyWidth),
                       bottomRemark(tableWidth, bodyWidth)};
@@ -411,7 +418,8 @@ ReportData sampleData()
 {
     ReportData data;
     ReportDataSet setting({"id", "Logo", "ReceiptTitle", "RightRemark", "BottomRemark"});
-    setting.addRow({1, QString(), QStringLiteral("澜 石 软 件"), QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"),
+    setting.addRow({1, QString(), QStringLiteral("澜 石 软 件"),
+                    QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"),
                     QStringLiteral("澜石软件(www.lanshisoft.cn)欢迎您再次光临！\r\n"
                                    "(下方备注可通过按钮[打印收据]->[打印设置]窗口进行设置)")});
     data.setDataSet(kSetting, setting);
@@ -427,27 +435,35 @@ ReportData sampleData()
                                      {"订书机 12号", "个", 26.8, 2, ""},
                                      {"文件夹 A4 双夹", "个", 6.5, 20, "蓝色"},
                                      {"办公桌椅维修", "次", 150, 1, "上门"}}};
-    ReportDataSet detail({"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal", "Remark",
-                          "Money1", "Money2", "Money3", "Money4", "Money5", "Money6", "Money7", "Money8", "Money9"});
+    ReportDataSet detail({"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal",
+                          "Remark", "Money1", "Money2", "Money3", "Money4", "Money5", "Money6", "Money7",
+                          "Money8", "Money9"});
     static constexpr std::array<int, 9> charIndex{1, 2, 4, 5, 6, 7, 8, 9, 10};
     double total = 0;
     int index = 1;
     for (const Line& l : lines) {
         const double sub = MoneyText(l.price * l.num).toDouble();
         total += sub;
-        QVariantList row{index, index, "SK20150913001", QString::fromUtf8(l.product), QString::fromUtf8(l.unit),
-                         l.price, l.num, sub, QString::fromUtf8(l.remark)};
+        QVariantList row{index,
+                         index,
+                         "SK20150913001",
+                         QString::fromUtf8(l.product),
+                         QString::fromUtf8(l.unit),
+                         l.price,
+                         l.num,
+                         sub,
+                         QString::fromUtf8(l.remark)};
         for (int k : charIndex)
             row.append(MoneyColumnChar(MoneyText(sub), k));
         detail.addRow(row);
         ++index;
     }
     data.setDataSet(kDetail, detail);
-    ReportDataSet main({"ID", "ReceiptNO", "ReceiptDate", "PayUnit", "PayType", "Accountant", "Payee", "TotalMoney",
-                        "TotalMoneyBig", "Remark"});
-    main.addRow({1, "SK20150913001", "2015-09-13 10:24:00", QStringLiteral("杭州明远贸易有限公司"), QStringLiteral("微信支付"),
-                 QStringLiteral("王会计"), QStringLiteral("李晓明"), total, AmountToCapitals(total),
-                 QStringLiteral("九月办公用品及维修费")});
+    ReportDataSet main({"ID", "ReceiptNO", "ReceiptDate", "PayUnit", "PayType", "Accountant", "Payee",
+                        "TotalMoney", "TotalMoneyBig", "Remark"});
+    main.addRow({1, "SK20150913001", "2015-09-13 10:24:00", QStringLiteral("杭州明远贸易有限公司"),
+                 QStringLiteral("微信支付"), QStringLiteral("王会计"), QStringLiteral("李晓明"), total,
+                 AmountToCapitals(total), QStringLiteral("九月办公用品及维修费")});
     data.setDataSet(kMain, main);
 
     QImage logo(300, 80, QImage::Format_ARGB32);

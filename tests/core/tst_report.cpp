@@ -15,7 +15,8 @@ using namespace lanshi::report;
 namespace {
 
 /// A one-page template around the given bands; paper 100 × 100 mm, margins 10 mm.
-QByteArray reportXml(const QString& bands, const QString& pageAttributes = {}, const QString& rootAttributes = {})
+QByteArray reportXml(const QString& bands, const QString& pageAttributes = {},
+                     const QString& rootAttributes = {})
 {
     return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
 <TfrxReport Version="4.0" %3>
@@ -86,8 +87,8 @@ int rowFrames(const DocumentPage& page, double bandHeightMm, double fromY)
 {
     int n = 0;
     for (const DrawItem& item : page.items)
-        if (item.kind == DrawItem::Kind::Line && item.from.y() == item.to.y() && item.from.y() >= fromY - 0.001 &&
-            item.to.x() - item.from.x() > 50)
+        if (item.kind == DrawItem::Kind::Line && item.from.y() == item.to.y() &&
+            item.from.y() >= fromY - 0.001 && item.to.x() - item.from.x() > 50)
             ++n;
     Q_UNUSED(bandHeightMm)
     return n / 2; // top and bottom of each row
@@ -191,9 +192,10 @@ void TestReport::roundTrip_keepsUnknownPartsAndValues()
     QCOMPARE(t.pages[0].bands[1].kind, BandKind::Unknown);
 
     // what was kept as it stood
-    for (const char* kept : {"ScriptText.Text=\"begin ShowMessage('x') end.\"", "Odd=\"1\"", "<Datasets>",
-                             "<TfrxDataPage", "Columns=\"1\"", "Stretched=\"True\"", "Highlight.Font.Color=\"12\"",
-                             "<Formats>", "<TfrxBarCodeView", "<TfrxGroupHeader Name=\"G\" Condition=\"x\""})
+    for (const char* kept :
+         {"ScriptText.Text=\"begin ShowMessage('x') end.\"", "Odd=\"1\"", "<Datasets>", "<TfrxDataPage",
+          "Columns=\"1\"", "Stretched=\"True\"", "Highlight.Font.Color=\"12\"", "<Formats>",
+          "<TfrxBarCodeView", "<TfrxGroupHeader Name=\"G\" Condition=\"x\""})
         QVERIFY2(written.contains(kept), kept);
 
     // a changed value is written and read back
@@ -218,10 +220,11 @@ void TestReport::numbers_decimalPointOrComma()
 {
     QFETCH(QString, written);
     QFETCH(double, value);
-    const auto t = ReadTemplate(reportXml(QStringLiteral(R"(<TfrxMasterData Name="B" Left="0" Top="0" Width="10" Height="10">
+    const auto t = ReadTemplate(
+        reportXml(QStringLiteral(R"(<TfrxMasterData Name="B" Left="0" Top="0" Width="10" Height="10">
         <TfrxMemoView Name="M" Left="%1" Top="%1" Width="10" Height="10"/></TfrxMasterData>)")
-                                              .arg(written)),
-                                "n.fr3");
+                      .arg(written)),
+        "n.fr3");
     QVERIFY2(t.ok(), qPrintable(t.error()));
     const QRectF g = t->pages[0].bands[0].objects[0].geometry;
     QCOMPARE(g.left(), value);
@@ -237,7 +240,8 @@ void TestReport::text_eachAttribute_data()
     QTest::newRow("Text") << "Text" << text << int(TextAttribute::Text);
     QTest::newRow("Memo.UTF8W") << "Memo.UTF8W" << text << int(TextAttribute::MemoUtf8W);
     // one character per byte of UTF-8
-    QTest::newRow("Memo.UTF8") << "Memo.UTF8" << QString::fromLatin1(text.toUtf8()) << int(TextAttribute::MemoUtf8);
+    QTest::newRow("Memo.UTF8") << "Memo.UTF8" << QString::fromLatin1(text.toUtf8())
+                               << int(TextAttribute::MemoUtf8);
 }
 
 void TestReport::text_eachAttribute()
@@ -245,9 +249,10 @@ void TestReport::text_eachAttribute()
     QFETCH(QString, attribute);
     QFETCH(QString, written);
     QFETCH(int, kind);
-    const QByteArray xml = reportXml(QStringLiteral(R"(<TfrxMasterData Name="B" Left="0" Top="0" Width="10" Height="10">
+    const QByteArray xml =
+        reportXml(QStringLiteral(R"(<TfrxMasterData Name="B" Left="0" Top="0" Width="10" Height="10">
         <TfrxMemoView Name="M" Left="0" Top="0" Width="10" Height="10" %1="%2"/></TfrxMasterData>)")
-                                         .arg(attribute, written.toHtmlEscaped()));
+                      .arg(attribute, written.toHtmlEscaped()));
     const ReportTemplate t = load(xml);
     QCOMPARE(t.pages.value(0).bands.value(0).objects.value(0).text, QStringLiteral("收款 A&B"));
     const QByteArray back = WriteTemplate(t);
@@ -266,9 +271,10 @@ void TestReport::picture_embeddedAfterAHeader_isFound()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     const QByteArray propData = (QByteArray("\x0ATPngObject", 11) + png).toHex();
-    const ReportTemplate t = load(reportXml(QStringLiteral(R"(<TfrxMasterData Name="B" Left="0" Top="0" Width="10" Height="10">
+    const ReportTemplate t =
+        load(reportXml(QStringLiteral(R"(<TfrxMasterData Name="B" Left="0" Top="0" Width="10" Height="10">
         <TfrxPictureView Name="P" Left="0" Top="0" Width="40" Height="30" Picture.PropData="%1"/></TfrxMasterData>)")
-                                                .arg(QString::fromLatin1(propData))));
+                           .arg(QString::fromLatin1(propData))));
     const ReportObject& picture = t.pages.value(0).bands.value(0).objects.value(0);
     QCOMPARE(picture.picture, png);
     QVERIFY(load(WriteTemplate(t)) == t);
@@ -287,23 +293,29 @@ void TestReport::badFile_givesNamedError_data()
     QTest::newRow("truncated") << good.left(good.size() / 2) << "文件不完整";
     QTest::newRow("not a report") << QByteArray("<html><body/></html>") << "不是收据模板";
     QTest::newRow("no page") << QByteArray("<TfrxReport Version=\"4.0\"/>") << "没有报表页";
-    QTest::newRow("paper of zero size") << reportXml({}, "PaperWidth=\"0\"").replace("PaperWidth=\"100\" ", "")
-                                      << "纸张大小";
-    QTest::newRow("margins eat the page") << reportXml({}).replace("LeftMargin=\"10\"", "LeftMargin=\"95\"")
-                                          << "页边距";
-    QTest::newRow("negative margin") << reportXml({}).replace("TopMargin=\"10\"", "TopMargin=\"-3\"") << "页边距";
-    QTest::newRow("paper kilometres long") << reportXml({}).replace("PaperHeight=\"100\"", "PaperHeight=\"1e9\"")
-                                           << "PaperHeight";
-    QTest::newRow("band taller than the page") << reportXml(band("TfrxMasterData", "Tall", 81, "x")) << "Tall";
+    QTest::newRow("paper of zero size")
+        << reportXml({}, "PaperWidth=\"0\"").replace("PaperWidth=\"100\" ", "") << "纸张大小";
+    QTest::newRow("margins eat the page")
+        << reportXml({}).replace("LeftMargin=\"10\"", "LeftMargin=\"95\"") << "页边距";
+    QTest::newRow("negative margin") << reportXml({}).replace("TopMargin=\"10\"", "TopMargin=\"-3\"")
+                                     << "页边距";
+    QTest::newRow("paper kilometres long")
+        << reportXml({}).replace("PaperHeight=\"100\"", "PaperHeight=\"1e9\"") << "PaperHeight";
+    QTest::newRow("band taller than the page")
+        << reportXml(band("TfrxMasterData", "Tall", 81, "x")) << "Tall";
     QTest::newRow("a million padding rows")
         << reportXml(band("TfrxMasterData", "B", 5, "x", "PadRows=\"1000000\"")) << "固定行数 1000000";
-    QTest::newRow("a billion rows") << reportXml(band("TfrxMasterData", "B", 5, "x", "RowCount=\"1000000000\""))
+    QTest::newRow("a billion rows") << reportXml(
+                                           band("TfrxMasterData", "B", 5, "x", "RowCount=\"1000000000\""))
                                     << "行数";
     QTest::newRow("position not a number")
-        << reportXml(band("TfrxMasterData", "B", 5, "x").replace("Left=\"0\" Top=\"0\" Width=\"302\" H", "Left=\"abc\" Top=\"0\" Width=\"302\" H"))
+        << reportXml(
+               band("TfrxMasterData", "B", 5, "x")
+                   .replace("Left=\"0\" Top=\"0\" Width=\"302\" H", "Left=\"abc\" Top=\"0\" Width=\"302\" H"))
         << "“abc”";
-    QTest::newRow("size not finite") << reportXml(band("TfrxMasterData", "B", 5, "x").replace("Width=\"302\"", "Width=\"inf\""))
-                                     << "Width";
+    QTest::newRow("size not finite")
+        << reportXml(band("TfrxMasterData", "B", 5, "x").replace("Width=\"302\"", "Width=\"inf\""))
+        << "Width";
     QTest::newRow("negative band height") << reportXml(band("TfrxMasterData", "B", -5, "x")) << "负数";
     QByteArray deep = "<TfrxReport>";
     for (int i = 0; i < 20; ++i)
@@ -402,14 +414,22 @@ void TestReport::formatDateTime_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
-    QTest::newRow("receipt date") << "yyyy 年 MM 月 dd 日" << "2015 年 09 月 13 日";
-    QTest::newRow("short forms") << "yy-m-d" << "15-9-13";
-    QTest::newRow("mm after hh is minutes") << "yyyy-mm-dd hh:mm:ss" << "2015-09-13 08:05:07";
-    QTest::newRow("mm after h with text between") << "h时mm分" << "8时05分";
-    QTest::newRow("n is minutes") << "h:n:s" << "8:5:7";
-    QTest::newRow("letters in either case") << "YYYY/MM/DD HH:NN" << "2015/09/13 08:05";
-    QTest::newRow("quoted text") << "yyyy'年'\"m\"" << "2015年m";
-    QTest::newRow("other letters as they stand") << "第 d 天 at" << "第 13 天 at";
+    QTest::newRow("receipt date") << "yyyy 年 MM 月 dd 日"
+                                  << "2015 年 09 月 13 日";
+    QTest::newRow("short forms") << "yy-m-d"
+                                 << "15-9-13";
+    QTest::newRow("mm after hh is minutes") << "yyyy-mm-dd hh:mm:ss"
+                                            << "2015-09-13 08:05:07";
+    QTest::newRow("mm after h with text between") << "h时mm分"
+                                                  << "8时05分";
+    QTest::newRow("n is minutes") << "h:n:s"
+                                  << "8:5:7";
+    QTest::newRow("letters in either case") << "YYYY/MM/DD HH:NN"
+                                            << "2015/09/13 08:05";
+    QTest::newRow("quoted text") << "yyyy'年'\"m\""
+                                 << "2015年m";
+    QTest::newRow("other letters as they stand") << "第 d 天 at"
+                                                 << "第 13 天 at";
 }
 
 void TestReport::formatDateTime()
@@ -426,19 +446,28 @@ void TestReport::displayText_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
     const int num = int(FormatKind::Numeric), date = int(FormatKind::DateTime), text = int(FormatKind::Text);
-    QTest::newRow("number") << QVariant(1234.5) << num << "%2.2n" << "1,234.50";
-    QTest::newRow("number as text") << QVariant("1234.5") << num << "%2.2f" << "1234.50";
-    QTest::newRow("float pattern") << QVariant(3.0) << num << "0.00" << "3.00";
-    QTest::newRow("text not a number") << QVariant("另议") << num << "%2.2n" << "另议";
-    QTest::newRow("empty text") << QVariant("") << num << "%2.2n" << "";
+    QTest::newRow("number") << QVariant(1234.5) << num << "%2.2n"
+                            << "1,234.50";
+    QTest::newRow("number as text") << QVariant("1234.5") << num << "%2.2f"
+                                    << "1234.50";
+    QTest::newRow("float pattern") << QVariant(3.0) << num << "0.00"
+                                   << "3.00";
+    QTest::newRow("text not a number") << QVariant("另议") << num << "%2.2n"
+                                       << "另议";
+    QTest::newRow("empty text") << QVariant("") << num << "%2.2n"
+                                << "";
     QTest::newRow("date-time text") << QVariant("2015-09-13 10:24:00") << date << "yyyy 年 MM 月 dd 日"
                                     << "2015 年 09 月 13 日";
     QTest::newRow("date-time value") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4))) << date << "hh:mm"
                                      << "03:04";
-    QTest::newRow("text not a date") << QVariant("明天") << date << "yyyy" << "明天";
-    QTest::newRow("no format: whole number") << QVariant(80.0) << text << "" << "80";
-    QTest::newRow("no format: fraction") << QVariant(0.1) << text << "" << "0.1";
-    QTest::newRow("no format: integer") << QVariant(7) << text << "" << "7";
+    QTest::newRow("text not a date") << QVariant("明天") << date << "yyyy"
+                                     << "明天";
+    QTest::newRow("no format: whole number") << QVariant(80.0) << text << ""
+                                             << "80";
+    QTest::newRow("no format: fraction") << QVariant(0.1) << text << ""
+                                         << "0.1";
+    QTest::newRow("no format: integer") << QVariant(7) << text << ""
+                                        << "7";
 }
 
 void TestReport::displayText()
@@ -455,28 +484,44 @@ void TestReport::expandText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expanded");
     QTest::addColumn<QStringList>("unknown");
-    QTest::newRow("column quoted") << "NO.[frxDsMain.\"ReceiptNO\"]" << "NO.SK001" << QStringList{};
-    QTest::newRow("column letter case ignored") << "[FRXDSMAIN.\"receiptno\"]" << "SK001" << QStringList{};
-    QTest::newRow("column unquoted in brackets") << "[<frxDsMain.PayUnit>]" << "明远" << QStringList{};
-    QTest::newRow("current detail row") << "[frxDsDetail.\"Product\"]/[Line#]" << "纸/2" << QStringList{};
-    QTest::newRow("pages") << "第[Page#]页 共[TotalPages#]页" << "第3页 共5页" << QStringList{};
-    QTest::newRow("date") << "[Date]" << "2015-09-13" << QStringList{};
-    QTest::newRow("time") << "[Time]" << "10:24:00" << QStringList{};
-    QTest::newRow("copy name") << "[CopyName]联" << "客户联" << QStringList{};
-    QTest::newRow("FormatFloat") << "[FormatFloat('#,##0.00', <frxDsMain.\"TotalMoney\">)]" << "12,345.60"
-                                 << QStringList{};
+    QTest::newRow("column quoted") << "NO.[frxDsMain.\"ReceiptNO\"]"
+                                   << "NO.SK001" << QStringList{};
+    QTest::newRow("column letter case ignored") << "[FRXDSMAIN.\"receiptno\"]"
+                                                << "SK001" << QStringList{};
+    QTest::newRow("column unquoted in brackets") << "[<frxDsMain.PayUnit>]"
+                                                 << "明远" << QStringList{};
+    QTest::newRow("current detail row") << "[frxDsDetail.\"Product\"]/[Line#]"
+                                        << "纸/2" << QStringList{};
+    QTest::newRow("pages") << "第[Page#]页 共[TotalPages#]页"
+                           << "第3页 共5页" << QStringList{};
+    QTest::newRow("date") << "[Date]"
+                          << "2015-09-13" << QStringList{};
+    QTest::newRow("time") << "[Time]"
+                          << "10:24:00" << QStringList{};
+    QTest::newRow("copy name") << "[CopyName]联"
+                               << "客户联" << QStringList{};
+    QTest::newRow("FormatFloat") << "[FormatFloat('#,##0.00', <frxDsMain.\"TotalMoney\">)]"
+                                 << "12,345.60" << QStringList{};
     QTest::newRow("FormatDateTime") << "[FormatDateTime('yyyy 年 MM 月 dd 日', <frxDsMain.\"ReceiptDate\">)]"
                                     << "2015 年 09 月 13 日" << QStringList{};
-    QTest::newRow("FormatDateTime of Date") << "[FormatDateTime('yyyy', <Date>)]" << "2015" << QStringList{};
-    QTest::newRow("SUM of rows printed so far") << "[SUM(<frxDsDetail.\"SubTotal\">)]" << "30" << QStringList{};
-    QTest::newRow("SUM with a band name") << "[SUM(<frxDsDetail.\"SubTotal\">,MasterData1)]" << "30"
-                                          << QStringList{};
-    QTest::newRow("quoted text in a pattern") << "[FormatFloat('0.0'' m''', 5)]" << "5.0 m" << QStringList{};
-    QTest::newRow("unclosed bracket printed") << "a[b" << "a[b" << QStringList{};
-    QTest::newRow("unknown column") << "x[frxDsMain.\"Nope\"]y" << "xy" << QStringList{"[frxDsMain.\"Nope\"]"};
-    QTest::newRow("unknown data source") << "[frxDsOther.\"A\"]" << "" << QStringList{"[frxDsOther.\"A\"]"};
-    QTest::newRow("script is not run") << "[ShowMessage('x')]" << "" << QStringList{"[ShowMessage('x')]"};
-    QTest::newRow("garbage") << "[1 +]" << "" << QStringList{"[1 +]"};
+    QTest::newRow("FormatDateTime of Date") << "[FormatDateTime('yyyy', <Date>)]"
+                                            << "2015" << QStringList{};
+    QTest::newRow("SUM of rows printed so far") << "[SUM(<frxDsDetail.\"SubTotal\">)]"
+                                                << "30" << QStringList{};
+    QTest::newRow("SUM with a band name") << "[SUM(<frxDsDetail.\"SubTotal\">,MasterData1)]"
+                                          << "30" << QStringList{};
+    QTest::newRow("quoted text in a pattern") << "[FormatFloat('0.0'' m''', 5)]"
+                                              << "5.0 m" << QStringList{};
+    QTest::newRow("unclosed bracket printed") << "a[b"
+                                              << "a[b" << QStringList{};
+    QTest::newRow("unknown column") << "x[frxDsMain.\"Nope\"]y"
+                                    << "xy" << QStringList{"[frxDsMain.\"Nope\"]"};
+    QTest::newRow("unknown data source") << "[frxDsOther.\"A\"]"
+                                         << "" << QStringList{"[frxDsOther.\"A\"]"};
+    QTest::newRow("script is not run") << "[ShowMessage('x')]"
+                                       << "" << QStringList{"[ShowMessage('x')]"};
+    QTest::newRow("garbage") << "[1 +]"
+                             << "" << QStringList{"[1 +]"};
 }
 
 void TestReport::expandText()
@@ -512,19 +557,20 @@ void TestReport::expandText()
 void TestReport::layout_stacksBandsByKind()
 {
     // written in an order unlike the printed one, with designer positions that mislead
-    const ReportTemplate t = load(reportXml(
-        band("TfrxPageFooter", "PF", 5, "pagefooter") + band("TfrxReportSummary", "S", 5, "summary") +
-        band("TfrxFooter", "F", 5, "footer") + band("TfrxMasterData", "D", 5, "[frxDsDetail.\"Name\"]",
-                                                   "DataSet=\"frxDsDetail\"") +
-        band("TfrxHeader", "H", 5, "header") + band("TfrxPageHeader", "PH", 5, "pageheader") +
-        band("TfrxReportTitle", "T", 5, "title")));
+    const ReportTemplate t =
+        load(reportXml(band("TfrxPageFooter", "PF", 5, "pagefooter") +
+                       band("TfrxReportSummary", "S", 5, "summary") + band("TfrxFooter", "F", 5, "footer") +
+                       band("TfrxMasterData", "D", 5, "[frxDsDetail.\"Name\"]", "DataSet=\"frxDsDetail\"") +
+                       band("TfrxHeader", "H", 5, "header") + band("TfrxPageHeader", "PH", 5, "pageheader") +
+                       band("TfrxReportTitle", "T", 5, "title")));
     ReportData data;
     data.setDataSet("frxDsDetail", rows("Name", 2));
     const auto doc = LayoutReport(t, data);
     QVERIFY2(doc.ok(), qPrintable(doc.error()));
     QCOMPARE(doc->pages.size(), 1);
     const DocumentPage& page = doc->pages[0];
-    QCOMPARE(textsOf(page), (QStringList{"title", "pageheader", "header", "R1", "R2", "footer", "summary", "pagefooter"}));
+    QCOMPARE(textsOf(page),
+             (QStringList{"title", "pageheader", "header", "R1", "R2", "footer", "summary", "pagefooter"}));
     QCOMPARE(textItem(page, "title")->rect.top(), 10 + 2 / kPxPerMm); // top margin + gap
     // the page footer ends on the bottom margin
     const DrawItem* footer = textItem(page, "pagefooter");
@@ -537,17 +583,19 @@ void TestReport::layout_breaksPagesAboveThePageFooter()
 {
     // body 80 mm: title 10 + page header 10 + header 10 + page footer 10 leaves 40 mm = 4 rows on page 1;
     // later pages: page header 10 + header again 10 + footer 10 leave 50 mm = 5 rows
-    const ReportTemplate t = load(reportXml(
-        band("TfrxReportTitle", "T", 10, "title") + band("TfrxPageHeader", "PH", 10, "ph[Page#]/[TotalPages#]") +
-        band("TfrxHeader", "H", 10, "header", "ReprintOnNewPage=\"True\"") +
-        band("TfrxMasterData", "D", 10, "[frxDsDetail.\"Name\"]", "DataSetName=\"frxDsDetail\"") +
-        band("TfrxFooter", "F", 10, "footer") + band("TfrxPageFooter", "PF", 10, "pf[Page#]")));
+    const ReportTemplate t = load(
+        reportXml(band("TfrxReportTitle", "T", 10, "title") +
+                  band("TfrxPageHeader", "PH", 10, "ph[Page#]/[TotalPages#]") +
+                  band("TfrxHeader", "H", 10, "header", "ReprintOnNewPage=\"True\"") +
+                  band("TfrxMasterData", "D", 10, "[frxDsDetail.\"Name\"]", "DataSetName=\"frxDsDetail\"") +
+                  band("TfrxFooter", "F", 10, "footer") + band("TfrxPageFooter", "PF", 10, "pf[Page#]")));
     ReportData data;
     data.setDataSet("frxDsDetail", rows("Name", 10));
     const auto doc = LayoutReport(t, data);
     QVERIFY2(doc.ok(), qPrintable(doc.error()));
     QCOMPARE(doc->pages.size(), 3);
-    QCOMPARE(textsOf(doc->pages[0]), (QStringList{"title", "ph1/3", "header", "R1", "R2", "R3", "R4", "pf1"}));
+    QCOMPARE(textsOf(doc->pages[0]),
+             (QStringList{"title", "ph1/3", "header", "R1", "R2", "R3", "R4", "pf1"}));
     QCOMPARE(textsOf(doc->pages[1]), (QStringList{"ph2/3", "header", "R5", "R6", "R7", "R8", "R9", "pf2"}));
     QCOMPARE(textsOf(doc->pages[2]), (QStringList{"ph3/3", "header", "R10", "footer", "pf3"}));
     // nothing drawn below the page footer's top except the footer itself
@@ -578,10 +626,10 @@ void TestReport::layout_padRows()
     QFETCH(QList<int>, rowsPerPage);
     QFETCH(QList<int>, filledPerPage);
     // 5 mm rows: 16 fit on a page, so only PadRows breaks pages here
-    const ReportTemplate t = load(reportXml(
-        band("TfrxMasterData", "D", 5, "[frxDsDetail.\"Name\"]",
-             QStringLiteral("DataSetName=\"frxDsDetail\" PadRows=\"%1\"").arg(padRows)) +
-        band("TfrxFooter", "F", 5, "footer")));
+    const ReportTemplate t =
+        load(reportXml(band("TfrxMasterData", "D", 5, "[frxDsDetail.\"Name\"]",
+                            QStringLiteral("DataSetName=\"frxDsDetail\" PadRows=\"%1\"").arg(padRows)) +
+                       band("TfrxFooter", "F", 5, "footer")));
     ReportData data;
     data.setDataSet("frxDsDetail", rows("Name", rowCount));
     const auto doc = LayoutReport(t, data);
@@ -602,8 +650,7 @@ void TestReport::layout_padRows()
 
 void TestReport::layout_rowCountWithoutDataSource()
 {
-    const ReportTemplate t =
-        load(reportXml(band("TfrxMasterData", "D", 5, "行[Line#]", "RowCount=\"3\"")));
+    const ReportTemplate t = load(reportXml(band("TfrxMasterData", "D", 5, "行[Line#]", "RowCount=\"3\"")));
     const auto doc = LayoutReport(t, ReportData{});
     QVERIFY2(doc.ok(), qPrintable(doc.error()));
     QCOMPARE(textsOf(doc->pages[0]), (QStringList{"行1", "行2", "行3"}));
@@ -623,8 +670,8 @@ void TestReport::layout_sumRunsOverPrintedRows()
 
 void TestReport::layout_copies()
 {
-    const QByteArray xml = reportXml(band("TfrxReportTitle", "T", 10, "[CopyName]第[Page#]页"), {},
-                                     "PrintOptions.Copies=\"2\"");
+    const QByteArray xml =
+        reportXml(band("TfrxReportTitle", "T", 10, "[CopyName]第[Page#]页"), {}, "PrintOptions.Copies=\"2\"");
     const ReportTemplate t = load(xml);
     auto doc = LayoutReport(t, ReportData{});
     QVERIFY(doc.ok());
@@ -642,7 +689,8 @@ void TestReport::layout_copies()
     once.repeatCopies = false;
     QCOMPARE(LayoutReport(t, ReportData{}, once)->pages.size(), 1);
 
-    const auto many = LayoutReport(load(QByteArray(xml).replace("Copies=\"2\"", "Copies=\"999\"")), ReportData{});
+    const auto many =
+        LayoutReport(load(QByteArray(xml).replace("Copies=\"2\"", "Copies=\"999\"")), ReportData{});
     QVERIFY(many.ok());
     QCOMPARE(many->pages.size(), kMaxCopies);
     QVERIFY(many->notices.join('\n').contains(QStringLiteral("份数 999")));
@@ -651,9 +699,10 @@ void TestReport::layout_copies()
 void TestReport::layout_bandsThatCannotFit_areRefused()
 {
     // each band fits the page alone, but page header + header + row do not fit together
-    const ReportTemplate t = load(reportXml(
-        band("TfrxPageHeader", "PH", 40, "ph") + band("TfrxHeader", "H", 30, "h", "ReprintOnNewPage=\"True\"") +
-        band("TfrxMasterData", "D", 20, "[frxDsDetail.\"Name\"]", "DataSetName=\"frxDsDetail\"")));
+    const ReportTemplate t = load(
+        reportXml(band("TfrxPageHeader", "PH", 40, "ph") +
+                  band("TfrxHeader", "H", 30, "h", "ReprintOnNewPage=\"True\"") +
+                  band("TfrxMasterData", "D", 20, "[frxDsDetail.\"Name\"]", "DataSetName=\"frxDsDetail\"")));
     QVERIFY(!t.pages.isEmpty());
     ReportData data;
     data.setDataSet("frxDsDetail", rows("Name", 100000));
@@ -662,8 +711,8 @@ void TestReport::layout_bandsThatCannotFit_areRefused()
     QVERIFY2(doc.error().contains("“D”"), qPrintable(doc.error()));
 
     // fitting rows of an endless data source stop at the page limit instead of eating memory
-    const ReportTemplate small = load(reportXml(
-        band("TfrxMasterData", "D", 40, "[frxDsDetail.\"Name\"]", "DataSetName=\"frxDsDetail\"")));
+    const ReportTemplate small = load(
+        reportXml(band("TfrxMasterData", "D", 40, "[frxDsDetail.\"Name\"]", "DataSetName=\"frxDsDetail\"")));
     data.setDataSet("frxDsDetail", rows("Name", 2 * kMaxDocumentPages + 2));
     const auto big = LayoutReport(small, data);
     QVERIFY(!big.ok());
@@ -672,7 +721,8 @@ void TestReport::layout_bandsThatCannotFit_areRefused()
 
 void TestReport::layout_unknownObject_isSkippedWithANotice()
 {
-    const ReportTemplate t = load(reportXml(R"(<TfrxReportTitle Name="T" Left="0" Top="0" Width="300" Height="40">
+    const ReportTemplate t =
+        load(reportXml(R"(<TfrxReportTitle Name="T" Left="0" Top="0" Width="300" Height="40">
         <TfrxBarCodeView Name="Bar" Left="0" Top="0" Width="10" Height="10"/>
         <TfrxMemoView Name="M" Left="0" Top="0" Width="100" Height="20" Text="[Nope]"/>
         </TfrxReportTitle>)"));
@@ -699,10 +749,11 @@ void TestReport::frame_sides()
 {
     QFETCH(int, sides);
     QFETCH(QStringList, lines);
-    const ReportTemplate t = load(reportXml(QStringLiteral(R"(<TfrxReportTitle Name="T" Left="0" Top="0" Width="300" Height="40">
+    const ReportTemplate t =
+        load(reportXml(QStringLiteral(R"(<TfrxReportTitle Name="T" Left="0" Top="0" Width="300" Height="40">
         <TfrxMemoView Name="M" Left="37.795275591" Top="18.897637795" Width="75.590551182" Height="37.795275591"
             Frame.Typ="%1" Frame.Width="2" Frame.Color="255" Text="x"/></TfrxReportTitle>)")
-                                                .arg(sides)));
+                           .arg(sides)));
     const auto doc = LayoutReport(t, ReportData{});
     QVERIFY(doc.ok());
     // the memo spans 20..40 mm across and 15..25 mm down the page
@@ -713,7 +764,8 @@ void TestReport::frame_sides()
         QCOMPARE(item.color, QColor(Qt::red));
         QVERIFY(qAbs(item.lineWidth - 2 / kPxPerMm) < 1e-9);
         auto near = [](double a, double b) { return qAbs(a - b) < 1e-6; };
-        if (near(item.from.x(), 20) && near(item.to.x(), 20) && near(item.from.y(), 15) && near(item.to.y(), 25))
+        if (near(item.from.x(), 20) && near(item.to.x(), 20) && near(item.from.y(), 15) &&
+            near(item.to.y(), 25))
             found << "left";
         else if (near(item.from.x(), 40) && near(item.to.x(), 40))
             found << "right";
@@ -752,7 +804,8 @@ void TestReport::paint_rotatedText_runsDownThePage()
     page.items = {text};
     const QImage turned = RenderPageToImage(page, 100);
     const QRect turnedBox = inkBox(turned);
-    QVERIFY2(turnedBox.height() > 3 * turnedBox.width(), qPrintable(QStringLiteral("%1×%2").arg(turnedBox.width()).arg(turnedBox.height())));
+    QVERIFY2(turnedBox.height() > 3 * turnedBox.width(),
+             qPrintable(QStringLiteral("%1×%2").arg(turnedBox.width()).arg(turnedBox.height())));
     // inside the memo's box
     const double dpm = 100 / 25.4;
     QVERIFY(turnedBox.left() >= 25 * dpm - 1 && turnedBox.right() <= 35 * dpm + 1);

@@ -29,25 +29,34 @@ ReportData receipt(int lines, double* total)
     setting.addRow({1, "", QStringLiteral("澜 石 软 件"), QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"),
                     QStringLiteral("欢迎您再次光临！\r\n地址：杭州市西湖区")});
     data.setDataSet("frxDsSetting", setting);
-    ReportDataSet detail({"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal", "Remark",
-                          "Money1", "Money2", "Money3", "Money4", "Money5", "Money6", "Money7", "Money8", "Money9"});
+    ReportDataSet detail({"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal",
+                          "Remark", "Money1", "Money2", "Money3", "Money4", "Money5", "Money6", "Money7",
+                          "Money8", "Money9"});
     *total = 0;
     for (int i = 1; i <= lines; ++i) {
         const double price = 1000 + i * 11.25;
         const double num = i;
         const double sub = MoneyText(price * num).toDouble();
         *total += sub;
-        QVariantList row{i, i, "SK-PDF-0042", QStringLiteral("商品%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("件"),
-                         price, num, sub, QString()};
+        QVariantList row{i,
+                         i,
+                         "SK-PDF-0042",
+                         QStringLiteral("商品%1").arg(i, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("件"),
+                         price,
+                         num,
+                         sub,
+                         QString()};
         for (int k : kMoneyCharIndex)
             row.append(MoneyColumnChar(MoneyText(sub), k));
         detail.addRow(row);
     }
     data.setDataSet("frxDsDetail", detail);
-    ReportDataSet main({"ID", "ReceiptNO", "ReceiptDate", "PayUnit", "PayType", "Accountant", "Payee", "TotalMoney",
-                        "TotalMoneyBig", "Remark"});
+    ReportDataSet main({"ID", "ReceiptNO", "ReceiptDate", "PayUnit", "PayType", "Accountant", "Payee",
+                        "TotalMoney", "TotalMoneyBig", "Remark"});
     main.addRow({7, "SK-PDF-0042", "2015-09-13 10:24:00", QStringLiteral("明远贸易"), QStringLiteral("现金"),
-                 QStringLiteral("王会计"), QStringLiteral("李收款"), *total, AmountToCapitals(*total), QString()});
+                 QStringLiteral("王会计"), QStringLiteral("李收款"), *total, AmountToCapitals(*total),
+                 QString()});
     data.setDataSet("frxDsMain", main);
     return data;
 }
@@ -93,7 +102,8 @@ void TestReportPdf::tenLines_thirdsFixedRows_twoPagesOfEightRows()
         QFAIL("pdftotext (poppler-utils) is not installed");
     test::TestFolder folder(false);
     QVERIFY(folder.isValid());
-    const auto report = LoadTemplate(TemplateFile(folder.paths().templateDir(), QStringLiteral("三等分（固定行数）")));
+    const auto report =
+        LoadTemplate(TemplateFile(folder.paths().templateDir(), QStringLiteral("三等分（固定行数）")));
     QVERIFY2(report.ok(), qPrintable(report.error()));
     QCOMPARE(report->pages[0].pageSizeMm(), QSizeF(218, 130));
 

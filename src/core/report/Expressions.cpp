@@ -11,8 +11,8 @@ namespace {
 /// `ds."Column"`, `ds.Column` or either between "<" and ">".
 const QRegularExpression& columnPattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^<?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*(?:\"([^\"]*)\"|([A-Za-z_][A-Za-z0-9_]*))\\s*>?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^<?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*(?:\"([^\"]*)\"|([A-Za-z_][A-Za-z0-9_]*))\\s*>?$"));
     return re;
 }
 

@@ -240,7 +240,8 @@ QString FormatNumber(const QString& pattern, double value)
         QString digits = fixedDigits(value, decimals);
         if (kind == 'n') {
             const qsizetype dot = digits.indexOf('.');
-            digits = groupThousands(dot < 0 ? digits : digits.left(dot)) + (dot < 0 ? QString() : digits.mid(dot));
+            digits =
+                groupThousands(dot < 0 ? digits : digits.left(dot)) + (dot < 0 ? QString() : digits.mid(dot));
         }
         const bool negative = value < 0 && digits.contains(QRegularExpression("[1-9]"));
         text = (negative ? QStringLiteral("-") : QString()) + digits;

@@ -18,10 +18,10 @@ namespace lanshi::report {
 struct DrawItem {
     enum class Kind { Text, Line, Rectangle, RoundRectangle, Ellipse, Image };
     Kind kind = Kind::Text;
-    QRectF rect;       ///< text box, shape or picture box
-    QPointF from, to;  ///< line ends
-    QColor color;      ///< text colour, line colour, shape outline (invalid: none)
-    QColor fill;       ///< shape fill (invalid: none)
+    QRectF rect;               ///< text box, shape or picture box
+    QPointF from, to;          ///< line ends
+    QColor color;              ///< text colour, line colour, shape outline (invalid: none)
+    QColor fill;               ///< shape fill (invalid: none)
     double lineWidth = 0.2646; ///< mm
     LineStyle lineStyle = LineStyle::Solid;
 

@@ -31,9 +31,9 @@ double mm(double px)
 /// Lays out one copy of one template page; shared state lives in the caller.
 class PageLayouter final {
 public:
-    PageLayouter(const ReportPage& page, const ReportData& data, ExpressionContext& context, ReportDocument& doc,
-                 QSet<QString>& unrecognised, QSet<QString>& skipped, QHash<const ReportObject*, QImage>& images,
-                 QString& error)
+    PageLayouter(const ReportPage& page, const ReportData& data, ExpressionContext& context,
+                 ReportDocument& doc, QSet<QString>& unrecognised, QSet<QString>& skipped,
+                 QHash<const ReportObject*, QImage>& images, QString& error)
         : m_page(page), m_data(data), m_context(context), m_doc(doc), m_unrecognised(unrecognised),
           m_skipped(skipped), m_images(images), m_error(error)
     {
@@ -48,8 +48,9 @@ public:
             m_bands[int(b.kind)].append(&b);
         }
         for (auto& list : m_bands)
-            std::stable_sort(list.begin(), list.end(),
-                             [](const ReportBand* a, const ReportBand* b) { return a->geometry.top() < b->geometry.top(); });
+            std::stable_sort(list.begin(), list.end(), [](const ReportBand* a, const ReportBand* b) {
+                return a->geometry.top() < b->geometry.top();
+            });
         for (const ReportBand* b : m_bands[int(BandKind::PageFooter)])
             m_footerHeight += mm(b->geometry.height());
     }
@@ -132,13 +133,15 @@ private:
     {
         if (!fits(band)) {
             if (m_fresh) {
-                m_error = QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面").arg(band.name);
+                m_error =
+                    QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面").arg(band.name);
                 return false;
             }
             if (!newPage())
                 return false;
             if (!fits(band)) {
-                m_error = QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面").arg(band.name);
+                m_error =
+                    QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面").arg(band.name);
                 return false;
             }
         }
@@ -213,8 +216,8 @@ private:
 
     QRectF rectOf(const ReportObject& o, QPointF origin) const
     {
-        return QRectF(origin.x() + mm(o.geometry.left()), origin.y() + mm(o.geometry.top()), mm(o.geometry.width()),
-                      mm(o.geometry.height()));
+        return QRectF(origin.x() + mm(o.geometry.left()), origin.y() + mm(o.geometry.top()),
+                      mm(o.geometry.width()), mm(o.geometry.height()));
     }
 
     void drawFrame(const ReportObject& o, const QRectF& r, QList<DrawItem>& items) const
@@ -390,7 +393,8 @@ bool mentionsTotalPages(const ReportTemplate& report)
 
 } // namespace
 
-Outcome<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data, const LayoutOptions& options)
+Outcome<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
+                                     const LayoutOptions& options)
 {
     ReportDocument doc;
     QStringList copyNames = options.copyNames;

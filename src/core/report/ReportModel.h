@@ -19,7 +19,7 @@ struct XmlNode {
     QString name;
     QList<XmlAttribute> attributes;
     std::vector<XmlNode> children; ///< a standard vector: QList cannot compare a type inside itself
-    QString text; ///< character data inside the element, when it has any besides blanks
+    QString text;                  ///< character data inside the element, when it has any besides blanks
 
     bool operator==(const XmlNode&) const = default;
 };
@@ -113,7 +113,16 @@ struct ReportObject {
 };
 
 /// How a band is placed; Unknown bands are kept and not printed.
-enum class BandKind { ReportTitle, PageHeader, Header, MasterData, Footer, ReportSummary, PageFooter, Unknown };
+enum class BandKind {
+    ReportTitle,
+    PageHeader,
+    Header,
+    MasterData,
+    Footer,
+    ReportSummary,
+    PageFooter,
+    Unknown
+};
 
 struct ReportBand {
     BandKind kind = BandKind::MasterData;

@@ -14,8 +14,7 @@ struct ReportError {
 
 /// Either a value or the error that prevented it. The engine's entry points return it so that
 /// no failure of a template file ever travels as an exception or an empty page.
-template <typename T>
-class Outcome final {
+template <typename T> class Outcome final {
 public:
     Outcome(T value) : m_data(std::move(value)) {}
     Outcome(ReportError error) : m_data(std::move(error)) {}

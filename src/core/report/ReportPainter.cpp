@@ -24,7 +24,8 @@ const QString kSansCjk = QStringLiteral("Noto Sans CJK SC");
 
 bool serifLike(const QString& name)
 {
-    static const QStringList hints{"宋", "仿宋", "楷", "明", "song", "fang", "kai", "ming", "times", "serif", "georgia"};
+    static const QStringList hints{"宋",  "仿宋", "楷",    "明",    "song",   "fang",
+                                   "kai", "ming", "times", "serif", "georgia"};
     const QString lower = name.toLower();
     if (lower.contains(QLatin1String("sans")))
         return false;
@@ -99,8 +100,8 @@ void drawText(QPainter& painter, const DrawItem& item, double sx, double sy, QPo
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace('\r', '\n');
 
-    const QRectF r((item.rect.left() + offset.x()) * sx, (item.rect.top() + offset.y()) * sy, item.rect.width() * sx,
-                   item.rect.height() * sy);
+    const QRectF r((item.rect.left() + offset.x()) * sx, (item.rect.top() + offset.y()) * sy,
+                   item.rect.width() * sx, item.rect.height() * sy);
     if (item.rotation == 0) {
         painter.drawText(r, flags, text);
         return;
@@ -361,7 +362,8 @@ Outcome<Done> RenderToPdf(const ReportDocument& document, const QString& path, c
         return ReportError{bytes.error()};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return ReportError{QStringLiteral("PDF 文件无法写入: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
+        return ReportError{
+            QStringLiteral("PDF 文件无法写入: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
     return Done{};
 }
 

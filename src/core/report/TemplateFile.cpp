@@ -89,7 +89,8 @@ struct TreeBuilder {
 /// Reads typed attributes of one element; what is not taken stays for write-back.
 class Attributes final {
 public:
-    Attributes(const XmlNode& node, QString* error) : m_node(node), m_used(node.attributes.size()), m_error(error)
+    Attributes(const XmlNode& node, QString* error)
+        : m_node(node), m_used(node.attributes.size()), m_error(error)
     {
     }
 
@@ -136,8 +137,7 @@ public:
         out = d;
     }
 
-    template <typename Int>
-    void integer(const QString& name, Int& out, qint64 low, qint64 high)
+    template <typename Int> void integer(const QString& name, Int& out, qint64 low, qint64 high)
     {
         const auto v = take(name);
         if (!v)
@@ -173,8 +173,7 @@ public:
     }
 
     /// Takes the attribute when its value is one of the names; an unknown value stays unread.
-    template <typename E>
-    void choice(const QString& name, E& out, const QList<std::pair<QString, E>>& names)
+    template <typename E> void choice(const QString& name, E& out, const QList<std::pair<QString, E>>& names)
     {
         for (int i = 0; i < m_node.attributes.size(); ++i) {
             if (m_used[i] || m_node.attributes[i].first.compare(name, Qt::CaseInsensitive) != 0)
@@ -222,8 +221,10 @@ private:
     QString* m_error;
 };
 
-const QList<std::pair<QString, HAlign>> kHAligns{
-    {"haLeft", HAlign::Left}, {"haCenter", HAlign::Center}, {"haRight", HAlign::Right}, {"haBlock", HAlign::Block}};
+const QList<std::pair<QString, HAlign>> kHAligns{{"haLeft", HAlign::Left},
+                                                 {"haCenter", HAlign::Center},
+                                                 {"haRight", HAlign::Right},
+                                                 {"haBlock", HAlign::Block}};
 const QList<std::pair<QString, VAlign>> kVAligns{
     {"vaTop", VAlign::Top}, {"vaCenter", VAlign::Center}, {"vaBottom", VAlign::Bottom}};
 const QList<std::pair<QString, LineStyle>> kLineStyles{
@@ -236,13 +237,11 @@ const QList<std::pair<QString, FormatKind>> kFormatKinds{
 
 const QHash<QString, BandKind>& bandKinds()
 {
-    static const QHash<QString, BandKind> kinds{{"TfrxReportTitle", BandKind::ReportTitle},
-                                                {"TfrxPageHeader", BandKind::PageHeader},
-                                                {"TfrxHeader", BandKind::Header},
-                                                {"TfrxMasterData", BandKind::MasterData},
-                                                {"TfrxFooter", BandKind::Footer},
-                                                {"TfrxReportSummary", BandKind::ReportSummary},
-                                                {"TfrxPageFooter", BandKind::PageFooter}};
+    static const QHash<QString, BandKind> kinds{
+        {"TfrxReportTitle", BandKind::ReportTitle}, {"TfrxPageHeader", BandKind::PageHeader},
+        {"TfrxHeader", BandKind::Header},           {"TfrxMasterData", BandKind::MasterData},
+        {"TfrxFooter", BandKind::Footer},           {"TfrxReportSummary", BandKind::ReportSummary},
+        {"TfrxPageFooter", BandKind::PageFooter}};
     return kinds;
 }
 
@@ -264,8 +263,9 @@ QString elementName(ObjectKind kind)
 QByteArray imageInPropData(const QString& hex)
 {
     const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    static const QList<QByteArray> signatures{QByteArray("\x89PNG\r\n\x1a\n", 8), QByteArray("\xFF\xD8\xFF", 3),
-                                              QByteArray("GIF8"), QByteArray("BM")};
+    static const QList<QByteArray> signatures{QByteArray("\x89PNG\r\n\x1a\n", 8),
+                                              QByteArray("\xFF\xD8\xFF", 3), QByteArray("GIF8"),
+                                              QByteArray("BM")};
     qsizetype best = -1;
     for (const QByteArray& s : signatures) {
         const qsizetype at = bytes.indexOf(s);
@@ -394,9 +394,11 @@ ReportBand readBand(const XmlNode& node, QString* error)
     a.integer("PadRows", b.padRows, 0, std::numeric_limits<int>::max());
     a.boolean("ReprintOnNewPage", b.reprintOnNewPage);
     if (error->isEmpty() && b.padRows > kMaxPadRows)
-        *error = QStringLiteral("带区 “%1” 的固定行数 %2 超过上限 %3").arg(b.name).arg(b.padRows).arg(kMaxPadRows);
+        *error =
+            QStringLiteral("带区 “%1” 的固定行数 %2 超过上限 %3").arg(b.name).arg(b.padRows).arg(kMaxPadRows);
     if (error->isEmpty() && b.rowCount > kMaxRowCount)
-        *error = QStringLiteral("带区 “%1” 的行数 %2 超过上限 %3").arg(b.name).arg(b.rowCount).arg(kMaxRowCount);
+        *error =
+            QStringLiteral("带区 “%1” 的行数 %2 超过上限 %3").arg(b.name).arg(b.rowCount).arg(kMaxRowCount);
     b.otherAttributes = a.rest();
     for (const XmlNode& child : node.children)
         b.objects.append(readObject(child, error));
@@ -422,9 +424,13 @@ ReportPage readPage(const XmlNode& node, QString* error)
         return p;
     const QSizeF size = p.pageSizeMm();
     if (p.paperWidth < 10 || p.paperHeight < 10)
-        *error = QStringLiteral("页面 “%1” 的纸张大小 %2 × %3 毫米不可用").arg(p.name).arg(p.paperWidth).arg(p.paperHeight);
+        *error = QStringLiteral("页面 “%1” 的纸张大小 %2 × %3 毫米不可用")
+                     .arg(p.name)
+                     .arg(p.paperWidth)
+                     .arg(p.paperHeight);
     else if (p.leftMargin < 0 || p.rightMargin < 0 || p.topMargin < 0 || p.bottomMargin < 0 ||
-             p.leftMargin + p.rightMargin >= size.width() - 1 || p.topMargin + p.bottomMargin >= size.height() - 1)
+             p.leftMargin + p.rightMargin >= size.width() - 1 ||
+             p.topMargin + p.bottomMargin >= size.height() - 1)
         *error = QStringLiteral("页面 “%1” 的页边距不留可打印的地方").arg(p.name);
     if (!error->isEmpty())
         return p;
@@ -630,7 +636,8 @@ Outcome<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& nam
     if (!root)
         return ReportError{cannotOpen(name, builder.error)};
     if (root->name != kRoot)
-        return ReportError{cannotOpen(name, QStringLiteral("这不是收据模板：根元素是 %1，不是 %2").arg(root->name, kRoot))};
+        return ReportError{
+            cannotOpen(name, QStringLiteral("这不是收据模板：根元素是 %1，不是 %2").arg(root->name, kRoot))};
 
     QString error;
     ReportTemplate report;
@@ -689,10 +696,12 @@ Outcome<Done> SaveTemplate(const ReportTemplate& report, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ReportError{QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
+        return ReportError{
+            QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
     file.write(WriteTemplate(report));
     if (!file.commit())
-        return ReportError{QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
+        return ReportError{
+            QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
     return Done{};
 }
 
