@@ -132,6 +132,7 @@ private slots:
     void layout_copies();
     void layout_bandsThatCannotFit_areRefused();
     void layout_unknownObject_isSkippedWithANotice();
+    void layout_dataFieldAndNamedPicture();
     void frame_sides_data();
     void frame_sides();
 
@@ -730,6 +731,44 @@ void TestReport::layout_unknownObject_isSkippedWithANotice()
     QVERIFY(doc.ok());
     QCOMPARE(doc->notices, (QStringList{QStringLiteral("模板表达式无法识别: [Nope]"),
                                         QStringLiteral("模板中的对象未打印: TfrxBarCodeView Bar")}));
+}
+
+void TestReport::layout_dataFieldAndNamedPicture()
+{
+    QImage red(8, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const ReportTemplate t =
+        load(reportXml(QStringLiteral(R"(<TfrxReportTitle Name="T" Left="0" Top="0" Width="300" Height="60">
+        <TfrxPictureView Name="PicLogo" Left="0" Top="0" Width="80" Height="40" Picture.PropData="%1"/>
+        <TfrxMemoView Name="M" Left="100" Top="0" Width="100" Height="20" DataSetName="frxDsMain" DataField="totalmoney"
+            DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2n" Text="ignored"/>
+        </TfrxReportTitle>)")
+                           .arg(QString::fromLatin1(png.toHex()))));
+    ReportData data;
+    ReportDataSet main({"TotalMoney"});
+    main.addRow({1234.5});
+    data.setDataSet("frxDsMain", main);
+    auto pictureOf = [](const ReportDocument& doc) {
+        for (const DrawItem& item : doc.pages[0].items)
+            if (item.kind == DrawItem::Kind::Image)
+                return item.image;
+        return QImage();
+    };
+    auto doc = LayoutReport(t, data);
+    QVERIFY(doc.ok());
+    QCOMPARE(textsOf(doc->pages[0]), QStringList{"1,234.50"});
+    QCOMPARE(pictureOf(*doc).pixelColor(1, 1), QColor(Qt::red)); // the template's own picture
+
+    QImage blue(8, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    data.setImage("piclogo", blue); // the logo of the print settings, name in any letter case
+    doc = LayoutReport(t, data);
+    QVERIFY(doc.ok());
+    QCOMPARE(pictureOf(*doc).pixelColor(1, 1), QColor(Qt::blue));
 }
 
 void TestReport::frame_sides_data()
