@@ -87,6 +87,13 @@ private:
     QString beginNumber() const { return ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()); }
     void doubleClickListRow(int row);
     QStringList tips() const;
+    /// The listing tests make a template folder of their own files.
+    void removeShippedTemplates() const
+    {
+        QDir dir(m_folder->paths().templateDir());
+        for (const QString& name : dir.entryList({"*.fr3"}, QDir::Files))
+            QVERIFY(dir.remove(name));
+    }
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<Database> m_db;
@@ -199,6 +206,7 @@ QStringList TestFrmPrint::tips() const
 
 void TestFrmPrint::formShow_fillsHeaderBoxesNumberTemplatesAndList()
 {
+    removeShippedTemplates();
     for (const QString name : {"三等分（固定行数）.fr3", "A4纸张（固定行数）.fr3", "old.FR3"}) {
         QFile f(QDir(m_folder->paths().templateDir()).filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -628,6 +636,7 @@ void TestFrmPrint::listFilterChoice_isWrittenAndListed()
 
 void TestFrmPrint::templateDropDown_listsAgainAndSelectsFirst()
 {
+    removeShippedTemplates();
     for (const QString name : {"b.fr3", "c.fr3"}) {
         QFile f(QDir(m_folder->paths().templateDir()).filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));

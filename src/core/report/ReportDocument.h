@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ReportModel.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace lanshi::report {
+
+/// One thing to draw on a laid-out page; every position and size in millimetres from the
+/// page's top left corner.
+struct DrawItem {
+    enum class Kind { Text, Line, Rectangle, RoundRectangle, Ellipse, Image };
+    Kind kind = Kind::Text;
+    QRectF rect;               ///< text box, shape or picture box
+    QPointF from, to;          ///< line ends
+    QColor color;              ///< text colour, line colour, shape outline (invalid: none)
+    QColor fill;               ///< shape fill (invalid: none)
+    double lineWidth = 0.2646; ///< mm
+    LineStyle lineStyle = LineStyle::Solid;
+
+    // Text
+    QString text;
+    QString fontName; ///< as the template names it; mapped to an installed font when painted
+    double pointSize = 9;
+    int fontStyle = 0; ///< FontStyleBit
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = true;
+    int rotation = 0; ///< degrees counter-clockwise
+
+    // Image
+    QImage image;
+    bool stretched = true;
+    bool keepAspectRatio = true;
+    bool center = false;
+};
+
+struct DocumentPage {
+    QSizeF sizeMm;
+    QList<DrawItem> items;
+};
+
+/// A laid-out report: its pages, and what the preview should tell once (objects skipped,
+/// expressions not understood, limits applied).
+struct ReportDocument {
+    QList<DocumentPage> pages;
+    QStringList notices;
+};
+
+} // namespace lanshi::report

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ReportData.h"
+#include "ReportDocument.h"
+#include "ReportModel.h"
+#include "ReportOutcome.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace lanshi::report {
+
+struct LayoutOptions {
+    /// One copy per name with [CopyName] printing it; when empty, the template's copies.
+    QStringList copyNames;
+    /// Whether the template's copies repeat the pages (a printer may make copies itself).
+    bool repeatCopies = true;
+    /// [Date] and [Time]; the current time when not set.
+    QDateTime now;
+};
+
+/// More pages than this are refused: no template or data may exhaust memory.
+inline constexpr int kMaxDocumentPages = 5000;
+/// More copies than this are capped, with a notice.
+inline constexpr int kMaxCopies = 100;
+
+/// Lays out a template filled with data into pages of drawing items. Bands are stacked by kind,
+/// a band that does not fit above the page footer starts a new page, fixed-row forms are padded
+/// with empty ruled rows. Fails with a message when a band cannot fit on any page or the
+/// document would grow beyond kMaxDocumentPages.
+Outcome<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
+                                     const LayoutOptions& options = {});
+
+} // namespace lanshi::report

@@ -1,0 +1,370 @@
+#include "ReportPainter.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringEncoder>
+
+namespace lanshi::report {
+
+namespace {
+
+const QString kSerifCjk = QStringLiteral("Noto Serif CJK SC");
+const QString kSansCjk = QStringLiteral("Noto Sans CJK SC");
+
+bool serifLike(const QString& name)
+{
+    static const QStringList hints{"宋",  "仿宋", "楷",    "明",    "song",   "fang",
+                                   "kai", "ming", "times", "serif", "georgia"};
+    const QString lower = name.toLower();
+    if (lower.contains(QLatin1String("sans")))
+        return false;
+    for (const QString& h : hints)
+        if (lower.contains(h))
+            return true;
+    return false;
+}
+
+Qt::PenStyle penStyle(LineStyle style)
+{
+    switch (style) {
+    case LineStyle::Dash:
+        return Qt::DashLine;
+    case LineStyle::Dot:
+        return Qt::DotLine;
+    case LineStyle::Solid:
+        break;
+    }
+    return Qt::SolidLine;
+}
+
+void drawText(QPainter& painter, const DrawItem& item, double sx, double sy, QPointF offset)
+{
+    QFont font(ResolveFontFamily(item.fontName));
+    // Point sizes are turned into device units by the device's own resolution; scale them so
+    // that they match the units per millimetre used for positions, whatever the device says.
+    const double deviceDpiY = painter.device()->logicalDpiY();
+    const double wantedDpiY = sy * 25.4;
+    font.setPointSizeF(std::max(0.5, item.pointSize * wantedDpiY / deviceDpiY));
+    font.setBold(item.fontStyle & FontBold);
+    font.setItalic(item.fontStyle & FontItalic);
+    font.setUnderline(item.fontStyle & FontUnderline);
+    font.setStrikeOut(item.fontStyle & FontStrikeOut);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Shaping swaps digits for glyphs outside the font's character map, which a PDF then
+    // cannot map back to text (receipt numbers vanished from copied text); CJK and Latin
+    // need no shaping.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    painter.setFont(font);
+    painter.setPen(item.color.isValid() ? item.color : QColor(Qt::black));
+
+    int flags = 0;
+    switch (item.hAlign) {
+    case HAlign::Left:
+        flags |= Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        flags |= Qt::AlignRight;
+        break;
+    case HAlign::Block:
+        flags |= Qt::AlignJustify;
+        break;
+    }
+    switch (item.vAlign) {
+    case VAlign::Top:
+        flags |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        flags |= Qt::AlignVCenter;
+        break;
+    case VAlign::Bottom:
+        flags |= Qt::AlignBottom;
+        break;
+    }
+    if (item.wordWrap)
+        flags |= Qt::TextWordWrap;
+    QString text = item.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace('\r', '\n');
+
+    const QRectF r((item.rect.left() + offset.x()) * sx, (item.rect.top() + offset.y()) * sy,
+                   item.rect.width() * sx, item.rect.height() * sy);
+    if (item.rotation == 0) {
+        painter.drawText(r, flags, text);
+        return;
+    }
+    painter.save();
+    painter.translate(r.center());
+    painter.rotate(-item.rotation); // counter-clockwise on the page
+    const bool quarter = item.rotation == 90 || item.rotation == 270;
+    const QSizeF box = quarter ? QSizeF(r.height(), r.width()) : r.size();
+    painter.drawText(QRectF(QPointF(-box.width() / 2, -box.height() / 2), box), flags, text);
+    painter.restore();
+}
+
+void drawImage(QPainter& painter, const DrawItem& item, const QRectF& r)
+{
+    QRectF target = r;
+    const QSizeF imageSize = item.image.size();
+    if (!item.stretched) {
+        // at the picture's own size (96 dpi pixels), top left or centred
+        const double sx = r.width() / (item.rect.width() * kPxPerMm);
+        const QSizeF natural(imageSize.width() * sx, imageSize.height() * sx);
+        target = QRectF(r.topLeft(), natural);
+        if (item.center)
+            target.moveCenter(r.center());
+    } else if (item.keepAspectRatio && imageSize.width() > 0 && imageSize.height() > 0) {
+        const QSizeF fitted = imageSize.scaled(r.size(), Qt::KeepAspectRatio);
+        target = QRectF(r.topLeft(), fitted);
+        if (item.center)
+            target.moveCenter(r.center());
+    }
+    painter.save();
+    painter.setClipRect(r, Qt::IntersectClip);
+    painter.drawImage(target, item.image);
+    painter.restore();
+}
+
+/// The unified ideograph drawn with the same glyph as a radical character (⽯ → 石, ⻆ → 角),
+/// or 0. CJK fonts share one glyph between them; where several ideographs share it, the one
+/// of the simplified character set wins (户, not 戶).
+char16_t unifiedIdeograph(char16_t radical)
+{
+    static const QHash<char16_t, char16_t> table = [] {
+        QHash<char16_t, char16_t> map;
+        const QRawFont font = QRawFont::fromFont(QFont(kSansCjk));
+        if (font.isValid()) {
+            QHash<quint32, char16_t> radicalByGlyph;
+            for (char16_t r = 0x2E80; r <= 0x2FDF; ++r) {
+                const QList<quint32> g = font.glyphIndexesForString(QString(QChar(r)));
+                if (!g.isEmpty() && g[0] != 0)
+                    radicalByGlyph.insert(g[0], r);
+            }
+            QString ideographs;
+            for (char16_t u = 0x4E00; u <= 0x9FFF; ++u)
+                ideographs.append(QChar(u));
+            const QList<quint32> glyphs = font.glyphIndexesForString(ideographs);
+            auto simplified = [](char16_t u) {
+                QStringEncoder gb2312("GB2312");
+                gb2312.encode(QString(QChar(u)));
+                return gb2312.isValid() && !gb2312.hasError();
+            };
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const auto r = radicalByGlyph.constFind(glyphs[i]);
+                if (r == radicalByGlyph.constEnd())
+                    continue;
+                const char16_t u = char16_t(0x4E00 + i);
+                const auto known = map.constFind(*r);
+                if (known == map.constEnd() || (!simplified(*known) && simplified(u)))
+                    map.insert(*r, u);
+            }
+        }
+        // Without the font, the compatibility decompositions of the Kangxi radicals.
+        for (char16_t r = 0x2F00; r <= 0x2FD5; ++r) {
+            const QString n = QString(QChar(r)).normalized(QString::NormalizationForm_KC);
+            if (!map.contains(r) && n.size() == 1)
+                map.insert(r, n.at(0).unicode());
+        }
+        return map;
+    }();
+    return table.value(radical, 0);
+}
+
+/// Rewrites one "<XXXX>" target code of a ToUnicode map in place when it is a radical.
+void fixTarget(QByteArray& pdf, qsizetype at)
+{
+    bool ok = false;
+    const uint code = pdf.mid(at + 1, 4).toUInt(&ok, 16);
+    if (!ok || code < 0x2E80 || code > 0x2FDF)
+        return;
+    if (const char16_t u = unifiedIdeograph(char16_t(code)))
+        pdf.replace(at + 1, 4, QByteArray::number(uint(u), 16).toUpper().rightJustified(4, '0'));
+}
+
+/// Qt maps each glyph of an embedded font back to the first character that uses it, so
+/// ideographs that share their glyph with a radical come out of the PDF as radicals (石 as ⽯,
+/// 角 as ⻆) when its text is copied or searched. Put the ideographs into the ToUnicode maps;
+/// every code keeps its four digits, so no offset of the file moves.
+void fixToUnicodeMaps(QByteArray& pdf)
+{
+    for (const char* section : {"bfrange", "bfchar"}) {
+        const QByteArray begin = QByteArray("begin") + section, end = QByteArray("end") + section;
+        qsizetype from = 0;
+        while ((from = pdf.indexOf(begin, from)) >= 0) {
+            const qsizetype stop = pdf.indexOf(end, from);
+            if (stop < 0)
+                break;
+            const QList<QByteArray> lines = pdf.mid(from, stop - from).split('\n');
+            qsizetype lineStart = from;
+            for (const QByteArray& line : lines) {
+                QList<qsizetype> codes;
+                for (qsizetype i = 0; (i = line.indexOf('<', i)) >= 0; ++i)
+                    if (i + 5 < line.size() && line[i + 5] == '>')
+                        codes.append(i);
+                const qsizetype bracket = line.indexOf('[');
+                if (bracket >= 0) {
+                    for (qsizetype c : codes)
+                        if (c > bracket)
+                            fixTarget(pdf, lineStart + c);
+                } else if (section[2] == 'c' && codes.size() == 2) {
+                    fixTarget(pdf, lineStart + codes[1]); // <glyph> <code>
+                } else if (codes.size() == 3 && line.mid(codes[0], 6) == line.mid(codes[1], 6)) {
+                    fixTarget(pdf, lineStart + codes[2]); // a range of one glyph
+                }
+                lineStart += line.size() + 1;
+            }
+            from = stop;
+        }
+    }
+}
+
+} // namespace
+
+QString ResolveFontFamily(const QString& templateFontName)
+{
+    static QMutex mutex;
+    static QHash<QString, QString> cache;
+    static QSet<QString> installed;
+    QMutexLocker lock(&mutex);
+    const auto it = cache.constFind(templateFontName);
+    if (it != cache.constEnd())
+        return *it;
+    if (installed.isEmpty()) {
+        const QStringList families = QFontDatabase::families();
+        for (const QString& f : families)
+            installed.insert(f.toLower());
+    }
+    QString family;
+    // Windows Chinese faces are never the installed ones here: always take the Noto CJK face.
+    if (!templateFontName.isEmpty() && installed.contains(templateFontName.toLower()) &&
+        !serifLike(templateFontName))
+        family = templateFontName;
+    else
+        family = serifLike(templateFontName) ? kSerifCjk : kSansCjk;
+    if (!installed.contains(family.toLower()))
+        family = installed.contains(kSansCjk.toLower()) ? kSansCjk : templateFontName;
+    cache.insert(templateFontName, family);
+    return family;
+}
+
+void PaintPage(QPainter& painter, const DocumentPage& page, double sx, double sy, QPointF offset)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const DrawItem& item : page.items) {
+        const QRectF r((item.rect.left() + offset.x()) * sx, (item.rect.top() + offset.y()) * sy,
+                       item.rect.width() * sx, item.rect.height() * sy);
+        QPen pen(Qt::NoPen);
+        if (item.color.isValid() && item.lineWidth > 0) {
+            pen = QPen(item.color, std::max(item.lineWidth * sx, 1.0), penStyle(item.lineStyle));
+            pen.setCapStyle(Qt::SquareCap);
+        }
+        switch (item.kind) {
+        case DrawItem::Kind::Text:
+            drawText(painter, item, sx, sy, offset);
+            break;
+        case DrawItem::Kind::Line:
+            painter.setPen(pen);
+            painter.drawLine(QPointF((item.from.x() + offset.x()) * sx, (item.from.y() + offset.y()) * sy),
+                             QPointF((item.to.x() + offset.x()) * sx, (item.to.y() + offset.y()) * sy));
+            break;
+        case DrawItem::Kind::Rectangle:
+        case DrawItem::Kind::RoundRectangle:
+        case DrawItem::Kind::Ellipse:
+            painter.setPen(pen);
+            painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+            if (item.kind == DrawItem::Kind::Ellipse)
+                painter.drawEllipse(r);
+            else if (item.kind == DrawItem::Kind::RoundRectangle)
+                painter.drawRoundedRect(r, 2 * sx, 2 * sy);
+            else
+                painter.drawRect(r);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case DrawItem::Kind::Image:
+            drawImage(painter, item, r);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+void PaintPage(QPainter& painter, const DocumentPage& page, QPointF offsetMm)
+{
+    const QPaintDevice* device = painter.device();
+    PaintPage(painter, page, device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4, offsetMm);
+}
+
+QImage RenderPageToImage(const DocumentPage& page, double dpi)
+{
+    const double dpm = dpi / 25.4;
+    QImage image(qMax(1, qRound(page.sizeMm.width() * dpm)), qMax(1, qRound(page.sizeMm.height() * dpm)),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpm * 1000));
+    image.setDotsPerMeterY(qRound(dpm * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintPage(painter, page, dpm, dpm);
+    return image;
+}
+
+Outcome<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QString& title)
+{
+    if (document.pages.isEmpty())
+        return ReportError{QStringLiteral("收据没有可打印的页")};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(600);
+    pdf.setCreator(QStringLiteral("澜石票据助手 V3.0"));
+    pdf.setTitle(title);
+    auto layoutFor = [](const DocumentPage& page) {
+        return QPageLayout(QPageSize(page.sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    };
+    pdf.setPageLayout(layoutFor(document.pages.first()));
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return ReportError{QStringLiteral("PDF 文件无法生成")};
+    const double dpm = pdf.resolution() / 25.4;
+    for (qsizetype i = 0; i < document.pages.size(); ++i) {
+        if (i > 0) {
+            pdf.setPageLayout(layoutFor(document.pages[i]));
+            pdf.newPage();
+        }
+        PaintPage(painter, document.pages[i], dpm, dpm);
+    }
+    painter.end();
+    fixToUnicodeMaps(bytes);
+    return bytes;
+}
+
+Outcome<Done> RenderToPdf(const ReportDocument& document, const QString& path, const QString& title)
+{
+    const Outcome<QByteArray> bytes = RenderToPdfBytes(document, title);
+    if (!bytes)
+        return ReportError{bytes.error()};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+        return ReportError{
+            QStringLiteral("PDF 文件无法写入: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
+    return Done{};
+}
+
+} // namespace lanshi::report

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ReportModel.h"
+#include "ReportOutcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace lanshi::report {
+
+/// Reads a template from the bytes of a .fr3 file. name is the file's name as the clerk knows
+/// it; every error message starts "收据模板无法打开: " + name and says what is wrong.
+Outcome<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& name);
+
+/// Reads the template file at path.
+Outcome<ReportTemplate> LoadTemplate(const QString& path);
+
+/// The .fr3 text of a template: everything read is written back, unknown parts unchanged.
+QByteArray WriteTemplate(const ReportTemplate& report);
+
+/// Writes a template file atomically (nothing is left half-written on failure).
+Outcome<Done> SaveTemplate(const ReportTemplate& report, const QString& path);
+
+/// Template files larger than this are refused.
+inline constexpr qint64 kMaxTemplateBytes = 32 * 1024 * 1024;
+
+} // namespace lanshi::report
