@@ -53,8 +53,8 @@ void ShowTip(const QString& text)
 
 QString ErrorReportText(const QString& function, const QString& errorClass, const QString& message)
 {
-    return QStringLiteral("函数名：") + function + QLatin1Char('\r') + QStringLiteral("异常类名：") + errorClass +
-           QLatin1Char('\r') + QStringLiteral("异常信息：") + message;
+    return QStringLiteral("函数名：") + function + QLatin1Char('\r') + QStringLiteral("异常类名：") +
+           errorClass + QLatin1Char('\r') + QStringLiteral("异常信息：") + message;
 }
 
 void ShowErrorReport(const QString& function, const QString& errorClass, const QString& message)

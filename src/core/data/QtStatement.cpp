@@ -89,6 +89,8 @@ public:
         return v.isNull() ? QVariant() : v;
     }
 
+    bool utf8(int, QByteArrayView*) const override { return false; }
+
     QString error() const override { return m_error.isEmpty() ? m_query.lastError().text() : m_error; }
     QString errorClass() const override
     {

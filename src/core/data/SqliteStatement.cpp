@@ -77,8 +77,12 @@ public:
             return QString::number(sqlite3_column_double(m_statement, column), 'g',
                                    QLocale::FloatingPointShortest);
         default: {
-            const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-            return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column)) : QString();
+            // UTF-16 from SQLite gives a string of the exact size; decoding UTF-8 ourselves reserves
+            // a character per byte, three times the room Chinese text needs.
+            const void* data = sqlite3_column_text16(m_statement, column);
+            return data ? QString(static_cast<const QChar*>(data),
+                                  sqlite3_column_bytes16(m_statement, column) / 2)
+                        : QString();
         }
         }
     }
@@ -100,6 +104,15 @@ public:
         default:
             return QVariant(text(column));
         }
+    }
+
+    bool utf8(int column, QByteArrayView* bytes) const override
+    {
+        if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return false;
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        *bytes = QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+        return data != nullptr;
     }
 
     QString error() const override { return m_error; }

@@ -111,4 +111,20 @@ QVariant Statement::value(int column) const
     return m_backend->value(column);
 }
 
+QString Statement::sharedText(int column)
+{
+    // A column of mostly different texts would only fill the pool: it stops growing.
+    constexpr qsizetype kPoolLimit = 4096;
+    QByteArrayView bytes;
+    if (!m_backend->utf8(column, &bytes))
+        return m_backend->text(column);
+    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+    if (const auto found = m_shared.constFind(key); found != m_shared.cend())
+        return found.value();
+    const QString text = QString::fromUtf8(bytes);
+    if (m_shared.size() < kPoolLimit)
+        m_shared.insert(QByteArray(bytes.data(), bytes.size()), text);
+    return text;
+}
+
 } // namespace lanshi

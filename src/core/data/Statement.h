@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -56,11 +57,15 @@ public:
     bool isNull(int column) const;
     /// The column as a typed value (text, integer, real number, or an invalid value for NULL).
     QVariant value(int column) const;
+    /// As text(), for columns that repeat few values over many rows (paying units, payment types,
+    /// names): equal texts share one string, so a long list holds each of them once.
+    QString sharedText(int column);
 
 private:
     void fail();
 
     std::unique_ptr<StatementBackend> m_backend;
+    QHash<QByteArray, QString> m_shared;
     QString m_function;
     Reporting m_reporting;
     bool m_failed = false;

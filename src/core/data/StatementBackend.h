@@ -35,6 +35,9 @@ public:
     virtual qint64 integer(int column) const = 0;
     virtual bool isNull(int column) const = 0;
     virtual QVariant value(int column) const = 0;
+    /// The column's text as the engine keeps it in UTF-8, valid until the next step; false when
+    /// the engine has no such form (the caller then asks for text()).
+    virtual bool utf8(int column, QByteArrayView* bytes) const = 0;
 
     /// The engine's message and error class of the last failure, for the error report.
     virtual QString error() const = 0;

@@ -308,8 +308,9 @@ Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QStri
     if (!select.bind(binds))
         return Failure::database();
     while (select.next()) {
-        list.push_back({select.text(0), select.text(1), select.number(2), select.text(3), select.text(4),
-                        select.text(5), select.text(6), select.text(7)});
+        list.push_back({select.text(0), select.text(1), select.number(2), select.sharedText(3),
+                        select.sharedText(4), select.sharedText(5), select.sharedText(6),
+                        select.sharedText(7)});
     }
     if (select.failed())
         return Failure::database();
