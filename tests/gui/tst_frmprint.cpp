@@ -1,8 +1,10 @@
+#include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "common/AppContext.h"
 #include "common/AppStyle.h"
+#include "common/MessageBoxSink.h"
 #include "data/Database.h"
 #include "data/IniHelper.h"
 #include "receipts/TfrmPrint.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -63,6 +66,14 @@ private slots:
     void numberField_click_buildsTheNumberAgain();
     void listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown();
     void longNames_stillFitASmallScreen();
+    void smallScreen_listKeepsEightRowsInView();
+    void partialNumbers_neitherBoxNorError_amountsWait();
+    void realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry();
+    void realBoxes_deleteAllAnsweredByEnter_deletesNothing();
+    void save_namesEveryBadLine_andRefusesALineWithoutAmount();
+    void picker_upDownChooseWhileTyping_tabAndLeavingCloseIt();
+    void selection_followsTheStoredReceipt_afterAddStoreAndSort();
+    void normalUserAfterSwitch_cannotStoreALoadedReceipt();
 
 private:
     void openWindow(const QString& power = QStringLiteral("管理员"));
@@ -774,6 +785,249 @@ void TestFrmPrint::longNames_stillFitASmallScreen()
     const QSize needed = m_window->minimumSizeHint();
     QVERIFY2(needed.width() <= page.width() && needed.height() <= page.height(),
              qPrintable(QStringLiteral("%1×%2").arg(needed.width()).arg(needed.height())));
+}
+
+void TestFrmPrint::smallScreen_listKeepsEightRowsInView()
+{
+    // A 1366×768 screen, less the navigation bar, the tab strip, the status bar and a title bar.
+    const QSize page(1366 - 185, 768 - 30 - 24 - 40);
+    for (int i = 0; i < 20; ++i)
+        storeReceipt(QStringLiteral("A%1").arg(i), "2015-09-13 10:00:00");
+    openWindow();
+    m_window->resize(page);
+    QCoreApplication::processEvents();
+    QTableView* view = list();
+    const int rowsInView = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+    QVERIFY2(rowsInView >= 8, qPrintable(QString::number(rowsInView)));
+    QVERIFY(grid()->viewport()->height() >= 4 * grid()->verticalHeader()->defaultSectionSize());
+    QVERIFY(m_window->minimumSizeHint().height() <= page.height());
+}
+
+void TestFrmPrint::partialNumbers_neitherBoxNorError_amountsWait()
+{
+    openWindow();
+    clickCell(1, Product);
+    type("cz8");
+    key(Qt::Key_Return);
+    QCOMPARE(cell(1, Amount), QStringLiteral("78.00"));
+    auto* hint = find<QLabel>("lblHint");
+    for (const QString& partial : {QStringLiteral("-"), QStringLiteral("."), QStringLiteral("-.")}) {
+        clickCell(1, Quantity);
+        key(Qt::Key_Backspace);
+        type(partial);
+        key(Qt::Key_Return);
+        QCOMPARE(cell(1, Quantity), partial);
+        QCOMPARE(cell(1, Amount), QStringLiteral("78.00")); // waits for a number
+        QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("78.00"));
+        QVERIFY(hint->isHidden());
+    }
+    clickCell(1, Quantity);
+    key(Qt::Key_Backspace);
+    type("-2");
+    key(Qt::Key_Tab);
+    QCOMPARE(cell(1, Amount), QStringLiteral("-156.00"));
+    type(".");
+    key(Qt::Key_Return);
+    QCOMPARE(cell(1, Price), QStringLiteral("."));
+    QCOMPARE(cell(1, Amount), QStringLiteral("-156.00"));
+    QCOMPARE(m_sink->messages.size(), 0);
+
+    // A number that can never be one (pasted in, or left from elsewhere) is a hint, not a box.
+    grid()->item(0, Price)->setText(QStringLiteral("1x"));
+    clickCell(1, Price);
+    key(Qt::Key_F2);
+    key(Qt::Key_End);
+    type("2");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("提示: 第 1 行的单价“1x2”不是有效的数字。"));
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmPrint::realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry()
+{
+    m_sink.reset(); // the program's own boxes, closed by Enter as a clerk would
+    MessageBoxSink realBoxes(nullptr);
+    MessageSink* before = messageSink();
+    setMessageSink(&realBoxes);
+    const auto restore = qScopeGuard([before] { setMessageSink(before); });
+    MessageBoxCloser closer;
+    openWindow();
+
+    clickCell(1, Product);
+    type("cz8");
+    key(Qt::Key_Return);
+    clickCell(1, Quantity);
+    key(Qt::Key_Backspace);
+    type("-");
+    key(Qt::Key_Return); // the editor closes with a lone "-" in it
+    clickCell(1, Price);
+    key(Qt::Key_Backspace);
+    type(".");
+    key(Qt::Key_Return);
+    QVERIFY(closer.boxes.isEmpty());
+    QCOMPARE(cell(1, Quantity), QStringLiteral("-"));
+
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.at(0).title, QStringLiteral("错误"));
+    QCOMPARE(closer.boxes.at(0).text,
+             QStringLiteral("第 1 行的数量“-”不是有效的数字。\n第 1 行的单价“.”不是有效的数字。"));
+    QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+    QCOMPARE(cell(1, Product), QStringLiteral("抛光砖 800×800"));
+    QCOMPARE(cell(1, Quantity), QStringLiteral("-"));
+    // The window goes on: the clerk types the right numbers and stores the receipt. (Without a
+    // window manager nobody gives the window back its focus once the box is gone.)
+    QApplication::setActiveWindow(m_window.get());
+    clickCell(1, Quantity);
+    key(Qt::Key_Backspace);
+    type("2");
+    key(Qt::Key_Tab);
+    key(Qt::Key_Backspace);
+    type("3");
+    key(Qt::Key_Tab);
+    QCOMPARE(cell(1, Amount), QStringLiteral("6.00"));
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(column("select SubTotal from tb_ReceiptDetail"), QStringList{"6"});
+}
+
+void TestFrmPrint::realBoxes_deleteAllAnsweredByEnter_deletesNothing()
+{
+    m_sink.reset();
+    MessageBoxSink realBoxes(nullptr);
+    MessageSink* before = messageSink();
+    setMessageSink(&realBoxes);
+    const auto restore = qScopeGuard([before] { setMessageSink(before); });
+    MessageBoxCloser closer;
+    storeReceipt("A1", "2015-09-13 10:00:00");
+    openWindow();
+    m_window->findChild<QAction*>("mnDeleteAllReceipt")->trigger();
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.at(0).title, QStringLiteral("确认"));
+    QCOMPARE(closer.boxes.at(0).defaultButton, QStringLiteral("否"));
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A1"});
+    QCOMPARE(list()->model()->rowCount(), 1);
+}
+
+void TestFrmPrint::save_namesEveryBadLine_andRefusesALineWithoutAmount()
+{
+    openWindow();
+    typeLine(1, "good", "2", "3");
+    clickCell(3, Product);
+    type(QStringLiteral("抛光砖"));
+    key(Qt::Key_Escape); // a name, and nothing else
+    typeLine(5, "half", "4", "-");
+    m_sink->clear();
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).text,
+             QStringLiteral("第 3 行没有金额：请填写数量和单价，或清空这一行。\r"
+                            "第 5 行没有金额：请填写数量和单价，或清空这一行。"));
+    QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+    QCOMPARE(cell(3, Product), QStringLiteral("抛光砖"));
+
+    // Emptied, the lines no longer stop the save.
+    for (int line : {3, 5}) {
+        clickCell(line, Product);
+        m_window->findChild<QAction*>("mnCleanSGInput")->trigger();
+    }
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(column("select Product from tb_ReceiptDetail"), QStringList{"good"});
+}
+
+void TestFrmPrint::picker_upDownChooseWhileTyping_tabAndLeavingCloseIt()
+{
+    openWindow();
+    clickCell(1, Product);
+    type(QStringLiteral("砖"));
+    QVERIFY(picker()->isVisible());
+    QCOMPARE(picker()->model()->rowCount(), 2);
+    const QString second = picker()->model()->index(1, 2).data().toString();
+    key(Qt::Key_Down);
+    key(Qt::Key_Down); // the last row stays the last
+    QCOMPARE(picker()->currentIndex().row(), 1);
+    key(Qt::Key_Up);
+    key(Qt::Key_Down);
+    QCOMPARE(picker()->currentIndex().row(), 1);
+    QCOMPARE(cell(1, Product), QStringLiteral("砖")); // the typed text stays while choosing
+    key(Qt::Key_Return);
+    QCOMPARE(cell(1, Product), second);
+    QVERIFY(!picker()->isVisible());
+
+    // Up at the top stays at the top; Tab leaves the name and closes the picker.
+    clickCell(2, Product);
+    type(QStringLiteral("砖"));
+    key(Qt::Key_Up);
+    QCOMPARE(picker()->currentIndex().row(), 0);
+    key(Qt::Key_Tab);
+    QVERIFY(!picker()->isVisible());
+    QCOMPARE(cell(2, Product), QStringLiteral("砖"));
+
+    // Another box taking the keyboard closes it too.
+    clickCell(3, Product);
+    type(QStringLiteral("砖"));
+    QVERIFY(picker()->isVisible());
+    find<QComboBox>("cbPayType")->setFocus();
+    QCoreApplication::processEvents();
+    QVERIFY(!picker()->isVisible());
+}
+
+void TestFrmPrint::selection_followsTheStoredReceipt_afterAddStoreAndSort()
+{
+    storeReceipt("A1", "2015-09-13 08:00:00");
+    storeReceipt("A2", "2015-09-13 09:00:00");
+    storeReceipt("A3", "2015-09-13 10:00:00");
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set TotalMoney = 9.5 where ReceiptNO = 'A1'"));
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set TotalMoney = 100 where ReceiptNO = 'A2'"));
+    openWindow();
+    const auto selected = [this] {
+        return list()->model()->index(list()->currentIndex().row(), 1).data().toString();
+    };
+    const auto shown = [this](int column) {
+        QStringList texts;
+        for (int row = 0; row < list()->model()->rowCount(); ++row)
+            texts << list()->model()->index(row, column).data().toString();
+        return texts;
+    };
+    list()->sortByColumn(3, Qt::AscendingOrder);
+    QCOMPARE(shown(1), (QStringList{"A1", "A3", "A2"}));
+    QCOMPARE(shown(0), (QStringList{"1", "2", "3"})); // 序号 follows the order shown
+
+    typeLine(1, "new", "1", "50");
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(shown(1), (QStringList{"A1", "A3", "A1509130000001", "A2"})); // sorted in place
+    QCOMPARE(shown(0), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(selected(), QStringLiteral("A1509130000001"));
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 4"));
+
+    // Load A3, store it with a bigger amount: it moves and stays selected.
+    list()->selectRow(1);
+    doubleClickListRow(1);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A3"));
+    m_window->findChild<QAction*>("mnCleanSGAllInput")->trigger();
+    typeLine(1, "more", "1", "500");
+    QTest::mouseClick(find<QPushButton>("btnEdit"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 0);
+    QCOMPARE(shown(1), (QStringList{"A1", "A1509130000001", "A2", "A3"}));
+    QCOMPARE(selected(), QStringLiteral("A3"));
+
+    // Back to the stored order: newest first, the selection kept.
+    list()->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(shown(1), (QStringList{"A3", "A1509130000001", "A2", "A1"}));
+    QCOMPARE(selected(), QStringLiteral("A3"));
+}
+
+void TestFrmPrint::normalUserAfterSwitch_cannotStoreALoadedReceipt()
+{
+    storeReceipt("A7", "2015-09-10 16:30:45", {"first"});
+    openWindow();
+    doubleClickListRow(0);
+    QVERIFY(find<QPushButton>("btnEdit")->isEnabled());
+    m_context->session = {"Clerk", QStringLiteral("普通用户")}; // 切换用户 while the receipt is loaded
+    QTest::mouseClick(find<QPushButton>("btnEdit"), Qt::LeftButton);
+    QCOMPARE(tips(), QStringList{kNote});
+    QCOMPARE(column("select Product from tb_ReceiptDetail where ReceiptNO = 'A7'"), QStringList{"first"});
 }
 
 QTEST_MAIN(TestFrmPrint)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -78,8 +79,10 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     m_sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_sgList->setSortingEnabled(true);
     m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The columns are wider than a small screen: the horizontal scroll bar takes room as well.
     m_sgList->setMinimumHeight(m_sgList->horizontalHeader()->sizeHint().height() +
-                               kListRowHeight * kListMinimumRows + 2 * m_sgList->frameWidth());
+                               kListRowHeight * kListMinimumRows + 2 * m_sgList->frameWidth() +
+                               m_sgList->horizontalScrollBar()->sizeHint().height());
     m_model->applyColumnWidths(m_sgList);
     box->addWidget(m_sgList, 1);
 

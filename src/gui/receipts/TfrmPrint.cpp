@@ -431,6 +431,9 @@ void TfrmPrint::btnAddClick()
 
 void TfrmPrint::btnEditClick()
 {
+    // The user may have changed since the receipt was loaded (切换用户).
+    if (!requireAdministrator())
+        return;
     m_sgAdd->finishEditing();
     const Result<SavedReceipt> saved =
         EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), m_sgAdd->lines());
