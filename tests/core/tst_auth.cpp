@@ -145,10 +145,15 @@ void TestAuth::checkLogin()
     QFETCH(QString, power);
 
     RecordingSink sink;
-    const LoginCheck check = CheckLoginAccount(*m_db, name, password);
-    QCOMPARE(check.outcome, accepted ? LoginCheck::Outcome::Accepted : LoginCheck::Outcome::Refused);
-    QCOMPARE(check.account.UserName, storedName);
-    QCOMPARE(check.account.Power, power);
+    const Result<LoginAccount> check = CheckLoginAccount(*m_db, name, password);
+    QCOMPARE(check.ok(), accepted);
+    if (accepted) {
+        QCOMPARE(check->UserName, storedName);
+        QCOMPARE(check->Power, power);
+    } else {
+        QCOMPARE(check.failure().kind, Failure::Kind::Refused);
+        QCOMPARE(check.error(), QString::fromUtf16(kLoginFailed));
+    }
     QVERIFY(sink.messages.isEmpty());
 }
 
@@ -156,28 +161,28 @@ void TestAuth::checkLogin_sameNameTwice_eachPasswordFindsItsAccount()
 {
     addUser("Twin", "甲", "one", "普通用户", "有效");
     addUser("twin", "乙", "two", "管理员", "有效");
-    QCOMPARE(CheckLoginAccount(*m_db, "TWIN", "one").account.RealName, QStringLiteral("甲"));
-    const LoginCheck second = CheckLoginAccount(*m_db, "TWIN", "two");
-    QCOMPARE(second.outcome, LoginCheck::Outcome::Accepted);
-    QCOMPARE(second.account.RealName, QStringLiteral("乙"));
-    QCOMPARE(second.account.UserName, QStringLiteral("twin"));
+    QCOMPARE(CheckLoginAccount(*m_db, "TWIN", "one")->RealName, QStringLiteral("甲"));
+    const Result<LoginAccount> second = CheckLoginAccount(*m_db, "TWIN", "two");
+    QVERIFY(second.ok());
+    QCOMPARE(second->RealName, QStringLiteral("乙"));
+    QCOMPARE(second->UserName, QStringLiteral("twin"));
 }
 
 void TestAuth::checkLogin_unreadableAccounts_failsOnce()
 {
     m_db->ExecSql("drop table tb_User");
     RecordingSink sink;
-    const LoginCheck check = CheckLoginAccount(*m_db, "admin", "");
-    QCOMPARE(check.outcome, LoginCheck::Outcome::Failed);
+    const Result<LoginAccount> check = CheckLoginAccount(*m_db, "admin", "");
+    QVERIFY(check.failure().reported());
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
     QCOMPARE(sink.messages.size(), 1);
 }
 
 void TestAuth::activeUserNames_onlyActiveInOrder()
 {
-    QCOMPARE(ActiveUserNames(*m_db), QStringList({"admin", "Clerk", "张三"}));
+    QCOMPARE(ActiveUserNames(*m_db).value(), QStringList({"admin", "Clerk", "张三"}));
     QVERIFY(m_db->ExecUpdate("update tb_User set Status = '失效'"));
-    QCOMPARE(ActiveUserNames(*m_db), QStringList());
+    QCOMPARE(ActiveUserNames(*m_db).value(), QStringList());
 }
 
 void TestAuth::textToBool_data()

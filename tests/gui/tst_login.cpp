@@ -29,7 +29,7 @@ using lanshi::test::RecordingSink;
 using lanshi::test::TestFolder;
 
 namespace {
-const QString kLoginFailed =
+const QString kLoginRefused =
     QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。");
 } // namespace
 
@@ -289,7 +289,7 @@ void TestLogin::login_refused()
 
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Error);
-    QCOMPARE(m_sink->messages.first().text, kLoginFailed);
+    QCOMPARE(m_sink->messages.first().text, kLoginRefused);
     QVERIFY(m_login->isVisible());
     QCOMPARE(child<QComboBox>("cbUserName")->currentText(), name);
     QCOMPARE(child<QLineEdit>("edtPWD")->text(), QString());
@@ -428,7 +428,7 @@ void TestLogin::realBoxes_failedLoginByEnter_thenLogin()
     QCOMPARE(closer.boxes.size(), 0); // not from inside the key event
     QTRY_COMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes.first().title, QStringLiteral("错误"));
-    QCOMPARE(closer.boxes.first().text, QString(kLoginFailed).replace('\r', '\n'));
+    QCOMPARE(closer.boxes.first().text, QString(kLoginRefused).replace('\r', '\n'));
     QTRY_VERIFY(!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
     QTRY_COMPARE(child<QLineEdit>("edtPWD")->text(), QString());
     QVERIFY(m_login->isVisible());

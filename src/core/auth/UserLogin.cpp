@@ -2,37 +2,38 @@
 
 #include "PasswordHash.h"
 #include "data/Database.h"
+#include "data/Statement.h"
 
 namespace lanshi {
 
-LoginCheck CheckLoginAccount(const Database& db, const QString& userName, const QString& password)
+Result<LoginAccount> CheckLoginAccount(const Database& db, const QString& userName, const QString& password)
 {
     // UserName is declared COLLATE NOCASE, so "=" ignores letter case; the hash is checked here.
-    const QueryResult rows = db.GetQuery(QStringLiteral("select UserName, RealName, PWD, Power from tb_User"
-                                                        " where UserName = ? and Status = ? order by ID"),
-                                         {userName, QString::fromUtf16(kAccountActive)});
-    LoginCheck check;
-    if (!rows.isOpen()) {
-        check.outcome = LoginCheck::Outcome::Failed;
-        return check;
-    }
+    Statement select(db, QStringLiteral("select UserName, RealName, PWD, Power from tb_User"
+                                        " where UserName = ? and Status = ? order by ID"));
+    if (!select.bind({userName, QString::fromUtf16(kAccountActive)}))
+        return Failure::database();
     const QString typed = password.trimmed();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (VerifyPassword(rows.text(row, QStringLiteral("PWD")), typed)) {
-            check.outcome = LoginCheck::Outcome::Accepted;
-            check.account = {rows.text(row, QStringLiteral("UserName")),
-                             rows.text(row, QStringLiteral("RealName")),
-                             rows.text(row, QStringLiteral("Power"))};
-            return check;
-        }
+    while (select.next()) {
+        if (VerifyPassword(select.text(2), typed))
+            return LoginAccount{select.text(0), select.text(1), select.text(3)};
     }
-    return check;
+    if (select.failed())
+        return Failure::database();
+    return Failure::refused(QString::fromUtf16(kLoginFailed));
 }
 
-QStringList ActiveUserNames(const Database& db)
+Result<QStringList> ActiveUserNames(const Database& db)
 {
-    return db.GetStringList(QStringLiteral("select UserName from tb_User where Status = ? order by ID"),
-                            {QString::fromUtf16(kAccountActive)});
+    Statement select(db, QStringLiteral("select UserName from tb_User where Status = ? order by ID"));
+    if (!select.bind({QString::fromUtf16(kAccountActive)}))
+        return Failure::database();
+    QStringList names;
+    while (select.next())
+        names << select.text(0);
+    if (select.failed())
+        return Failure::database();
+    return names;
 }
 
 } // namespace lanshi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,24 +19,17 @@ struct LoginAccount {
     QString Power;
 };
 
-/// What a login check came to.
-struct LoginCheck {
-    enum class Outcome {
-        Accepted, ///< account holds the matching row
-        Refused,  ///< no active account with that name and password
-        Failed    ///< the accounts could not be read; the data layer has reported why
-    };
-    Outcome outcome = Outcome::Refused;
-    LoginAccount account;
-};
+/// The refusal of a login: no active account with that name and password.
+inline constexpr const char16_t* kLoginFailed =
+    u"登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。";
 
 /// Looks for the active account whose login name equals userName (letter case ignored, blanks
 /// count) and whose stored Argon2id hash verifies the password with its blanks at both ends
-/// removed (letter case counts). With several such accounts the first by ID wins.
-LoginCheck CheckLoginAccount(const Database& db, const QString& userName, const QString& password);
+/// removed (letter case counts). With several such accounts the first by ID wins. No such account
+/// is refused with kLoginFailed; accounts that cannot be read are a database failure.
+Result<LoginAccount> CheckLoginAccount(const Database& db, const QString& userName, const QString& password);
 
-/// The login names of the active accounts, in the order they were added. Empty when the select
-/// failed (reported by the data layer).
-QStringList ActiveUserNames(const Database& db);
+/// The login names of the active accounts, in the order they were added.
+Result<QStringList> ActiveUserNames(const Database& db);
 
 } // namespace lanshi

@@ -34,9 +34,6 @@ constexpr QSize kLoginButtonSize(334, 44);
 constexpr int kLoginButtonTop = 262;
 constexpr QSize kExitSize(24, 24);
 
-const QString kLoginFailed =
-    QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。");
-
 } // namespace
 
 TfrmLogin::TfrmLogin(AppContext& context, QWidget* parent)
@@ -260,24 +257,23 @@ bool TfrmLogin::CheckLogin()
 {
     if (!m_context.db)
         return false;
-    const LoginCheck check = CheckLoginAccount(*m_context.db, m_userName->currentText(), m_password->text());
-    switch (check.outcome) {
-    case LoginCheck::Outcome::Accepted:
-        m_context.session.CurrentUserName = check.account.UserName;
-        m_context.session.CurrentPower = check.account.Power;
-        emit loggedIn(check.account);
-        // A login that cannot store the choice still succeeds.
-        static_cast<void>(SetDirectLogin(*m_context.db, m_directLogin->isChecked()));
-        return true;
-    case LoginCheck::Outcome::Refused:
-        ShowError(kLoginFailed);
-        m_password->clear();
-        m_password->setFocus();
+    const Result<LoginAccount> account =
+        CheckLoginAccount(*m_context.db, m_userName->currentText(), m_password->text());
+    if (!account) {
+        // A database failure has been reported already; a refusal is shown here.
+        if (!account.failure().reported()) {
+            ShowError(account.error());
+            m_password->clear();
+            m_password->setFocus();
+        }
         return false;
-    case LoginCheck::Outcome::Failed:
-        break;
     }
-    return false;
+    m_context.session.CurrentUserName = account->UserName;
+    m_context.session.CurrentPower = account->Power;
+    emit loggedIn(account.value());
+    // A login that cannot store the choice still succeeds.
+    static_cast<void>(SetDirectLogin(*m_context.db, m_directLogin->isChecked()));
+    return true;
 }
 
 } // namespace lanshi
