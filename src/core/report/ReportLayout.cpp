@@ -427,7 +427,7 @@ Outcome<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportD
                 QString error;
                 PageLayouter layouter(page, data, context, doc, unrecognised, skipped, images, error);
                 if (!layouter.run())
-                    return ReportError{QStringLiteral("收据无法排版: %1").arg(error)};
+                    return ReportError(QStringLiteral("收据无法排版: %1").arg(error));
             }
             pagesPerCopy = int(doc.pages.size() - before);
             if (pass + 1 < passes)

@@ -326,7 +326,7 @@ QImage RenderPageToImage(const DocumentPage& page, double dpi)
 Outcome<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QString& title)
 {
     if (document.pages.isEmpty())
-        return ReportError{QStringLiteral("收据没有可打印的页")};
+        return ReportError(QStringLiteral("收据没有可打印的页"));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -341,7 +341,7 @@ Outcome<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QStri
     pdf.setPageLayout(layoutFor(document.pages.first()));
     QPainter painter;
     if (!painter.begin(&pdf))
-        return ReportError{QStringLiteral("PDF 文件无法生成")};
+        return ReportError(QStringLiteral("PDF 文件无法生成"));
     const double dpm = pdf.resolution() / 25.4;
     for (qsizetype i = 0; i < document.pages.size(); ++i) {
         if (i > 0) {
@@ -359,11 +359,11 @@ Outcome<Done> RenderToPdf(const ReportDocument& document, const QString& path, c
 {
     const Outcome<QByteArray> bytes = RenderToPdfBytes(document, title);
     if (!bytes)
-        return ReportError{bytes.error()};
+        return ReportError(bytes.error());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return ReportError{
-            QStringLiteral("PDF 文件无法写入: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
+        return ReportError(
+            QStringLiteral("PDF 文件无法写入: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString()));
     return Done{};
 }
 

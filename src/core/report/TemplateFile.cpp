@@ -630,14 +630,14 @@ void writePage(QXmlStreamWriter& xml, const ReportPage& p)
 Outcome<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& name)
 {
     if (bytes.size() > kMaxTemplateBytes)
-        return ReportError{cannotOpen(name, QStringLiteral("文件大于 %1 MB").arg(kMaxTemplateBytes >> 20))};
+        return ReportError(cannotOpen(name, QStringLiteral("文件大于 %1 MB").arg(kMaxTemplateBytes >> 20)));
     TreeBuilder builder;
     const std::optional<XmlNode> root = builder.read(bytes);
     if (!root)
-        return ReportError{cannotOpen(name, builder.error)};
+        return ReportError(cannotOpen(name, builder.error));
     if (root->name != kRoot)
-        return ReportError{
-            cannotOpen(name, QStringLiteral("这不是收据模板：根元素是 %1，不是 %2").arg(root->name, kRoot))};
+        return ReportError(
+            cannotOpen(name, QStringLiteral("这不是收据模板：根元素是 %1，不是 %2").arg(root->name, kRoot)));
 
     QString error;
     ReportTemplate report;
@@ -650,12 +650,12 @@ Outcome<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& nam
         else
             report.otherElements.append(child);
         if (!error.isEmpty())
-            return ReportError{cannotOpen(name, error)};
+            return ReportError(cannotOpen(name, error));
     }
     if (!error.isEmpty())
-        return ReportError{cannotOpen(name, error)};
+        return ReportError(cannotOpen(name, error));
     if (report.pages.isEmpty())
-        return ReportError{cannotOpen(name, QStringLiteral("模板中没有报表页（%1）").arg(kPage))};
+        return ReportError(cannotOpen(name, QStringLiteral("模板中没有报表页（%1）").arg(kPage)));
     return report;
 }
 
@@ -664,11 +664,11 @@ Outcome<ReportTemplate> LoadTemplate(const QString& path)
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.exists())
-        return ReportError{cannotOpen(name, QStringLiteral("文件不存在"))};
+        return ReportError(cannotOpen(name, QStringLiteral("文件不存在")));
     if (!file.open(QIODevice::ReadOnly))
-        return ReportError{cannotOpen(name, QStringLiteral("文件无法读取：%1").arg(file.errorString()))};
+        return ReportError(cannotOpen(name, QStringLiteral("文件无法读取：%1").arg(file.errorString())));
     if (file.size() > kMaxTemplateBytes)
-        return ReportError{cannotOpen(name, QStringLiteral("文件大于 %1 MB").arg(kMaxTemplateBytes >> 20))};
+        return ReportError(cannotOpen(name, QStringLiteral("文件大于 %1 MB").arg(kMaxTemplateBytes >> 20)));
     return ReadTemplate(file.readAll(), name);
 }
 
@@ -696,12 +696,12 @@ Outcome<Done> SaveTemplate(const ReportTemplate& report, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ReportError{
-            QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
+        return ReportError(
+            QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString()));
     file.write(WriteTemplate(report));
     if (!file.commit())
-        return ReportError{
-            QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString())};
+        return ReportError(
+            QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString()));
     return Done{};
 }
 
