@@ -99,8 +99,18 @@ Result<SavedReceipt> writeAndCommit(const Database& db, Transaction& transaction
 
 ReceiptHeader headerOf(const Statement& row)
 {
-    return {row.text(0), row.text(1),   row.text(2), row.text(3), row.text(4),
-            row.text(5), row.number(6), row.text(7), row.text(8)};
+    ReceiptHeader h;
+    h.receiptNO = row.text(0);
+    h.receiptDate = row.text(1);
+    h.payUnit = row.text(2);
+    h.payType = row.text(3);
+    h.accountant = row.text(4);
+    h.payee = row.text(5);
+    h.totalMoney = row.number(6);
+    h.totalMoneyBig = row.text(7);
+    h.remark = row.text(8);
+    h.id = row.integer(9);
+    return h;
 }
 
 } // namespace
@@ -325,7 +335,7 @@ ReceiptListRow ListRowOf(const ReceiptHeader& h)
 Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
 {
     Statement header(db, QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
-                                        "TotalMoney, TotalMoneyBig, Remark from tb_ReceiptMain "
+                                        "TotalMoney, TotalMoneyBig, Remark, ID from tb_ReceiptMain "
                                         "where ReceiptNO = ?"));
     if (!header.bind({receiptNO}))
         return Failure::database();
@@ -345,7 +355,7 @@ Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
 
     Statement lines(db,
                     QStringLiteral("select [index], Product, ProUnit, Price, Num, SubTotal, Remark, Money1, "
-                                   "Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9 "
+                                   "Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9, ID "
                                    "from tb_ReceiptDetail where ReceiptNO = ? order by ID asc"));
     if (!lines.bind({receipt.header.receiptNO}))
         return Failure::database();
@@ -360,6 +370,7 @@ Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
         line.remark = lines.text(6);
         for (int i = 0; i < kMoneyColumnCount; ++i)
             line.money[size_t(i)] = lines.text(7 + i);
+        line.id = lines.integer(7 + kMoneyColumnCount);
         receipt.lines.push_back(std::move(line));
     }
     if (lines.failed())

@@ -36,6 +36,7 @@ struct ReceiptEntryHeader {
 
 /// A receipt header as it is stored in tb_ReceiptMain.
 struct ReceiptHeader {
+    qint64 id = 0; ///< the row's ID once stored and loaded back
     QString receiptNO;
     QString receiptDate; ///< kStoredDateTimeFormat
     QString payUnit;
@@ -52,6 +53,7 @@ inline constexpr int kMoneyColumnCount = 9;
 
 /// A receipt line as it is stored in tb_ReceiptDetail.
 struct ReceiptLine {
+    qint64 id = 0; ///< the row's ID once stored and loaded back
     int index = 0; ///< position among the stored lines, from 1
     QString product;
     QString proUnit;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Result.h"
+#include "receipts/ReceiptStore.h"
+#include "report/ReportData.h"
+#include "report/ReportDocument.h"
+#include "report/ReportLayout.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace lanshi {
+
+class AppPaths;
+class Database;
+
+/// The print settings (tb_PrintSetting, the row with id 1): the logo file, the receipt title, the
+/// remark in the right margin and the remark at the bottom of the form.
+struct PrintSettings {
+    qint64 id = 1;
+    QString logo;
+    QString receiptTitle;
+    QString rightRemark;
+    QString bottomRemark;
+};
+
+/// The print settings row; a missing row is refused (the database is not one of ours).
+Result<PrintSettings> LoadPrintSettings(const Database& db);
+
+/// The data sources a receipt template is filled with: frxDsSetting (the print settings row),
+/// frxDsMain (the receipt header) and frxDsDetail (its lines), every column of their tables, and
+/// the picture "PicLogo" from the logo file when that file holds a picture. A relative logo path
+/// is taken below the program folder.
+report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSettings& settings,
+                                     const AppPaths& paths);
+
+/// The template file of a template name in the program's template folder; a missing file is
+/// refused with "收据模板不存在: " + name.
+Result<QString> ReceiptTemplateFile(const AppPaths& paths, const QString& templateName);
+
+/// The stored receipts, one after the other, laid out through the template into one document.
+/// An unknown number, a missing or broken template is refused with its own message.
+Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths& paths,
+                                              const QStringList& receiptNOs, const QString& templateName,
+                                              const report::LayoutOptions& options = {});
+
+/// LayoutReceipts written to a PDF file (written whole or not at all).
+Status PrintReceiptsToPdf(const Database& db, const AppPaths& paths, const QStringList& receiptNOs,
+                          const QString& templateName, const QString& pdfFile);
+
+} // namespace lanshi
