@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/MessageBoxSink.h"
+
 #include <QApplication>
 #include <QList>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -56,6 +59,43 @@ private:
 
     Qt::Key m_key;
     QString m_button;
+    QTimer m_timer;
+};
+
+/// The program's own message boxes, instead of the recording sink, for the length of a test.
+struct RealBoxes {
+    RealBoxes() : previous(messageSink()) { setMessageSink(&sink); }
+    ~RealBoxes() { setMessageSink(previous); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+    MessageBoxSink sink;
+    MessageSink* previous;
+};
+
+/// Answers the popup menus that the code under test opens: notes every entry ("(off)" after a
+/// disabled one), then takes the first entry by keys (↓, Enter) and closes what is left with Esc.
+class PopupMenuChooser final : public QObject {
+public:
+    PopupMenuChooser()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            for (const QAction* action : menu->actions())
+                offered << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            if (menu->isVisible())
+                QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        m_timer.start();
+    }
+
+    QStringList offered;
+
+private:
     QTimer m_timer;
 };
 

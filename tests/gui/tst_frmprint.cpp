@@ -846,10 +846,7 @@ void TestFrmPrint::partialNumbers_neitherBoxNorError_amountsWait()
 void TestFrmPrint::realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry()
 {
     m_sink.reset(); // the program's own boxes, closed by Enter as a clerk would
-    MessageBoxSink realBoxes(nullptr);
-    MessageSink* before = messageSink();
-    setMessageSink(&realBoxes);
-    const auto restore = qScopeGuard([before] { setMessageSink(before); });
+    RealBoxes realBoxes;
     MessageBoxCloser closer;
     openWindow();
 
@@ -894,10 +891,7 @@ void TestFrmPrint::realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry(
 void TestFrmPrint::realBoxes_deleteAllAnsweredByEnter_deletesNothing()
 {
     m_sink.reset();
-    MessageBoxSink realBoxes(nullptr);
-    MessageSink* before = messageSink();
-    setMessageSink(&realBoxes);
-    const auto restore = qScopeGuard([before] { setMessageSink(before); });
+    RealBoxes realBoxes;
     MessageBoxCloser closer;
     storeReceipt("A1", "2015-09-13 10:00:00");
     openWindow();

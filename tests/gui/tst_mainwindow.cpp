@@ -30,6 +30,8 @@
 
 using namespace lanshi;
 using lanshi::test::MessageBoxCloser;
+using lanshi::test::PopupMenuChooser;
+using lanshi::test::RealBoxes;
 using lanshi::test::RecordingSink;
 using lanshi::test::TestFolder;
 
@@ -821,19 +823,8 @@ void TestMainWindow::userPanel_switchUser()
     });
 
     // The menu of the user panel opens after the mouse event; the clerk picks its entry by keys.
-    QStringList offered;
-    QTimer chooser;
-    chooser.setInterval(5);
-    connect(&chooser, &QTimer::timeout, this, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        for (const QAction* action : menu->actions())
-            offered << action->text() + (action->isEnabled() ? "" : " (off)");
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    chooser.start();
+    PopupMenuChooser chooser;
+    QStringList& offered = chooser.offered;
 
     auto* panel = m_main->findChild<QLabel*>("stsbr1Panel1");
     QVERIFY(panel);
@@ -870,36 +861,14 @@ void TestMainWindow::userPanel_withoutDatabase_offersNothing()
     m_f.db->close();
     int asked = 0;
     m_main->setLoginRunner([&](LoginPurpose) { return ++asked > 0; });
-    QStringList offered;
-    QTimer closer;
-    closer.setInterval(5);
-    connect(&closer, &QTimer::timeout, this, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        for (const QAction* action : menu->actions())
-            offered << action->text() + (action->isEnabled() ? "" : " (off)");
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    closer.start();
+    PopupMenuChooser chooser;
+    const QStringList& offered = chooser.offered;
     QTest::mouseDClick(m_main->findChild<QLabel*>("stsbr1Panel1"), Qt::LeftButton);
     QTRY_VERIFY(!offered.isEmpty());
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QCOMPARE(offered, QStringList{"切换用户 (off)"});
     QCOMPARE(asked, 0);
 }
-
-namespace {
-/// The program's own message boxes for the length of a test.
-struct RealBoxes {
-    RealBoxes() : previous(messageSink()) { setMessageSink(&sink); }
-    ~RealBoxes() { setMessageSink(previous); }
-    MessageBoxSink sink;
-    MessageSink* previous;
-};
-} // namespace
 
 void TestMainWindow::realBoxes_navigationCommandTip()
 {

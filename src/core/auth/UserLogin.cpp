@@ -25,15 +25,8 @@ Result<LoginAccount> CheckLoginAccount(const Database& db, const QString& userNa
 
 Result<QStringList> ActiveUserNames(const Database& db)
 {
-    Statement select(db, QStringLiteral("select UserName from tb_User where Status = ? order by ID"));
-    if (!select.bind({QString::fromUtf16(kAccountActive)}))
-        return Failure::database();
-    QStringList names;
-    while (select.next())
-        names << select.text(0);
-    if (select.failed())
-        return Failure::database();
-    return names;
+    return SelectTexts(db, QStringLiteral("select UserName from tb_User where Status = ? order by ID"),
+                       {QString::fromUtf16(kAccountActive)});
 }
 
 } // namespace lanshi

@@ -127,4 +127,17 @@ QString Statement::sharedText(int column)
     return text;
 }
 
+Result<QStringList> SelectTexts(const Database& db, const QString& sql, const QVariantList& binds)
+{
+    Statement select(db, sql);
+    if (!select.bind(binds))
+        return Failure::database();
+    QStringList texts;
+    while (select.next())
+        texts << select.text(0);
+    if (select.failed())
+        return Failure::database();
+    return texts;
+}
+
 } // namespace lanshi

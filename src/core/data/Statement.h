@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -71,5 +74,8 @@ private:
     bool m_failed = false;
     bool m_done = false;
 };
+
+/// The first column of every row of a select, as text: the names of a pick list and the like.
+Result<QStringList> SelectTexts(const Database& db, const QString& sql, const QVariantList& binds = {});
 
 } // namespace lanshi

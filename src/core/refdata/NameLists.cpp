@@ -17,13 +17,7 @@ Result<QStringList> ReadNameList(const Database& db, const QString& table)
         return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
     // The table name is one of the six constants, never outside text. Rows come in the order they
     // were added.
-    Statement select(db, QStringLiteral("select Name from %1 order by ID").arg(table));
-    QStringList names;
-    while (select.next())
-        names << select.text(0);
-    if (select.failed())
-        return Failure::database();
-    return names;
+    return SelectTexts(db, QStringLiteral("select Name from %1 order by ID").arg(table));
 }
 
 QStringList GetProductUnitNames(const Database& db)
