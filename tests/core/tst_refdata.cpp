@@ -149,8 +149,8 @@ void TestRefData::search_givesEveryColumnAndPriceAsMoneyText()
 void TestRefData::nameRows_addFindRenameDelete_data()
 {
     QTest::addColumn<QString>("table");
-    for (const QString& table : {NameTable::ProductUnit, NameTable::PayType, NameTable::PayUnit, NameTable::Payee,
-                                 NameTable::Accountant, NameTable::Remark})
+    for (const QString& table : {NameTable::ProductUnit, NameTable::PayType, NameTable::PayUnit,
+                                 NameTable::Payee, NameTable::Accountant, NameTable::Remark})
         QTest::newRow(qPrintable(table)) << table;
 }
 

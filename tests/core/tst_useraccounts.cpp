@@ -145,7 +145,8 @@ void TestUserAccounts::lastAdministrator_isKept()
     const UserRow kept = row("admin");
     QCOMPARE(kept.power, kAdmin);
     QCOMPARE(kept.status, kActive);
-    QCOMPARE(CheckLoginAccount(*m_db, "admin", "").outcome, LoginCheck::Outcome::Accepted); // password kept too
+    QCOMPARE(CheckLoginAccount(*m_db, "admin", "").outcome,
+             LoginCheck::Outcome::Accepted); // password kept too
     QCOMPARE(sink.messages.size(), 0);
 }
 
@@ -196,17 +197,28 @@ void TestUserAccounts::rights_data()
     QTest::addColumn<bool>("change");
     QTest::addColumn<bool>("remove");
     QTest::addColumn<bool>("add");
-    QTest::newRow("admin, own row") << kAdmin << "Admin" << "admin" << false << true << false << true;
-    QTest::newRow("admin, other row") << kAdmin << "admin" << "clerk" << true << true << true << true;
-    QTest::newRow("administrator, admin row") << kAdmin << "boss" << "ADMIN" << false << false << false << true;
-    QTest::newRow("administrator, own row") << kAdmin << "boss" << "boss" << true << true << true << true;
-    QTest::newRow("administrator, other row") << kAdmin << "boss" << "clerk" << true << true << true << true;
-    QTest::newRow("normal user, own row") << kNormal << "clerk" << "clerk" << false << true << false << false;
-    QTest::newRow("normal user, own row other case") << kNormal << "clerk" << "Clerk" << false << false << false
-                                                     << false;
-    QTest::newRow("normal user, other row") << kNormal << "clerk" << "boss" << false << false << false << false;
-    QTest::newRow("nobody, any row") << "" << "" << "" << false << false << false << false;
-    QTest::newRow("unknown power") << "管理员 " << "admin" << "admin" << false << false << false << false;
+    QTest::newRow("admin, own row") << kAdmin << "Admin"
+                                    << "admin" << false << true << false << true;
+    QTest::newRow("admin, other row") << kAdmin << "admin"
+                                      << "clerk" << true << true << true << true;
+    QTest::newRow("administrator, admin row") << kAdmin << "boss"
+                                              << "ADMIN" << false << false << false << true;
+    QTest::newRow("administrator, own row") << kAdmin << "boss"
+                                            << "boss" << true << true << true << true;
+    QTest::newRow("administrator, other row") << kAdmin << "boss"
+                                              << "clerk" << true << true << true << true;
+    QTest::newRow("normal user, own row") << kNormal << "clerk"
+                                          << "clerk" << false << true << false << false;
+    QTest::newRow("normal user, own row other case") << kNormal << "clerk"
+                                                     << "Clerk" << false << false << false << false;
+    QTest::newRow("normal user, other row") << kNormal << "clerk"
+                                            << "boss" << false << false << false << false;
+    QTest::newRow("nobody, any row") << ""
+                                     << ""
+                                     << "" << false << false << false << false;
+    QTest::newRow("unknown power") << "管理员 "
+                                   << "admin"
+                                   << "admin" << false << false << false << false;
 }
 
 void TestUserAccounts::rights()

@@ -14,7 +14,8 @@ namespace {
 Result<bool> AccountExists(const Database& db, const char* column, const QString& value)
 {
     // Both columns are declared COLLATE NOCASE, so "=" ignores the letter case of A-Z.
-    Statement select(db, QStringLiteral("select 1 from tb_User where %1 = ? limit 1").arg(QLatin1String(column)));
+    Statement select(db,
+                     QStringLiteral("select 1 from tb_User where %1 = ? limit 1").arg(QLatin1String(column)));
     select.bind({value});
     const bool found = select.next();
     if (select.failed())
@@ -64,7 +65,8 @@ QString LastAdministratorHint()
 
 Result<std::vector<UserRow>> ReadUsers(const Database& db)
 {
-    Statement select(db, QStringLiteral("select ID, UserName, RealName, Power, Status from tb_User order by ID"));
+    Statement select(db,
+                     QStringLiteral("select ID, UserName, RealName, Power, Status from tb_User order by ID"));
     std::vector<UserRow> rows;
     while (select.next())
         rows.push_back({select.integer(0), select.text(1), select.text(2), select.text(3), select.text(4)});
@@ -104,13 +106,15 @@ Status UpdateUser(const Database& db, const UserRow& account, const std::optiona
     }
     return KeepingAnAdministrator(db, [&]() -> Status {
         if (newPassword) {
-            return WriteOneRow(db,
-                               QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ?, PWD = ?"
-                                              " where ID = ?"),
-                               {account.realName, account.power, account.status, hash, account.id});
+            return WriteOneRow(
+                db,
+                QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ?, PWD = ?"
+                               " where ID = ?"),
+                {account.realName, account.power, account.status, hash, account.id});
         }
-        return WriteOneRow(db, QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ? where ID = ?"),
-                           {account.realName, account.power, account.status, account.id});
+        return WriteOneRow(
+            db, QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ? where ID = ?"),
+            {account.realName, account.power, account.status, account.id});
     });
 }
 

@@ -52,10 +52,11 @@ Status InsertProduct(const Database& db, const ProductFields& p)
 
 Status UpdateProduct(const Database& db, qint64 id, const ProductFields& p)
 {
-    return WriteOneRow(db,
-                       QStringLiteral("update tb_Product set Code = ?, Name = ?, Unit = ?, Price = ?, Remark = ?"
-                                      " where ID = ?"),
-                       {p.code, p.name, p.unit, p.price, p.remark, id});
+    return WriteOneRow(
+        db,
+        QStringLiteral("update tb_Product set Code = ?, Name = ?, Unit = ?, Price = ?, Remark = ?"
+                       " where ID = ?"),
+        {p.code, p.name, p.unit, p.price, p.remark, id});
 }
 
 Status DeleteProduct(const Database& db, qint64 id)
