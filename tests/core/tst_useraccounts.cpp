@@ -26,6 +26,7 @@ private slots:
     void cleanup();
 
     void insert_storesAHashThatLogsIn();
+    void fullWidthSpaceInPassword_logsIn();
     void exists_ignoresLetterCase();
     void update_withoutNewPassword_keepsIt();
     void update_withEmptyNewPassword_setsItEmpty();
@@ -88,6 +89,15 @@ void TestUserAccounts::insert_storesAHashThatLogsIn()
     QCOMPARE(users.size(), size_t(2));
     QCOMPARE(users.front().userName, QStringLiteral("admin")); // oldest first
     QCOMPARE(users.back().realName, QStringLiteral("李文员"));
+}
+
+void TestUserAccounts::fullWidthSpaceInPassword_logsIn()
+{
+    // The account window keeps a full-width space at the end of a password; the login must too.
+    QVERIFY(InsertUser(*m_db, {0, "clerk", "", kNormal, kActive}, QStringLiteral("pw\u3000")).ok());
+    QCOMPARE(CheckLoginAccount(*m_db, "clerk", QStringLiteral(" pw\u3000 ")).outcome,
+             LoginCheck::Outcome::Accepted);
+    QCOMPARE(CheckLoginAccount(*m_db, "clerk", "pw").outcome, LoginCheck::Outcome::Refused);
 }
 
 void TestUserAccounts::exists_ignoresLetterCase()

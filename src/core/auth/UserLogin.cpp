@@ -2,6 +2,7 @@
 
 #include "PasswordHash.h"
 #include "data/Database.h"
+#include "text/Blanks.h"
 
 namespace lanshi {
 
@@ -16,7 +17,8 @@ LoginCheck CheckLoginAccount(const Database& db, const QString& userName, const 
         check.outcome = LoginCheck::Outcome::Failed;
         return check;
     }
-    const QString typed = password.trimmed();
+    // Blanks as the account window strips them: a full-width space belongs to the password.
+    const QString typed = TrimBlanks(password);
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (VerifyPassword(rows.text(row, QStringLiteral("PWD")), typed)) {
             check.outcome = LoginCheck::Outcome::Accepted;
