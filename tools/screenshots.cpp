@@ -1,6 +1,7 @@
 // Takes the README pictures on a real X display (Xvfb): the default page, the main window with a
 // navigation group open and two tabs, the receipt entry window with a receipt typed in as a clerk
-// would (and with the product picker open), and the login window.
+// would (and with the product picker open), the reference data windows (a name list, the products,
+// the accounts, the receipt number settings in a tab and on their own), and the login window.
 // Usage: lanshi-screenshots <output folder>
 #include "UiInput.h"
 #include "auth/NewDatabase.h"
@@ -8,6 +9,7 @@
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
 #include "common/AppStyle.h"
+#include "common/FormWindow.h"
 #include "data/Database.h"
 #include "login/TfrmLogin.h"
 #include "receipts/EntryColumns.h"
@@ -21,7 +23,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -161,6 +165,43 @@ int main(int argc, char** argv)
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("receipt-entry-picker.png"))) && ok;
     PressKey(Qt::Key_Escape);
+
+    // Reference data, as an administrator works there.
+    context.session = {QStringLiteral("admin"), QStringLiteral("管理员")};
+    auto* tabs = frmMain.findChild<QTabBar*>(QStringLiteral("chrmtbsMain"));
+    while (tabs && tabs->count() > 1)
+        tabs->removeTab(0);
+    frmMain.runCommand(QStringLiteral("交款单位"));
+    settle(300);
+    auto* names = frmMain.form(FormId::PayUnit);
+    names->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("澜石建材有限公司"));
+    names->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+    ClickCell(names->findChild<QTableView*>(QStringLiteral("sgList")), 1, 2);
+    settle(500);
+    ok = grabScreen(out.filePath(QStringLiteral("name-list.png"))) && ok;
+
+    frmMain.runCommand(QStringLiteral("产品管理"));
+    settle(300);
+    auto* products = frmMain.form(FormId::Product);
+    ClickCell(products->findChild<QTableView*>(QStringLiteral("sgList")), 1, 3);
+    products->findChild<QLineEdit*>(QStringLiteral("edtPrice"))->setText(QStringLiteral("-"));
+    products->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->click();
+    settle(500);
+    ok = grabScreen(out.filePath(QStringLiteral("products.png"))) && ok;
+
+    frmMain.runCommand(QStringLiteral("登录用户"));
+    settle(300);
+    ClickCell(frmMain.form(FormId::User)->findChild<QTableView*>(QStringLiteral("sgList")), 0, 3);
+    settle(500);
+    ok = grabScreen(out.filePath(QStringLiteral("users.png"))) && ok;
+
+    frmMain.runCommand(QStringLiteral("打印收据"));
+    settle(300);
+    QTest::mouseDClick(frmMain.form(FormId::Print)->findChild<QLineEdit*>(QStringLiteral("edtReceiptNO")),
+                       Qt::LeftButton);
+    settle(800);
+    ok = grabScreen(out.filePath(QStringLiteral("receipt-number.png"))) && ok;
+    frmMain.form(FormId::ReceiptNO)->close();
 
     TfrmLogin frmLogin(context, &frmMain);
     frmLogin.show();

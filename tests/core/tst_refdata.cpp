@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "refdata/NameLists.h"
 #include "refdata/ProductSearch.h"
+#include "refdata/Products.h"
 #include "text/Blanks.h"
 
 #include <QTest>
@@ -23,6 +24,13 @@ private slots:
     void search_data();
     void search();
     void search_givesEveryColumnAndPriceAsMoneyText();
+
+    void nameRows_addFindRenameDelete_data();
+    void nameRows_addFindRenameDelete();
+    void nameExists_quoteAndOtherTables();
+    void productPrice_data();
+    void productPrice();
+    void products_addChangeDelete_priceInPlainForm();
 
 private:
     QStringList names(const std::vector<ProductMatch>& matches) const;
@@ -136,6 +144,106 @@ void TestRefData::search_givesEveryColumnAndPriceAsMoneyText()
     QCOMPARE(tab[0].remark, QString());
     QCOMPARE(SearchProducts(*m_db, "zz").value()[0].priceText(), QStringLiteral("1234.57"));
     QCOMPARE(SearchProducts(*m_db, "zz").value()[0].remark, QStringLiteral("灯"));
+}
+
+void TestRefData::nameRows_addFindRenameDelete_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const QString& table : {NameTable::ProductUnit, NameTable::PayType, NameTable::PayUnit,
+                                 NameTable::Payee, NameTable::Accountant, NameTable::Remark})
+        QTest::newRow(qPrintable(table)) << table;
+}
+
+void TestRefData::nameRows_addFindRenameDelete()
+{
+    QFETCH(QString, table);
+    RecordingSink sink;
+    const size_t before = ReadNameRows(*m_db, table)->size();
+    QVERIFY(InsertName(*m_db, table, "Abc 名").ok());
+    QVERIFY(NameExists(*m_db, table, "aBC 名").value());
+    QVERIFY(!NameExists(*m_db, table, "Abc").value());
+
+    std::vector<NameRow> rows = ReadNameRows(*m_db, table).value();
+    QCOMPARE(rows.size(), before + 1);
+    QCOMPARE(rows.front().name, QStringLiteral("Abc 名")); // newest first
+    const qint64 id = rows.front().id;
+
+    QVERIFY(UpdateName(*m_db, table, id, "新名").ok());
+    QCOMPARE(ReadNameRows(*m_db, table)->front().name, QStringLiteral("新名"));
+    QVERIFY(DeleteName(*m_db, table, id).ok());
+    QCOMPARE(ReadNameRows(*m_db, table)->size(), before);
+
+    // A row that is gone is refused without a database report.
+    QCOMPARE(UpdateName(*m_db, table, id, "x").failure().kind, Failure::Kind::Refused);
+    QCOMPARE(DeleteName(*m_db, table, id).failure().kind, Failure::Kind::Refused);
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestRefData::nameExists_quoteAndOtherTables()
+{
+    RecordingSink sink;
+    QVERIFY(InsertName(*m_db, NameTable::PayUnit, "O'Neil 商行").ok());
+    QVERIFY(NameExists(*m_db, NameTable::PayUnit, "o'neil 商行").value());
+    QVERIFY(NameExists(*m_db, kProductTable, "tab 插座").value());
+    QCOMPARE(NameExists(*m_db, "tb_User", "admin").failure().kind, Failure::Kind::Refused);
+    QCOMPARE(InsertName(*m_db, kProductTable, "x").failure().kind, Failure::Kind::Refused);
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestRefData::productPrice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("price");
+    QTest::newRow("plain") << "12.5" << true << 12.5;
+    QTest::newRow("minus first") << "-3" << true << -3.0;
+    QTest::newRow("leading dot") << ".5" << true << 0.5;
+    QTest::newRow("trailing dot") << "7." << true << 7.0;
+    QTest::newRow("rounded to cents") << "0.125" << true << 0.13;
+    QTest::newRow("lone minus") << "-" << false << 0.0;
+    QTest::newRow("lone dot") << "." << false << 0.0;
+    QTest::newRow("minus dot") << "-." << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("letters") << "12a" << false << 0.0;
+    QTest::newRow("two dots") << "1.2.3" << false << 0.0;
+}
+
+void TestRefData::productPrice()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, price);
+    const Result<double> parsed = ParseProductPrice(text);
+    QCOMPARE(parsed.ok(), ok);
+    if (ok)
+        QCOMPARE(parsed.value(), price);
+    else
+        QCOMPARE(parsed.error(), QStringLiteral("提示: 单价格式不正确！"));
+}
+
+void TestRefData::products_addChangeDelete_priceInPlainForm()
+{
+    RecordingSink sink;
+    QVERIFY(InsertProduct(*m_db, {"", "O'Brien 把手", " 个 ", 12.5, ""}).ok());
+    std::vector<ProductRow> rows = ReadProducts(*m_db).value();
+    const ProductRow added = rows.front();
+    QCOMPARE(added.fields.name, QStringLiteral("O'Brien 把手"));
+    QCOMPARE(added.fields.unit, QStringLiteral(" 个 "));
+    QCOMPARE(added.priceText, QStringLiteral("12.5"));
+    QVERIFY(NameExists(*m_db, kProductTable, "o'brien 把手").value());
+
+    QVERIFY(UpdateProduct(*m_db, added.id, {"OB", "把手", "把", 78, "r"}).ok());
+    const ProductRow changed = ReadProducts(*m_db)->front();
+    QCOMPARE(changed.id, added.id);
+    QCOMPARE(changed.fields.code, QStringLiteral("OB"));
+    QCOMPARE(changed.priceText, QStringLiteral("78"));
+    QCOMPARE(changed.fields.remark, QStringLiteral("r"));
+
+    QVERIFY(DeleteProduct(*m_db, added.id).ok());
+    QCOMPARE(ReadProducts(*m_db)->size(), rows.size() - 1);
+    QCOMPARE(DeleteProduct(*m_db, added.id).failure().kind, Failure::Kind::Refused);
+    QCOMPARE(UpdateProduct(*m_db, added.id, {}).failure().kind, Failure::Kind::Refused);
+    QCOMPARE(sink.messages.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRefData)

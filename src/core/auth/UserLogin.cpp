@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "data/Database.h"
 #include "data/Statement.h"
+#include "text/Blanks.h"
 
 namespace lanshi {
 
@@ -13,7 +14,8 @@ Result<LoginAccount> CheckLoginAccount(const Database& db, const QString& userNa
                                         " where UserName = ? and Status = ? order by ID"));
     if (!select.bind({userName, QString::fromUtf16(kAccountActive)}))
         return Failure::database();
-    const QString typed = password.trimmed();
+    // Blanks as the account window strips them: a full-width space belongs to the password.
+    const QString typed = TrimBlanks(password);
     while (select.next()) {
         if (VerifyPassword(select.text(2), typed))
             return LoginAccount{select.text(0), select.text(1), select.text(3)};

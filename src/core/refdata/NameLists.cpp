@@ -1,6 +1,7 @@
 #include "NameLists.h"
 
 #include "data/Database.h"
+#include "data/RowWrite.h"
 #include "data/Statement.h"
 
 namespace lanshi {
@@ -18,6 +19,53 @@ Result<QStringList> ReadNameList(const Database& db, const QString& table)
     // The table name is one of the six constants, never outside text. Rows come in the order they
     // were added.
     return SelectTexts(db, QStringLiteral("select Name from %1 order by ID").arg(table));
+}
+
+Result<std::vector<NameRow>> ReadNameRows(const Database& db, const QString& table)
+{
+    if (!IsNameTable(table))
+        return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
+    Statement select(db, QStringLiteral("select ID, Name from %1 order by ID desc").arg(table));
+    std::vector<NameRow> rows;
+    while (select.next())
+        rows.push_back({select.integer(0), select.text(1)});
+    if (select.failed())
+        return Failure::database();
+    return rows;
+}
+
+Result<bool> NameExists(const Database& db, const QString& table, const QString& name)
+{
+    if (!IsNameTable(table) && table != kProductTable)
+        return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
+    // Name is declared COLLATE NOCASE, so "=" ignores the letter case of A-Z.
+    Statement select(db, QStringLiteral("select 1 from %1 where Name = ? limit 1").arg(table));
+    select.bind({name});
+    const bool found = select.next();
+    if (select.failed())
+        return Failure::database();
+    return found;
+}
+
+Status InsertName(const Database& db, const QString& table, const QString& name)
+{
+    if (!IsNameTable(table))
+        return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
+    return WriteOneRow(db, QStringLiteral("insert into %1 (Name) values (?)").arg(table), {name});
+}
+
+Status UpdateName(const Database& db, const QString& table, qint64 id, const QString& name)
+{
+    if (!IsNameTable(table))
+        return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
+    return WriteOneRow(db, QStringLiteral("update %1 set Name = ? where ID = ?").arg(table), {name, id});
+}
+
+Status DeleteName(const Database& db, const QString& table, qint64 id)
+{
+    if (!IsNameTable(table))
+        return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
+    return WriteOneRow(db, QStringLiteral("delete from %1 where ID = ?").arg(table), {id});
 }
 
 QStringList GetProductUnitNames(const Database& db)

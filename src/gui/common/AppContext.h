@@ -2,6 +2,7 @@
 
 #include "auth/Session.h"
 #include "data/AppPaths.h"
+#include "shell/FormId.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,6 +12,7 @@
 namespace lanshi {
 
 class Database;
+class FormWindow;
 
 /// What every window of the program is handed by the main window: the program folder, the
 /// database connection, the current user, the permission note shown when a right is missing,
@@ -22,6 +24,12 @@ struct AppContext {
     /// The text of the main window's tips label, shown with ShowTip when an action is refused.
     std::function<QString()> permissionNote;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    /// The main window's window variables: the one window of a kind, created hidden (owned by the
+    /// main window) when there is none yet. Unset without a main window.
+    std::function<FormWindow*(FormId)> ensureForm = nullptr;
+    /// Shows a window as a window of its own, or brings its tab to the front when it already sits
+    /// in its page. Unset without a main window.
+    std::function<void(FormId)> showFormAlone = nullptr;
 };
 
 } // namespace lanshi

@@ -345,7 +345,9 @@ void TfrmPrint::edtReceiptNOClick()
 
 void TfrmPrint::edtReceiptNODblClick()
 {
-    // The receipt number settings window opens here once it exists.
+    // The number settings, as a window of its own (or in its tab when it was opened there).
+    if (m_context.showFormAlone)
+        m_context.showFormAlone(FormId::ReceiptNO);
 }
 
 void TfrmPrint::edtTotalMoneyChange()

@@ -1,6 +1,11 @@
 #include "FormTable.h"
 
 #include "receipts/TfrmPrint.h"
+#include "refdata/NameLists.h"
+#include "refdata/TfrmNameList.h"
+#include "refdata/TfrmProduct.h"
+#include "refdata/TfrmReceiptNO.h"
+#include "refdata/TfrmUser.h"
 
 #include <algorithm>
 
@@ -12,6 +17,14 @@ namespace {
 template <class Window> FormWindow* createForm(AppContext& context, QWidget* parent)
 {
     return new Window(context, parent);
+}
+
+/// One of the six name windows: its table, caption and whether the row buttons stay enabled.
+FormFactory nameList(const QString& table, const char16_t* caption, bool keepRowButtons)
+{
+    return [table, caption, keepRowButtons](AppContext& context, QWidget* parent) -> FormWindow* {
+        return new TfrmNameList(context, {table, caption, keepRowButtons}, parent);
+    };
 }
 
 NavEntry window(NavGroup group, const char16_t* command, AppIconId icon, FormId id, const char16_t* caption,
@@ -61,15 +74,22 @@ const std::vector<NavEntry>& NavEntries()
         window(Print, u"打印收据", I::Print, F::Print, u"打印收据", "frmPrint", createForm<TfrmPrint>),
         window(Print, u"打印设置", I::PrintSetting, F::PrintSetting, u"打印设置", "frmPrintSetting", {}),
         window(Print, u"打印模板", I::Template, F::Template, u"修改收据模板", "frmTemplate", {}),
-        window(Base, u"设置单号", I::ReceiptNO, F::ReceiptNO, u"设置收据编号", "frmReceiptNO", {}),
-        window(Base, u"产品管理", I::Product, F::Product, u"产品管理", "frmProduct", {}),
-        window(Base, u"产品单位", I::ProductUnit, F::ProductUnit, u"产品单位", "frmProductUnit", {}),
-        window(Base, u"交款单位", I::PayUnit, F::PayUnit, u"交款单位", "frmPayUnit", {}),
-        window(Base, u"收款方式", I::PayType, F::PayType, u"收款方式", "frmPayType", {}),
-        window(Base, u"会计", I::Accountant, F::Accountant, u"会计", "frmAccountant", {}),
-        window(Base, u"收款人", I::Payee, F::Payee, u"收款人", "frmPayee", {}),
-        window(Base, u"备注", I::Remark, F::Remark, u"备注", "frmRemark", {}),
-        window(Base, u"登录用户", I::User, F::User, u"登录用户", "frmUser", {}),
+        window(Base, u"设置单号", I::ReceiptNO, F::ReceiptNO, u"设置收据编号", "frmReceiptNO",
+               createForm<TfrmReceiptNO>),
+        window(Base, u"产品管理", I::Product, F::Product, u"产品管理", "frmProduct", createForm<TfrmProduct>),
+        window(Base, u"产品单位", I::ProductUnit, F::ProductUnit, u"产品单位", "frmProductUnit",
+               nameList(NameTable::ProductUnit, u"产品单位", false)),
+        window(Base, u"交款单位", I::PayUnit, F::PayUnit, u"交款单位", "frmPayUnit",
+               nameList(NameTable::PayUnit, u"交款单位", false)),
+        window(Base, u"收款方式", I::PayType, F::PayType, u"收款方式", "frmPayType",
+               nameList(NameTable::PayType, u"收款方式", true)),
+        window(Base, u"会计", I::Accountant, F::Accountant, u"会计", "frmAccountant",
+               nameList(NameTable::Accountant, u"会计", true)),
+        window(Base, u"收款人", I::Payee, F::Payee, u"收款人", "frmPayee",
+               nameList(NameTable::Payee, u"收款人", false)),
+        window(Base, u"备注", I::Remark, F::Remark, u"备注", "frmRemark",
+               nameList(NameTable::Remark, u"备注", false)),
+        window(Base, u"登录用户", I::User, F::User, u"登录用户", "frmUser", createForm<TfrmUser>),
         window(Stat, u"收据统计", I::StatReceipt, F::StatReceipt, u"收据统计", "frmStatReceipt", {}),
         window(Stat, u"销量统计", I::StatSale, F::StatSale, u"销量统计", "frmStatSale", {}),
         database(u"备份数据库", I::Backup, DatabaseCommand::Backup),

@@ -82,6 +82,9 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 
     // The other windows show this text when they refuse an action.
     m_context.permissionNote = [this] { return m_tips->text(); };
+    // Windows reach each other only through the window variables.
+    m_context.ensureForm = [this](FormId id) { return ensureForm(id); };
+    m_context.showFormAlone = [this](FormId id) { showFormAlone(id); };
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("tmrTime"));
@@ -101,6 +104,8 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 TfrmMain::~TfrmMain()
 {
     m_context.permissionNote = [] { return tipsText(); };
+    m_context.ensureForm = nullptr;
+    m_context.showFormAlone = nullptr;
 }
 
 QString TfrmMain::tipsText()
@@ -224,6 +229,29 @@ FormWindow* TfrmMain::ensureForm(FormId id)
         variable->hide();
     }
     return variable;
+}
+
+void TfrmMain::showFormAlone(FormId id)
+{
+    FormWindow* window = ensureForm(id);
+    if (m_pages[size_t(id)]) {
+        OpenFormInTab(id);
+        return;
+    }
+    if (!window->isWindow()) {
+        window->setParent(this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                    Qt::WindowCloseButtonHint);
+    }
+    window->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TfrmMain::OpenFormInTab(FormId id)

@@ -66,6 +66,9 @@ public:
     FormWindow* form(FormId id) const;
     /// The window of that kind, created (hidden, owned by the main window) when there is none yet.
     FormWindow* ensureForm(FormId id);
+    /// Shows the window as a window of its own over the main window (the number settings opened
+    /// from the entry window); one that already sits in its page gets its tab brought forward.
+    void showFormAlone(FormId id);
     /// Brings the window into its tab and page, creating the window, the tab and the page as needed.
     void OpenFormInTab(FormId id);
     /// Runs a navigation command by its text; unknown texts do nothing.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Session.h"
+
+#include <QString>
+
+namespace lanshi {
+
+/// True for the special account: its name, with the letters A-Z lowered, is "admin".
+bool IsAdminUserName(const QString& userName);
+
+/// What the current user may do with one account of the user window.
+struct AccountRights {
+    bool powerAndStatus = false; ///< may change the account's power and status
+    bool change = false;         ///< may change it at all (real name, password)
+    bool remove = false;         ///< may delete it
+};
+
+/// The account rights of a session, decided in this one place:
+/// - admin manages every account, but keeps its own power and status and cannot delete itself;
+/// - another administrator manages every account but admin, its own included;
+/// - a normal user changes the real name and password of the own account only;
+/// - nobody logged in changes nothing.
+class Permissions final {
+public:
+    explicit Permissions(Session session) : m_session(std::move(session)) {}
+
+    /// May add accounts.
+    bool canAddAccounts() const { return m_session.isAdministrator(); }
+    /// The rights on the account with this login name.
+    AccountRights forAccount(const QString& userName) const;
+
+private:
+    Session m_session;
+};
+
+} // namespace lanshi

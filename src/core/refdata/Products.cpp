@@ -1,0 +1,67 @@
+#include "Products.h"
+
+#include "data/RowWrite.h"
+#include "data/Statement.h"
+#include "money/Money.h"
+#include "text/TextValues.h"
+
+namespace lanshi {
+
+Result<double> ParseProductPrice(const QString& text)
+{
+    const Result<double> price = ParseNumberText(text);
+    if (!price)
+        return Failure::conversion(QStringLiteral("提示: 单价格式不正确！"));
+    // Prices are kept rounded to two decimals, as the receipt lines show them.
+    return MoneyText(price.value()).toDouble();
+}
+
+bool PriceKeyAccepted(const QString& boxText, QChar typed)
+{
+    if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'))
+        return true;
+    if (typed == QLatin1Char('.'))
+        return !boxText.contains(QLatin1Char('.'));
+    if (typed == QLatin1Char('-'))
+        return boxText.isEmpty();
+    return false;
+}
+
+Result<std::vector<ProductRow>> ReadProducts(const Database& db)
+{
+    Statement select(db, QStringLiteral("select ID, Code, Name, Unit, Price, Remark from tb_Product"
+                                        " order by ID desc"));
+    std::vector<ProductRow> rows;
+    while (select.next()) {
+        rows.push_back({select.integer(0),
+                        {select.text(1), select.text(2), select.text(3), select.number(4), select.text(5)},
+                        select.text(4)});
+    }
+    if (select.failed())
+        return Failure::database();
+    return rows;
+}
+
+Status InsertProduct(const Database& db, const ProductFields& p)
+{
+    return WriteOneRow(db,
+                       QStringLiteral("insert into tb_Product (Code, Name, Unit, Price, Remark)"
+                                      " values (?, ?, ?, ?, ?)"),
+                       {p.code, p.name, p.unit, p.price, p.remark});
+}
+
+Status UpdateProduct(const Database& db, qint64 id, const ProductFields& p)
+{
+    return WriteOneRow(
+        db,
+        QStringLiteral("update tb_Product set Code = ?, Name = ?, Unit = ?, Price = ?, Remark = ?"
+                       " where ID = ?"),
+        {p.code, p.name, p.unit, p.price, p.remark, id});
+}
+
+Status DeleteProduct(const Database& db, qint64 id)
+{
+    return WriteOneRow(db, QStringLiteral("delete from tb_Product where ID = ?"), {id});
+}
+
+} // namespace lanshi

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace lanshi {
+
+class Database;
+
+/// What the clerk gives for a product. The window trims code, name and remark; the unit is kept
+/// as typed.
+struct ProductFields {
+    QString code;
+    QString name;
+    QString unit;
+    double price = 0;
+    QString remark;
+};
+
+/// One product of the catalogue as the product window lists it.
+struct ProductRow {
+    qint64 id = 0;
+    ProductFields fields;
+    /// The price in its plain number form as stored ("12.5", "78").
+    QString priceText;
+};
+
+/// The price typed into the price box: a number ("12.5", "-3", ".5") rounded to two decimals,
+/// as prices are kept. A lone "-" or ".", an empty box or letters are refused with the hint
+/// "提示: 单价格式不正确！".
+Result<double> ParseProductPrice(const QString& text);
+
+/// The key filter of the price box: true when the typed character may go into a box that holds
+/// boxText. Digits always; "." only while the box holds none; "-" only into an empty box. Every
+/// other character is dropped (control characters such as Ctrl+V included); the caret and a
+/// selection do not matter.
+bool PriceKeyAccepted(const QString& boxText, QChar typed);
+
+/// Every product, newest first.
+Result<std::vector<ProductRow>> ReadProducts(const Database& db);
+
+/// Adds a product. Duplicate names are not checked here (see NameExists on kProductTable).
+Status InsertProduct(const Database& db, const ProductFields& product);
+
+/// Changes every field of the product; a product that is gone is refused without a report.
+Status UpdateProduct(const Database& db, qint64 id, const ProductFields& product);
+
+/// Deletes the product; a product that is gone is refused without a report.
+Status DeleteProduct(const Database& db, qint64 id);
+
+} // namespace lanshi

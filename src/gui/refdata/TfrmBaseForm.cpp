@@ -1,0 +1,198 @@
+#include "TfrmBaseForm.h"
+
+#include "common/AfterEvent.h"
+#include "common/ColumnTableModel.h"
+#include "common/FormControls.h"
+#include "common/HintLabel.h"
+#include "common/RowNumberProxy.h"
+#include "data/Messages.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lanshi {
+
+namespace {
+
+constexpr int kHeaderHeight = 22;
+constexpr int kRowHeight = 24;
+constexpr int kButtonWidth = 88;
+
+QPushButton* MakeButton(const char* name, const QString& text, const char* icon, QWidget* parent)
+{
+    auto* button = new QPushButton(QIcon(QStringLiteral(":/lanshi/icons/%1.svg").arg(QLatin1String(icon))),
+                                   text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIconSize(QSize(20, 20));
+    button->setMinimumWidth(kButtonWidth);
+    // Enter on a button that has the focus presses that button.
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace
+
+TfrmBaseForm::TfrmBaseForm(AppContext& context, const QString& caption, QWidget* parent)
+    : FormWindow(context, caption, parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    m_grpCtrl = new QGroupBox(QStringLiteral("编辑"), this);
+    m_grpCtrl->setObjectName(QStringLiteral("grpCtrl"));
+    auto* edit = new QVBoxLayout(m_grpCtrl);
+    m_fields = new QGridLayout;
+    m_fields->setHorizontalSpacing(8);
+    m_lblName = MakeLabel(QStringLiteral("lblName"), QStringLiteral("名称:"), m_grpCtrl);
+    m_edtName = new QLineEdit(m_grpCtrl);
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    QFont bold = m_edtName->font();
+    bold.setBold(true);
+    m_lblName->setFont(bold);
+    m_edtName->setFont(bold);
+    m_fields->addWidget(m_lblName, 0, 0, Qt::AlignRight);
+    m_fields->addWidget(m_edtName, 0, 1, 1, -1);
+    edit->addLayout(m_fields);
+
+    m_lblMsg = new HintLabel(m_grpCtrl);
+    edit->addWidget(m_lblMsg);
+
+    m_btnAdd = MakeButton("btnAdd", QStringLiteral("增加"), "button-add", m_grpCtrl);
+    m_btnUpdate = MakeButton("btnUpdate", QStringLiteral("修改"), "button-edit", m_grpCtrl);
+    m_btnDelete = MakeButton("btnDelete", QStringLiteral("删除"), "button-delete", m_grpCtrl);
+    m_btnClean = MakeButton("btnClean", QStringLiteral("清空"), "button-clear", m_grpCtrl);
+    m_btnUpdate->setEnabled(false);
+    m_btnDelete->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_btnClean, m_btnDelete, m_btnUpdate, m_btnAdd})
+        buttons->addWidget(b);
+    edit->addLayout(buttons);
+    layout->addWidget(m_grpCtrl);
+
+    m_gbList = new QGroupBox(this);
+    m_gbList->setObjectName(QStringLiteral("gbList"));
+    auto* list = new QVBoxLayout(m_gbList);
+    m_sgList = new QTableView(m_gbList);
+    m_sgList->setObjectName(QStringLiteral("sgList"));
+    m_sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_sgList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sgList->setAlternatingRowColors(true);
+    m_sgList->setWordWrap(false);
+    m_sgList->verticalHeader()->setVisible(false);
+    m_sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_sgList->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_sgList->horizontalHeader()->setFixedHeight(kHeaderHeight);
+    m_sgList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_sgList->horizontalHeader()->setHighlightSections(false);
+    m_sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    list->addWidget(m_sgList);
+    layout->addWidget(m_gbList, 1);
+    m_proxy = new RowNumberProxy(this);
+
+    // Tab order: the fields, then 增加, 修改, 删除, 清空 (the descendants put their fields first).
+    setTabOrder(m_btnAdd, m_btnUpdate);
+    setTabOrder(m_btnUpdate, m_btnDelete);
+    setTabOrder(m_btnDelete, m_btnClean);
+
+    connect(m_btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(m_btnUpdate, &QPushButton::clicked, this, [this] { btnUpdateClick(); });
+    connect(m_btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
+    connect(m_btnClean, &QPushButton::clicked, this, [this] { btnCleanClick(); });
+    connect(m_lblMsg->timer(), &QTimer::timeout, this, &TfrmBaseForm::tmrAutoHideMsgTimer);
+    disconnect(m_lblMsg->timer(), &QTimer::timeout, m_lblMsg, &HintLabel::tmrAutoHideMsgTimer);
+}
+
+QString TfrmBaseForm::hint() const
+{
+    return m_lblMsg->text();
+}
+
+void TfrmBaseForm::tmrAutoHideMsgTimer()
+{
+    m_lblMsg->tmrAutoHideMsgTimer();
+}
+
+void TfrmBaseForm::setListModel(ColumnTableModel* model)
+{
+    m_proxy->setSourceModel(model);
+    m_sgList->setModel(m_proxy);
+    model->applyColumnWidths(m_sgList);
+    m_sgList->setColumnHidden(1, true);
+    m_sgList->setSortingEnabled(true);
+    m_sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_sgList->horizontalHeader()->setStretchLastSection(true);
+    // A click on a row, or the keys moving to one, takes the row into the form; a click on the
+    // header sorts and a click below the last row lands on no index.
+    connect(m_sgList, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            sgListClick();
+    });
+    connect(m_sgList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && m_sgList->hasFocus())
+                    sgListClick();
+            });
+}
+
+int TfrmBaseForm::currentModelRow() const
+{
+    const QModelIndex current = m_sgList->currentIndex();
+    if (!current.isValid())
+        return -1;
+    const QModelIndex source = m_proxy->mapToSource(current);
+    return source.isValid() ? source.row() : -1;
+}
+
+void TfrmBaseForm::beginAction()
+{
+    m_lblMsg->restartCountdown();
+}
+
+void TfrmBaseForm::showHint(const QString& hint)
+{
+    m_lblMsg->showHint(hint);
+}
+
+void TfrmBaseForm::showFailureHint(const Failure& failure, const QString& fallback)
+{
+    const bool isHint = failure.message.startsWith(HintLabel::restText());
+    showHint(isHint ? failure.message : fallback);
+    if (!isHint && !failure.reported() && failure.kind != Failure::Kind::Refused &&
+        !failure.message.isEmpty()) {
+        const QString message = failure.message;
+        RunAfterEvent(this, [message] { ShowError(message); });
+    }
+}
+
+void TfrmBaseForm::setRowButtonsEnabled(bool enabled)
+{
+    m_btnUpdate->setEnabled(enabled);
+    m_btnDelete->setEnabled(enabled);
+}
+
+void TfrmBaseForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The default button; pressed after the key event, since its action may show a box.
+        RunAfterEvent(this, [this] {
+            if (m_btnAdd->isEnabled())
+                m_btnAdd->click();
+        });
+        event->accept();
+        return;
+    }
+    FormWindow::keyPressEvent(event);
+}
+
+} // namespace lanshi

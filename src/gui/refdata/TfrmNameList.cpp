@@ -1,0 +1,138 @@
+#include "TfrmNameList.h"
+
+#include "RefDataModels.h"
+#include "common/AppContext.h"
+#include "data/Messages.h"
+#include "text/Blanks.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lanshi {
+
+TfrmNameList::TfrmNameList(AppContext& context, NameListKind kind, QWidget* parent)
+    : TfrmBaseForm(context, QString::fromUtf16(kind.caption), parent), m_kind(std::move(kind))
+{
+    m_model = new NameListModel(m_kind.caption, this);
+    setListModel(m_model);
+    m_gbList->setTitle(QStringLiteral("记录总数: 0"));
+    setTabOrder(m_edtName, m_btnAdd);
+}
+
+void TfrmNameList::FormShow()
+{
+    FillNameGrid();
+}
+
+bool TfrmNameList::FillNameGrid()
+{
+    Result<std::vector<NameRow>> rows = ReadNameRows(*m_context.db, m_kind.table);
+    if (!rows) {
+        if (!rows.failure().reported())
+            ShowError(rows.error());
+        return false;
+    }
+    m_model->setRows(std::move(rows).value());
+    m_gbList->setTitle(QStringLiteral("记录总数: ") + QString::number(m_model->rowCount()));
+    return true;
+}
+
+bool TfrmNameList::CheckInput()
+{
+    m_name = TrimBlanks(m_edtName->text());
+    if (!m_name.isEmpty())
+        return true;
+    showHint(QStringLiteral("提示: 请填写名称！"));
+    m_edtName->setFocus();
+    return false;
+}
+
+void TfrmNameList::ClearInput()
+{
+    m_edtName->clear();
+}
+
+void TfrmNameList::btnAddClick()
+{
+    beginAction();
+    if (!CheckInput())
+        return;
+    const Result<bool> exists = NameExists(*m_context.db, m_kind.table, m_name);
+    if (!exists) {
+        showFailureHint(exists.failure(), QStringLiteral("提示: 增加失败！"));
+        return;
+    }
+    if (exists.value()) {
+        showHint(QStringLiteral("提示: 名称已存在: ") + m_name);
+        return;
+    }
+    const Status added = InsertName(*m_context.db, m_kind.table, m_name);
+    if (!added) {
+        showFailureHint(added.failure(), QStringLiteral("提示: 增加失败！"));
+        return;
+    }
+    showHint(QStringLiteral("提示: 增加成功！"));
+    FillNameGrid();
+    ClearInput();
+}
+
+void TfrmNameList::btnUpdateClick()
+{
+    beginAction();
+    if (!CheckInput())
+        return;
+    if (!m_selectedID) {
+        showHint(QStringLiteral("提示: 修改失败！"));
+        return;
+    }
+    const Status renamed = UpdateName(*m_context.db, m_kind.table, *m_selectedID, m_name);
+    if (!renamed) {
+        showFailureHint(renamed.failure(), QStringLiteral("提示: 修改失败！"));
+        return;
+    }
+    afterRowChange(QStringLiteral("提示: 修改成功！"));
+}
+
+void TfrmNameList::btnDeleteClick()
+{
+    beginAction();
+    if (!m_selectedID) {
+        showHint(QStringLiteral("提示: 删除失败！"));
+        return;
+    }
+    const Status deleted = DeleteName(*m_context.db, m_kind.table, *m_selectedID);
+    if (!deleted) {
+        showFailureHint(deleted.failure(), QStringLiteral("提示: 删除失败！"));
+        return;
+    }
+    afterRowChange(QStringLiteral("提示: 删除成功！"));
+}
+
+void TfrmNameList::afterRowChange(const QString& hint)
+{
+    showHint(hint);
+    FillNameGrid();
+    if (!m_kind.keepRowButtons)
+        setRowButtonsEnabled(false);
+    ClearInput();
+}
+
+void TfrmNameList::btnCleanClick()
+{
+    ClearInput();
+}
+
+void TfrmNameList::sgListClick()
+{
+    const int row = currentModelRow();
+    if (row < 0)
+        return;
+    const NameRow& clicked = m_model->row(row);
+    m_selectedID = clicked.id;
+    m_name = clicked.name;
+    m_edtName->setText(clicked.name);
+    setRowButtonsEnabled(true);
+}
+
+} // namespace lanshi

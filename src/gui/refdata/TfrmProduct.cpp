@@ -1,0 +1,236 @@
+#include "TfrmProduct.h"
+
+#include "RefDataModels.h"
+#include "common/AppContext.h"
+#include "common/ComboHelpers.h"
+#include "common/FormControls.h"
+#include "common/PickLists.h"
+#include "data/Messages.h"
+#include "refdata/NameLists.h"
+#include "text/Blanks.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace lanshi {
+
+TfrmProduct::TfrmProduct(AppContext& context, QWidget* parent)
+    : TfrmBaseForm(context, QStringLiteral("产品管理"), parent)
+{
+    QWidget* group = m_grpCtrl;
+    m_lblPrice = MakeLabel(QStringLiteral("lblPrice"), QStringLiteral("单价:"), group);
+    m_edtPrice = new QLineEdit(group);
+    m_edtPrice->setObjectName(QStringLiteral("edtPrice"));
+    m_edtPrice->installEventFilter(this);
+    m_lblCode = MakeLabel(QStringLiteral("lblCode"), QStringLiteral("助记码:"), group);
+    m_edtCode = new QLineEdit(group);
+    m_edtCode->setObjectName(QStringLiteral("edtCode"));
+    m_lblUnit = MakeLabel(QStringLiteral("lblUnit"), QStringLiteral("单位:"), group);
+    m_cbUnit = MakeComboBox(QStringLiteral("cbUnit"), true, group);
+    m_imgRefreshProUnit = MakeImageButton(QStringLiteral("imgRefreshProUnit"), QStyle::SP_BrowserReload, 16,
+                                          QStringLiteral("刷新单位列表"), group);
+    m_lbl1 = MakeLabel(QStringLiteral("lbl1"), QStringLiteral("备注:"), group);
+    m_cbRemark = MakeComboBox(QStringLiteral("cbRemark"), true, group);
+    m_imgRefreshRemark = MakeImageButton(QStringLiteral("imgRefreshRemark"), QStyle::SP_BrowserReload, 16,
+                                         QStringLiteral("刷新备注列表"), group);
+
+    // Columns: label, box, refresh image | label, box, refresh image.
+    QGridLayout* grid = fieldGrid();
+    grid->addWidget(m_lblPrice, 1, 0, Qt::AlignRight);
+    grid->addWidget(m_edtPrice, 1, 1, 1, 2);
+    grid->addWidget(m_lblCode, 1, 3, Qt::AlignRight);
+    grid->addWidget(m_edtCode, 1, 4, 1, 2);
+    grid->addWidget(m_lblUnit, 2, 0, Qt::AlignRight);
+    grid->addWidget(m_cbUnit, 2, 1);
+    grid->addWidget(m_imgRefreshProUnit, 2, 2);
+    grid->addWidget(m_lbl1, 2, 3, Qt::AlignRight);
+    grid->addWidget(m_cbRemark, 2, 4);
+    grid->addWidget(m_imgRefreshRemark, 2, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+
+    setTabOrder(m_edtName, m_edtPrice);
+    setTabOrder(m_edtPrice, m_edtCode);
+    setTabOrder(m_edtCode, m_cbUnit);
+    setTabOrder(m_cbUnit, m_cbRemark);
+    setTabOrder(m_cbRemark, m_btnAdd);
+
+    m_model = new ProductListModel(this);
+    setListModel(m_model);
+    m_gbList->setTitle(QStringLiteral("产品列表 （产品总数: 0 ）"));
+
+    connect(m_imgRefreshProUnit, &QToolButton::clicked, this, &TfrmProduct::imgRefreshProUnitClick);
+    connect(m_imgRefreshRemark, &QToolButton::clicked, this, &TfrmProduct::imgRefreshRemarkClick);
+}
+
+void TfrmProduct::FormShow()
+{
+    BindNameComboBox(m_cbUnit, *m_context.db, NameTable::ProductUnit);
+    BindNameComboBox(m_cbRemark, *m_context.db, NameTable::Remark);
+    FillProductGrid();
+}
+
+bool TfrmProduct::FillProductGrid()
+{
+    Result<std::vector<ProductRow>> rows = ReadProducts(*m_context.db);
+    if (!rows) {
+        if (!rows.failure().reported())
+            ShowError(rows.error());
+        return false;
+    }
+    m_model->setRows(std::move(rows).value());
+    m_gbList->setTitle(QStringLiteral("产品列表 （产品总数: %1 ）").arg(m_model->rowCount()));
+    return true;
+}
+
+void TfrmProduct::imgRefreshProUnitClick()
+{
+    BindNameComboBox(m_cbUnit, *m_context.db, NameTable::ProductUnit);
+}
+
+void TfrmProduct::imgRefreshRemarkClick()
+{
+    BindNameComboBox(m_cbRemark, *m_context.db, NameTable::Remark);
+}
+
+bool TfrmProduct::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edtPrice && event->type() == QEvent::KeyPress &&
+        !edtPriceKeyPress(static_cast<QKeyEvent*>(event)))
+        return true;
+    return TfrmBaseForm::eventFilter(watched, event);
+}
+
+bool TfrmProduct::edtPriceKeyPress(const QKeyEvent* event) const
+{
+    // Control characters are dropped: Ctrl+V, Ctrl+C, Ctrl+X, Ctrl+A, Ctrl+Z type nothing here.
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+        return false;
+    // Backspace is let through; so are keys that type no character (arrows, Home, Delete, Tab,
+    // Enter, Esc), which are no concern of the filter.
+    const QString text = event->text();
+    if (event->key() == Qt::Key_Backspace || text.isEmpty() || !text.front().isPrint())
+        return event->key() == Qt::Key_Backspace || text.isEmpty() || event->key() == Qt::Key_Return ||
+               event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
+               event->key() == Qt::Key_Escape || event->key() == Qt::Key_Delete;
+    return text.size() == 1 && PriceKeyAccepted(m_edtPrice->text(), text.front());
+}
+
+bool TfrmProduct::CheckInput()
+{
+    m_input.code = TrimBlanks(m_edtCode->text());
+    m_input.name = TrimBlanks(m_edtName->text());
+    m_input.unit = m_cbUnit->currentText();
+    m_input.remark = TrimBlanks(m_cbRemark->currentText());
+    const QString price = TrimBlanks(m_edtPrice->text());
+    if (m_input.name.isEmpty()) {
+        showHint(QStringLiteral("提示: 请填写名称！"));
+        m_edtName->setFocus();
+        return false;
+    }
+    if (price.isEmpty()) {
+        showHint(QStringLiteral("提示: 请填写单价！"));
+        m_edtPrice->setFocus();
+        return false;
+    }
+    const Result<double> parsed = ParseProductPrice(price);
+    if (!parsed) {
+        showHint(parsed.error());
+        m_edtPrice->setFocus();
+        return false;
+    }
+    m_input.price = parsed.value();
+    return true;
+}
+
+void TfrmProduct::ClearInput()
+{
+    m_edtCode->clear();
+    m_edtName->clear();
+    m_edtPrice->clear();
+}
+
+void TfrmProduct::btnAddClick()
+{
+    beginAction();
+    if (!CheckInput())
+        return;
+    const Result<bool> exists = NameExists(*m_context.db, kProductTable, m_input.name);
+    if (!exists) {
+        showFailureHint(exists.failure(), QStringLiteral("提示: 增加失败！"));
+        return;
+    }
+    if (exists.value()) {
+        showHint(QStringLiteral("提示: 名称已存在: ") + m_input.name);
+        return;
+    }
+    const Status added = InsertProduct(*m_context.db, m_input);
+    if (!added) {
+        showFailureHint(added.failure(), QStringLiteral("提示: 增加失败！"));
+        return;
+    }
+    showHint(QStringLiteral("提示: 增加成功！"));
+    FillProductGrid();
+    ClearInput();
+}
+
+void TfrmProduct::btnUpdateClick()
+{
+    beginAction();
+    if (!CheckInput())
+        return;
+    const Status changed = m_selectedID ? UpdateProduct(*m_context.db, *m_selectedID, m_input)
+                                        : Status(Failure::refused(QString()));
+    if (!changed) {
+        showFailureHint(changed.failure(), QStringLiteral("提示: 修改失败！"));
+        return;
+    }
+    showHint(QStringLiteral("提示: 修改成功！"));
+    FillProductGrid();
+    setRowButtonsEnabled(false);
+    ClearInput();
+}
+
+void TfrmProduct::btnDeleteClick()
+{
+    beginAction();
+    const Status deleted =
+        m_selectedID ? DeleteProduct(*m_context.db, *m_selectedID) : Status(Failure::refused(QString()));
+    if (!deleted) {
+        showFailureHint(deleted.failure(), QStringLiteral("提示: 删除失败！"));
+        return;
+    }
+    showHint(QStringLiteral("提示: 删除成功！"));
+    FillProductGrid();
+    setRowButtonsEnabled(false);
+    ClearInput();
+}
+
+void TfrmProduct::btnCleanClick()
+{
+    ClearInput();
+}
+
+void TfrmProduct::sgListClick()
+{
+    const int row = currentModelRow();
+    if (row < 0)
+        return;
+    const ProductRow& clicked = m_model->row(row);
+    m_selectedID = clicked.id;
+    m_input = clicked.fields;
+    m_edtCode->setText(clicked.fields.code);
+    m_edtName->setText(clicked.fields.name);
+    m_edtPrice->setText(clicked.priceText);
+    SetComboBoxItemIndex(m_cbUnit, clicked.fields.unit);
+    SetComboBoxItemIndex(m_cbRemark, clicked.fields.remark);
+    setRowButtonsEnabled(true);
+}
+
+} // namespace lanshi

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TfrmBaseForm.h"
+#include "refdata/Products.h"
+
+#include <optional>
+
+class QComboBox;
+class QKeyEvent;
+class QToolButton;
+
+namespace lanshi {
+
+class ProductListModel;
+
+/// The product catalogue "产品管理": name, price, code, unit and remark of every product the
+/// receipt lines pick from.
+class TfrmProduct final : public TfrmBaseForm {
+    Q_OBJECT
+public:
+    explicit TfrmProduct(AppContext& context, QWidget* parent = nullptr);
+
+    /// Reads the catalogue again into the list; false (the list as it was) when it cannot be read.
+    bool FillProductGrid();
+
+public slots:
+    void btnAddClick() override;
+    void btnUpdateClick() override;
+    void btnDeleteClick() override;
+    void btnCleanClick() override;
+    void sgListClick() override;
+    void imgRefreshProUnitClick();
+    void imgRefreshRemarkClick();
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// True when the key may reach the price box (see PriceKeyAccepted).
+    bool edtPriceKeyPress(const QKeyEvent* event) const;
+    /// Reads the boxes into m_input; false with the hint when name or price is missing or the
+    /// price is no number.
+    bool CheckInput();
+    void ClearInput();
+
+    QLabel* m_lblPrice = nullptr;
+    QLineEdit* m_edtPrice = nullptr;
+    QLabel* m_lblCode = nullptr;
+    QLineEdit* m_edtCode = nullptr;
+    QLabel* m_lblUnit = nullptr;
+    QComboBox* m_cbUnit = nullptr;
+    QToolButton* m_imgRefreshProUnit = nullptr;
+    QLabel* m_lbl1 = nullptr;
+    QComboBox* m_cbRemark = nullptr;
+    QToolButton* m_imgRefreshRemark = nullptr;
+    ProductListModel* m_model = nullptr;
+
+    /// The ID of the row last clicked; none until the first click, never cleared afterwards.
+    std::optional<qint64> m_selectedID;
+    ProductFields m_input;
+};
+
+} // namespace lanshi

@@ -1,0 +1,229 @@
+#include "TfrmReceiptNO.h"
+
+#include "common/AfterEvent.h"
+#include "common/AppContext.h"
+#include "common/FormControls.h"
+#include "common/HintLabel.h"
+#include "data/Messages.h"
+#include "data/Settings.h"
+#include "receipts/ReceiptNumbers.h"
+#include "receipts/TfrmPrint.h"
+#include "text/Blanks.h"
+#include "text/TextValues.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lanshi {
+
+namespace {
+
+constexpr int kFieldsWidth = 430;
+
+bool AllDigits(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TfrmReceiptNO::TfrmReceiptNO(AppContext& context, QWidget* parent)
+    : FormWindow(context, QStringLiteral("设置收据编号"), parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    m_gb1 = new QGroupBox(this);
+    m_gb1->setObjectName(QStringLiteral("gb1"));
+    m_gb1->setFixedWidth(kFieldsWidth);
+    QWidget* g = m_gb1;
+    auto* grid = new QGridLayout(m_gb1);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+
+    m_lbl1 = MakeLabel(QStringLiteral("lbl1"), QStringLiteral("注意: 收据编号不允许出现重复！"), g);
+    m_chkNOPreCustom = new QCheckBox(QStringLiteral("自定义前缀:"), g);
+    m_chkNOPreCustom->setObjectName(QStringLiteral("chkNOPreCustom"));
+    m_edtNOPreCustom = new QLineEdit(QStringLiteral("A"), g);
+    m_edtNOPreCustom->setObjectName(QStringLiteral("edtNOPreCustom"));
+    m_chkNOPreDate = new QCheckBox(QStringLiteral("加日期前缀:"), g);
+    m_chkNOPreDate->setObjectName(QStringLiteral("chkNOPreDate"));
+    m_edtNOPreDate = new QLineEdit(QStringLiteral("A"), g);
+    m_edtNOPreDate->setObjectName(QStringLiteral("edtNOPreDate"));
+    m_edtNOPreDate->setReadOnly(true);
+    m_lbl2 = MakeLabel(QStringLiteral("lbl2"), QStringLiteral("自定义起始数:"), g);
+    m_edtBeginNum = new QLineEdit(QStringLiteral("0000001"), g);
+    m_edtBeginNum->setObjectName(QStringLiteral("edtBeginNum"));
+    m_edtBeginNum->installEventFilter(this);
+    m_lbl3 = MakeLabel(QStringLiteral("lbl3"), QStringLiteral("最终编号预览:"), g);
+    m_lblPreview = MakeLabel(QStringLiteral("lblPreview"), QStringLiteral("A0000001"), g);
+    m_lblPreview->setTextFormat(Qt::PlainText);
+    m_lblMsg = new HintLabel(g);
+    m_btnSave = new QPushButton(QStringLiteral("保存"), g);
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnSave->setMinimumWidth(88);
+    m_btnSave->setAutoDefault(true);
+
+    grid->addWidget(m_lbl1, 0, 0, 1, 2);
+    grid->addWidget(m_chkNOPreCustom, 1, 0);
+    grid->addWidget(m_edtNOPreCustom, 1, 1);
+    grid->addWidget(m_chkNOPreDate, 2, 0);
+    grid->addWidget(m_edtNOPreDate, 2, 1);
+    grid->addWidget(m_lbl2, 3, 0, Qt::AlignRight);
+    grid->addWidget(m_edtBeginNum, 3, 1);
+    grid->addWidget(m_lbl3, 4, 0, Qt::AlignRight);
+    grid->addWidget(m_lblPreview, 4, 1);
+    grid->addWidget(m_lblMsg, 5, 0);
+    grid->addWidget(m_btnSave, 5, 1, Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_gb1);
+    row->addStretch(1);
+    layout->addLayout(row);
+    layout->addStretch(1);
+
+    connect(m_chkNOPreCustom, &QCheckBox::toggled, this, &TfrmReceiptNO::chkNOPreCustomClick);
+    connect(m_chkNOPreDate, &QCheckBox::toggled, this, &TfrmReceiptNO::chkNOPreCustomClick);
+    for (QLineEdit* edit : {m_edtNOPreCustom, m_edtNOPreDate, m_edtBeginNum})
+        connect(edit, &QLineEdit::textChanged, this, &TfrmReceiptNO::chkNOPreCustomClick);
+    connect(m_btnSave, &QPushButton::clicked, this, &TfrmReceiptNO::btnSaveClick);
+    // Enter in a field saves, after the key event (saving may show a box).
+    for (QLineEdit* edit : {m_edtNOPreCustom, m_edtBeginNum})
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this] { RunAfterEvent(this, [this] { btnSaveClick(); }); });
+    disconnect(m_lblMsg->timer(), &QTimer::timeout, m_lblMsg, &HintLabel::tmrAutoHideMsgTimer);
+    connect(m_lblMsg->timer(), &QTimer::timeout, this, &TfrmReceiptNO::tmrAutoHideMsgTimer);
+    UpdateNumberPreview();
+}
+
+QString TfrmReceiptNO::hint() const
+{
+    return m_lblMsg->text();
+}
+
+void TfrmReceiptNO::FormShow()
+{
+    LoadNumberSettings();
+}
+
+void TfrmReceiptNO::showEvent(QShowEvent* event)
+{
+    const bool firstShow = !formShown();
+    FormWindow::showEvent(event);
+    // As a window of its own it is fixed in size and reads the settings each time it is shown
+    // again; in its page it reads them once, when first placed there.
+    if (isWindow()) {
+        setFixedSize(sizeHint());
+        if (!firstShow && !event->spontaneous())
+            LoadNumberSettings();
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TfrmReceiptNO::LoadNumberSettings()
+{
+    const QString ini = m_context.paths.configFile();
+    m_edtNOPreDate->setText(m_context.now().date().toString(QStringLiteral("yyMMdd")));
+    const QString custom = ReadSetting(ini, Settings::ReceiptNOPreCustom);
+    m_edtNOPreCustom->setText(custom);
+    m_chkNOPreCustom->setChecked(!custom.isEmpty());
+    const Result<bool> withDate = ParseBoolText(ReadSetting(ini, Settings::ReceiptNOPreDate));
+    if (!withDate) {
+        const QString message = withDate.error();
+        RunAfterEvent(this, [message] { ShowError(message); });
+        return;
+    }
+    m_chkNOPreDate->setChecked(withDate.value());
+    m_edtBeginNum->setText(ReadSetting(ini, Settings::ReceiptNOBeginNum));
+    UpdateNumberPreview();
+}
+
+void TfrmReceiptNO::UpdateNumberPreview()
+{
+    m_edtNOPreCustom->setEnabled(m_chkNOPreCustom->isChecked());
+    m_edtNOPreDate->setEnabled(m_chkNOPreDate->isChecked());
+    const QString custom = m_chkNOPreCustom->isChecked() ? TrimBlanks(m_edtNOPreCustom->text()) : QString();
+    const QString date = m_chkNOPreDate->isChecked() ? TrimBlanks(m_edtNOPreDate->text()) : QString();
+    m_lblPreview->setText(custom + date + TrimBlanks(m_edtBeginNum->text()));
+}
+
+void TfrmReceiptNO::chkNOPreCustomClick()
+{
+    UpdateNumberPreview();
+}
+
+void TfrmReceiptNO::btnSaveClick()
+{
+    // The count is not restarted: the outcome stays up to five seconds.
+    const QString beginNum = TrimBlanks(m_edtBeginNum->text());
+    if (!AllDigits(beginNum)) {
+        m_lblMsg->showHint(QStringLiteral("提示: 起始数只能是数字！"));
+        m_edtBeginNum->setFocus();
+        return;
+    }
+    const QString ini = m_context.paths.configFile();
+    const QString custom = m_chkNOPreCustom->isChecked() ? TrimBlanks(m_edtNOPreCustom->text()) : QString();
+    const bool saved = WriteSetting(ini, Settings::ReceiptNOPreCustom, custom).ok() &&
+                       WriteSetting(ini, Settings::ReceiptNOPreDate,
+                                    m_chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"))
+                           .ok() &&
+                       WriteSetting(ini, Settings::ReceiptNOBeginNum, beginNum).ok();
+    if (!saved) {
+        m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
+        return;
+    }
+    // The entry window takes the next number, created hidden when it was never opened.
+    if (m_context.ensureForm) {
+        if (auto* entry = qobject_cast<TfrmPrint*>(m_context.ensureForm(FormId::Print))) {
+            const Result<QString> number = BuildReceiptNO(ini, m_context.now().date());
+            if (!number) {
+                m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
+                return;
+            }
+            entry->setReceiptNO(number.value());
+        }
+    }
+    m_lblMsg->showHint(QStringLiteral("提示: 保存成功！"));
+}
+
+void TfrmReceiptNO::tmrAutoHideMsgTimer()
+{
+    m_lblMsg->tmrAutoHideMsgTimer();
+}
+
+bool TfrmReceiptNO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edtBeginNum && event->type() == QEvent::KeyPress &&
+        !edtBeginNumKeyPress(static_cast<QKeyEvent*>(event)))
+        return true;
+    return FormWindow::eventFilter(watched, event);
+}
+
+bool TfrmReceiptNO::edtBeginNumKeyPress(const QKeyEvent* event) const
+{
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+        return false;
+    const QString text = event->text();
+    if (event->key() == Qt::Key_Backspace || text.isEmpty() || !text.front().isPrint())
+        return true;
+    return text.size() == 1 && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9');
+}
+
+} // namespace lanshi

@@ -1,0 +1,273 @@
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "UiInput.h"
+#include "common/AppContext.h"
+#include "common/AppStyle.h"
+#include "data/Database.h"
+#include "refdata/Products.h"
+#include "refdata/TfrmProduct.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace lanshi;
+using namespace lanshi::test;
+
+class TestFrmProduct : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formShow_listsCatalogueAndPickLists();
+    void priceKeys_data();
+    void priceKeys();
+    void refusedInput_data();
+    void refusedInput();
+    void add_keepsUnitAsTyped_andClearKeepsUnitAndRemark();
+    void rowClick_change_delete();
+    void refreshImages_pickUpNewNames();
+
+private:
+    template <typename T> T* find(const char* name) const
+    {
+        T* w = m_window->findChild<T*>(QLatin1String(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    QLineEdit* edit(const char* name) const { return find<QLineEdit>(name); }
+    QTableView* list() const { return find<QTableView>("sgList"); }
+    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void fill(const QString& name, const QString& price, const QString& code = {});
+    std::vector<ProductRow> products() const { return ReadProducts(*m_db).value(); }
+
+    std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<TfrmProduct> m_window;
+    std::unique_ptr<RecordingSink> m_sink;
+};
+
+void TestFrmProduct::initTestCase()
+{
+    ApplyAppStyle(*qApp);
+}
+
+void TestFrmProduct::init()
+{
+    m_sink = std::make_unique<RecordingSink>();
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->isValid());
+    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
+    QVERIFY(m_db->open());
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_window = std::make_unique<TfrmProduct>(*m_context);
+    m_window->resize(1100, 650);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+}
+
+void TestFrmProduct::cleanup()
+{
+    m_window.reset();
+    m_context.reset();
+    m_db.reset();
+    m_folder.reset();
+    m_sink.reset();
+}
+
+void TestFrmProduct::fill(const QString& name, const QString& price, const QString& code)
+{
+    edit("edtName")->setText(name);
+    edit("edtPrice")->setText(price);
+    edit("edtCode")->setText(code);
+}
+
+void TestFrmProduct::formShow_listsCatalogueAndPickLists()
+{
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 5 ）"));
+    QCOMPARE(list()->model()->columnCount(), 7);
+    QVERIFY(list()->isColumnHidden(1));
+    // Newest first, the price in its plain form.
+    QCOMPARE(list()->model()->index(0, 3).data().toString(), QStringLiteral("安装服务"));
+    QCOMPARE(list()->model()->index(4, 5).data().toString(), QStringLiteral("45.5"));
+    QCOMPARE(find<QComboBox>("cbUnit")->currentText(), QStringLiteral("个"));
+    QCOMPARE(find<QComboBox>("cbRemark")->currentText(), QStringLiteral("已结清"));
+}
+
+void TestFrmProduct::priceKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("number") << "12.5"
+                            << "12.5";
+    QTest::newRow("minus first") << "-3"
+                                 << "-3";
+    QTest::newRow("second minus") << "--3"
+                                  << "-3";
+    QTest::newRow("minus after digit") << "1-2"
+                                       << "12";
+    QTest::newRow("second dot") << "1.2.3"
+                                << "1.23";
+    QTest::newRow("letters and blanks") << "a1 b2"
+                                        << "12";
+    QTest::newRow("full-width digits") << "１2"
+                                       << "2";
+}
+
+void TestFrmProduct::priceKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QLineEdit* price = edit("edtPrice");
+    price->setFocus();
+    TypeText(typed);
+    QCOMPARE(price->text(), shown);
+    PressKey(Qt::Key_Backspace);
+    QCOMPARE(price->text(), shown.chopped(1));
+    QApplication::clipboard()->setText("99");
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(price->text(), shown.chopped(1));
+}
+
+void TestFrmProduct::refusedInput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("blank name") << "  "
+                                << "1"
+                                << "提示: 请填写名称！"
+                                << "edtName";
+    QTest::newRow("no price") << "门把手"
+                              << " "
+                              << "提示: 请填写单价！"
+                              << "edtPrice";
+    QTest::newRow("lone minus") << "门把手"
+                                << "-"
+                                << "提示: 单价格式不正确！"
+                                << "edtPrice";
+    QTest::newRow("lone dot") << "门把手"
+                              << "."
+                              << "提示: 单价格式不正确！"
+                              << "edtPrice";
+    QTest::newRow("pasted letters") << "门把手"
+                                    << "12元"
+                                    << "提示: 单价格式不正确！"
+                                    << "edtPrice";
+    QTest::newRow("name in other letters") << "SAFETY 安装服务"
+                                           << "1"
+                                           << ""
+                                           << "";
+}
+
+void TestFrmProduct::refusedInput()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(QString, hint);
+    QFETCH(QString, focus);
+    if (hint.isEmpty()) {
+        // A product of that name in other letters is already stored.
+        QVERIFY(InsertProduct(*m_db, {"", "Safety 安装服务", "", 1, ""}).ok());
+        hint = "提示: 名称已存在: " + name;
+    }
+    const size_t before = products().size();
+    fill(name, price);
+    click("btnAdd");
+    QCOMPARE(m_window->hint(), hint);
+    if (!focus.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), edit(qPrintable(focus)));
+    QCOMPARE(products().size(), before);
+    QCOMPARE(m_sink->messages.size(), 0); // refused before any statement: no error box
+}
+
+void TestFrmProduct::add_keepsUnitAsTyped_andClearKeepsUnitAndRemark()
+{
+    fill("  O'Brien 门锁 ", "80", " MS1 ");
+    find<QComboBox>("cbUnit")->setEditText(" 把 ");
+    find<QComboBox>("cbRemark")->setEditText(" 新品 ");
+    click("btnAdd");
+    QCOMPARE(m_window->hint(), QStringLiteral("提示: 增加成功！"));
+    const ProductRow added = products().front();
+    QCOMPARE(added.fields.name, QStringLiteral("O'Brien 门锁"));
+    QCOMPARE(added.fields.code, QStringLiteral("MS1"));
+    QCOMPARE(added.fields.unit, QStringLiteral(" 把 "));
+    QCOMPARE(added.fields.remark, QStringLiteral("新品"));
+    QCOMPARE(added.fields.price, 80.0);
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 6 ）"));
+    QCOMPARE(edit("edtName")->text(), QString());
+    QCOMPARE(edit("edtPrice")->text(), QString());
+    QCOMPARE(edit("edtCode")->text(), QString());
+    QCOMPARE(find<QComboBox>("cbUnit")->currentText(), QStringLiteral(" 把 "));
+    QCOMPARE(find<QComboBox>("cbRemark")->currentText(), QStringLiteral(" 新品 "));
+    // Enter adds the next one, with the unit and remark taken over.
+    edit("edtName")->setFocus();
+    TypeText("门锁 2");
+    edit("edtPrice")->setFocus();
+    TypeText("90");
+    PressKey(Qt::Key_Return);
+    QTRY_COMPARE(products().front().fields.name, QStringLiteral("门锁 2"));
+    QCOMPARE(products().front().fields.unit, QStringLiteral(" 把 "));
+}
+
+void TestFrmProduct::rowClick_change_delete()
+{
+    QVERIFY(InsertProduct(*m_db, {"X1", "旧灯", "盏", 12.5, "无此备注"}).ok());
+    m_window->FillProductGrid();
+    ClickCell(list(), 0, 3);
+    QCOMPARE(edit("edtName")->text(), QStringLiteral("旧灯"));
+    QCOMPARE(edit("edtPrice")->text(), QStringLiteral("12.5"));
+    QCOMPARE(edit("edtCode")->text(), QStringLiteral("X1"));
+    // Unit and remark that are not in their lists are still shown.
+    QCOMPARE(find<QComboBox>("cbUnit")->currentText(), QStringLiteral("盏"));
+    QCOMPARE(find<QComboBox>("cbRemark")->currentText(), QStringLiteral("无此备注"));
+    QVERIFY(find<QPushButton>("btnUpdate")->isEnabled());
+
+    edit("edtName")->setText("新灯");
+    edit("edtPrice")->setText(".");
+    click("btnUpdate");
+    QCOMPARE(m_window->hint(), QStringLiteral("提示: 单价格式不正确！"));
+    edit("edtPrice")->setText("-.5");
+    click("btnUpdate");
+    QCOMPARE(m_window->hint(), QStringLiteral("提示: 修改成功！"));
+    QCOMPARE(products().front().fields.name, QStringLiteral("新灯"));
+    QCOMPARE(products().front().fields.price, -0.5);
+    QVERIFY(!find<QPushButton>("btnUpdate")->isEnabled());
+    QVERIFY(!find<QPushButton>("btnDelete")->isEnabled());
+
+    ClickCell(list(), 0, 3);
+    click("btnDelete");
+    QCOMPARE(m_window->hint(), QStringLiteral("提示: 删除成功！"));
+    QCOMPARE(products().size(), size_t(5));
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 5 ）"));
+}
+
+void TestFrmProduct::refreshImages_pickUpNewNames()
+{
+    QVERIFY(m_db->ExecSql("delete from tb_ProductUnit"));
+    QVERIFY(m_db->ExecSql("insert into tb_ProductUnit (Name) values ('桶'), ('卷')"));
+    QComboBox* unit = find<QComboBox>("cbUnit");
+    unit->setEditText("随便");
+    QCOMPARE(unit->findText("桶"), -1);
+    QTest::mouseClick(find<QToolButton>("imgRefreshProUnit"), Qt::LeftButton);
+    QCOMPARE(unit->count(), 2);
+    QCOMPARE(unit->currentText(), QStringLiteral("桶"));
+    QVERIFY(m_db->ExecSql("insert into tb_Remark (Name) values ('月结')"));
+    QTest::mouseClick(find<QToolButton>("imgRefreshRemark"), Qt::LeftButton);
+    QCOMPARE(find<QComboBox>("cbRemark")->findText("月结"), 3);
+}
+
+QTEST_MAIN(TestFrmProduct)
+#include "tst_frmproduct.moc"
