@@ -31,7 +31,8 @@ QString ReadSetting(const QString& iniFile, const TextSetting& setting)
 
 bool ReadSetting(const QString& iniFile, const BoolSetting& setting)
 {
-    return ReadIniBool(QLatin1String(setting.section), QLatin1String(setting.key), setting.defaultValue, iniFile);
+    return ReadIniBool(QLatin1String(setting.section), QLatin1String(setting.key), setting.defaultValue,
+                       iniFile);
 }
 
 Status WriteSetting(const QString& iniFile, const IntSetting& setting, int value)

@@ -33,7 +33,8 @@ std::vector<int> rowOrder(const StatTable& table, const StatExportOptions& optio
 /// The cell as shown; 序号 numbers the rows in the order written.
 QString cellText(const StatTable& table, int position, int row, int column)
 {
-    return table.kind(column) == StatKind::RowNumber ? QString::number(position + 1) : table.text(row, column);
+    return table.kind(column) == StatKind::RowNumber ? QString::number(position + 1)
+                                                     : table.text(row, column);
 }
 
 /// Text as XML character data: markup escaped, characters XML does not allow left out.
@@ -56,7 +57,8 @@ QString xmlText(const QString& text)
             out += QLatin1String("&quot;");
             break;
         default:
-            if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+                c == QLatin1Char('\r'))
                 out += c;
         }
     }
@@ -86,8 +88,8 @@ lxw_chart_type xlsxChartType(StatChartKind kind)
     return LXW_CHART_COLUMN;
 }
 
-void addXlsxChart(lxw_workbook* book, lxw_worksheet* sheet, const QByteArray& sheetName, const StatTable& table,
-                  const StatExportOptions& options)
+void addXlsxChart(lxw_workbook* book, lxw_worksheet* sheet, const QByteArray& sheetName,
+                  const StatTable& table, const StatExportOptions& options)
 {
     const StatChartKind kind = *options.chart;
     lxw_chart* chart = workbook_add_chart(book, uint8_t(xlsxChartType(kind)));
@@ -124,7 +126,8 @@ Status WriteFileAtomically(const QString& file, const QByteArray& bytes)
     if (!folder.isDir())
         return Failure::file(QStringLiteral("文件夹“%1”不存在。").arg(folderOf(file)));
     if (target.isDir())
-        return Failure::file(QStringLiteral("“%1”是一个文件夹，不能用作文件名。").arg(QDir::toNativeSeparators(file)));
+        return Failure::file(
+            QStringLiteral("“%1”是一个文件夹，不能用作文件名。").arg(QDir::toNativeSeparators(file)));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {
         return Failure::file(QStringLiteral("无法在文件夹“%1”中写入文件，请检查写入权限（%2）。")
@@ -179,8 +182,8 @@ Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExpo
         const QByteArray text = QString::fromUtf16(table.columns()[size_t(c)].header).toUtf8();
         worksheet_write_string(sheet, 0, lxw_col_t(c), text.constData(), header);
         // About seven pixels to a character of the default font.
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(6.0, table.columns()[size_t(c)].width / 7.0),
-                             nullptr);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             std::max(6.0, table.columns()[size_t(c)].width / 7.0), nullptr);
     }
     worksheet_freeze_panes(sheet, 1, 0);
     const std::vector<int> order = rowOrder(table, options);
@@ -214,7 +217,8 @@ Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExpo
 
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR)
-        return Failure::file(QStringLiteral("无法生成Excel文件（%1）。").arg(QString::fromUtf8(lxw_strerror(closed))));
+        return Failure::file(
+            QStringLiteral("无法生成Excel文件（%1）。").arg(QString::fromUtf8(lxw_strerror(closed))));
     QFile result(made);
     if (!result.open(QIODevice::ReadOnly))
         return Failure::file(QStringLiteral("无法读取生成的Excel文件（%1）。").arg(result.errorString()));
@@ -267,7 +271,8 @@ const char* kStyles =
     "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"SimSun\" w:cs=\"Arial\"/>"
     "<w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/><w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\"/>"
     "</w:rPr></w:rPrDefault>"
-    "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
+    "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+    "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
     "</w:docDefaults>"
     "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
     "</w:styles>";
@@ -282,7 +287,8 @@ void appendCellParagraph(QString& xml, const QString& text, bool centred, bool b
         xml += QLatin1String("<w:r>");
         if (bold)
             xml += QLatin1String("<w:rPr><w:b/></w:rPr>");
-        const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        const QStringList lines = QString(text)
+                                      .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                                       .split(QRegularExpression(QStringLiteral("[\r\n]")));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
@@ -310,9 +316,10 @@ QByteArray documentXml(const StatTable& table, const StatExportOptions& options)
         widths.push_back(int(column.width * kTwipsPerPixel * scale));
 
     QString xml;
-    xml += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                         "<w:body>");
+    xml +=
+        QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                      "<w:body>");
     if (!options.title.isEmpty()) {
         xml += QLatin1String("<w:p><w:pPr><w:jc w:val=\"center\"/><w:spacing w:after=\"120\"/></w:pPr>"
                              "<w:r><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr><w:t xml:space=\"preserve\">");
@@ -350,20 +357,24 @@ QByteArray documentXml(const StatTable& table, const StatExportOptions& options)
         for (int c = 0; c < columns; ++c) {
             cellStart(c);
             xml += QLatin1String("</w:tcPr>");
-            appendCellParagraph(xml, cellText(table, int(position), order[position], c), table.isCentred(c), false);
+            appendCellParagraph(xml, cellText(table, int(position), order[position], c), table.isCentred(c),
+                                false);
             xml += QLatin1String("</w:tc>");
         }
         xml += QLatin1String("</w:tr>");
     }
     xml += QLatin1String("</w:tbl><w:p/><w:sectPr>");
     if (landscape) {
-        xml += QStringLiteral("<w:pgSz w:w=\"%1\" w:h=\"%2\" w:orient=\"landscape\"/>").arg(kPageLong).arg(kPageShort);
+        xml += QStringLiteral("<w:pgSz w:w=\"%1\" w:h=\"%2\" w:orient=\"landscape\"/>")
+                   .arg(kPageLong)
+                   .arg(kPageShort);
     } else {
         xml += QStringLiteral("<w:pgSz w:w=\"%1\" w:h=\"%2\"/>").arg(kPageShort).arg(kPageLong);
     }
-    xml += QStringLiteral("<w:pgMar w:top=\"%1\" w:right=\"%1\" w:bottom=\"%1\" w:left=\"%1\" w:header=\"567\" "
-                          "w:footer=\"567\" w:gutter=\"0\"/>")
-               .arg(kPageMargin);
+    xml +=
+        QStringLiteral("<w:pgMar w:top=\"%1\" w:right=\"%1\" w:bottom=\"%1\" w:left=\"%1\" w:header=\"567\" "
+                       "w:footer=\"567\" w:gutter=\"0\"/>")
+            .arg(kPageMargin);
     xml += QLatin1String("</w:sectPr></w:body></w:document>");
     return xml.toUtf8();
 }
@@ -447,7 +458,8 @@ Status WriteStatHtml(const QString& file, const StatTable& table, const StatExpo
 {
     const QString title = options.title.toHtmlEscaped();
     QString html;
-    html += QLatin1String("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
+    html +=
+        QLatin1String("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
     html += title;
     html += QLatin1String("</title>\n<style>\n"
                           "body { font-family: \"Microsoft YaHei\", \"Noto Sans CJK SC\", sans-serif; }\n"

@@ -71,10 +71,11 @@ StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrou
 StatStatement SaleStatStatement(const StatConditions& conditions)
 {
     const SqlCondition condition = StatConditionSql(conditions, QStringLiteral("m"));
-    return {QStringLiteral("select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
-                           "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO") +
-                where(condition, " where ") + QStringLiteral(" group by d.Product, d.ProUnit, d.Price"),
-            condition.binds};
+    return {
+        QStringLiteral("select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
+                       "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO") +
+            where(condition, " where ") + QStringLiteral(" group by d.Product, d.ProUnit, d.Price"),
+        condition.binds};
 }
 
 Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& conditions,
@@ -97,7 +98,8 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
                           {{}, double(MoneyCents(select.number(6)))},
                           {select.text(7)}});
         } else {
-            table.addRow({{select.text(0)}, {{}, double(select.integer(1))}, {{}, double(select.integer(2))}});
+            table.addRow(
+                {{select.text(0)}, {{}, double(select.integer(1))}, {{}, double(select.integer(2))}});
         }
     }
     if (select.failed())

@@ -64,7 +64,10 @@ public:
     qint64 totalCents() const;
 
 private:
-    const StatValue& cell(int row, int column) const { return m_cells[size_t(row) * m_width + size_t(column) - 1]; }
+    const StatValue& cell(int row, int column) const
+    {
+        return m_cells[size_t(row) * m_width + size_t(column) - 1];
+    }
 
     std::vector<StatColumn> m_columns;
     size_t m_width = 0; ///< stored values per row: every column but the row number
