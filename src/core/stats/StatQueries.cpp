@@ -42,6 +42,37 @@ QString where(const SqlCondition& condition, const char* glue)
 
 } // namespace
 
+StatTable EmptyReceiptStatistics(ReceiptGrouping grouping)
+{
+    return grouping == ReceiptGrouping::PerReceipt ? receiptTable() : groupTable(grouping);
+}
+
+StatTable EmptySaleStatistics()
+{
+    using K = StatKind;
+    return StatTable({{u"序号", 60, K::RowNumber},
+                      {u"产品名称", 250, K::Text},
+                      {u"产品单位", 100, K::Text},
+                      {u"数量", 100, K::Quantity},
+                      {u"单价", 100, K::Money},
+                      {u"金额", 120, K::Money}},
+                     SaleStatColumn::Product, SaleStatColumn::SubTotal);
+}
+
+StatTable EmptyReceiptLines()
+{
+    using K = StatKind;
+    return StatTable({{u"序号", 60, K::RowNumber},
+                      {u"收据编号", 150, K::Text},
+                      {u"产品名称", 200, K::Text},
+                      {u"单位", 100, K::Text},
+                      {u"数量", 100, K::Quantity},
+                      {u"单价", 100, K::Money},
+                      {u"金额", 100, K::Money},
+                      {u"明细备注", 200, K::Text}},
+                     ReceiptLineColumn::Product, ReceiptLineColumn::SubTotal);
+}
+
 QStringList ReceiptGroupingNames()
 {
     return {QStringLiteral("按收据"), QStringLiteral("按日"), QStringLiteral("按月"),
@@ -83,7 +114,7 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
 {
     const StatStatement statement = ReceiptStatStatement(conditions, grouping);
     const bool perReceipt = grouping == ReceiptGrouping::PerReceipt;
-    StatTable table = perReceipt ? receiptTable() : groupTable(grouping);
+    StatTable table = EmptyReceiptStatistics(grouping);
     Statement select(db, statement.sql);
     if (!select.bind(statement.binds))
         return Failure::database();
@@ -109,14 +140,7 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
 
 Result<StatTable> SaleStatistics(const Database& db, const StatConditions& conditions)
 {
-    using K = StatKind;
-    StatTable table({{u"序号", 60, K::RowNumber},
-                     {u"产品名称", 250, K::Text},
-                     {u"产品单位", 100, K::Text},
-                     {u"数量", 100, K::Quantity},
-                     {u"单价", 100, K::Money},
-                     {u"金额", 120, K::Money}},
-                    SaleStatColumn::Product, SaleStatColumn::SubTotal);
+    StatTable table = EmptySaleStatistics();
     const StatStatement statement = SaleStatStatement(conditions);
     Statement select(db, statement.sql);
     if (!select.bind(statement.binds))
@@ -135,16 +159,7 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
 
 Result<StatTable> ReceiptLines(const Database& db, const QString& receiptNO)
 {
-    using K = StatKind;
-    StatTable table({{u"序号", 60, K::RowNumber},
-                     {u"收据编号", 150, K::Text},
-                     {u"产品名称", 200, K::Text},
-                     {u"单位", 100, K::Text},
-                     {u"数量", 100, K::Quantity},
-                     {u"单价", 100, K::Money},
-                     {u"金额", 100, K::Money},
-                     {u"明细备注", 200, K::Text}},
-                    ReceiptLineColumn::Product, ReceiptLineColumn::SubTotal);
+    StatTable table = EmptyReceiptLines();
     Statement select(db, QStringLiteral("select ReceiptNO, Product, ProUnit, Num, Price, SubTotal, Remark "
                                         "from tb_ReceiptDetail where ReceiptNO = ? order by ID"));
     if (!select.bind({receiptNO}))

@@ -38,6 +38,11 @@ namespace SaleStatColumn {
 enum : int { RowNo, Product, ProUnit, TotalNum, Price, SubTotal };
 }
 
+/// The results with their columns and no rows, as the grids show them before a run.
+StatTable EmptyReceiptStatistics(ReceiptGrouping grouping = ReceiptGrouping::PerReceipt);
+StatTable EmptySaleStatistics();
+StatTable EmptyReceiptLines();
+
 /// The statement of the receipt statistics and its bound values (the benchmark runs it as it is).
 struct StatStatement {
     QString sql;
