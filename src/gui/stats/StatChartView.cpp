@@ -171,22 +171,13 @@ void StatChartView::drawSeries(QChart* chart, const StatTable& table, StatChartK
     line->setName(chart->title());
     for (int row = 0; row < rows; ++row)
         line->append(row, table.number(row, value));
-    line->setPointsVisible(true);
-    line->setPointLabelsVisible(valueLabels);
-    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    line->setPointLabelsClipping(false);
-    if (auto* scatter = qobject_cast<QScatterSeries*>(line)) {
-        scatter->setMarkerSize(11);
-        scatter->setBorderColor(Qt::transparent);
-    }
     QPen pen(paletteColor(0));
     pen.setWidth(2);
     line->setPen(pen);
     line->setColor(paletteColor(0));
-    for (int row = 0; row < rows; ++row)
-        line->setPointConfiguration(row, QXYSeries::PointConfiguration::Color, paletteColor(row));
-
     if (kind == StatChartKind::Area) {
+        // The area takes its look itself: Qt Charts 6.4 fails on an area whose line carries
+        // per-point settings.
         auto* area = new QAreaSeries(static_cast<QLineSeries*>(line));
         line->setParent(area); // the area draws from the line but does not own it
         area->setName(chart->title());
@@ -202,6 +193,16 @@ void StatChartView::drawSeries(QChart* chart, const StatTable& table, StatChartK
         area->attachAxis(axisY);
         return;
     }
+    line->setPointsVisible(true);
+    line->setPointLabelsVisible(valueLabels);
+    line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    line->setPointLabelsClipping(false);
+    if (auto* scatter = qobject_cast<QScatterSeries*>(line)) {
+        scatter->setMarkerSize(11);
+        scatter->setBorderColor(Qt::transparent);
+    }
+    for (int row = 0; row < rows; ++row)
+        line->setPointConfiguration(row, QXYSeries::PointConfiguration::Color, paletteColor(row));
     chart->addSeries(line);
     line->attachAxis(axisX);
     line->attachAxis(axisY);
