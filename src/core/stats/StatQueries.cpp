@@ -115,19 +115,22 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
     const StatStatement statement = ReceiptStatStatement(conditions, grouping);
     const bool perReceipt = grouping == ReceiptGrouping::PerReceipt;
     StatTable table = EmptyReceiptStatistics(grouping);
+    if (perReceipt) {
+        // The table grows once: counting the receipts costs little beside growing it step by step.
+        Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain"));
+        if (count.next())
+            table.reserve(size_t(count.integer(0)));
+    }
     Statement select(db, statement.sql);
     if (!select.bind(statement.binds))
         return Failure::database();
     while (select.next()) {
         if (perReceipt) {
-            table.addRow({{select.text(0)},
-                          {select.text(1)},
-                          {select.text(2)},
-                          {select.text(3)},
-                          {select.text(4)},
-                          {select.text(5)},
-                          {{}, double(MoneyCents(select.number(6)))},
-                          {select.text(7)}});
+            StatValue* cells = table.newRow();
+            for (int c = 0; c < 6; ++c)
+                cells[c].text = select.text(c);
+            cells[6].number = double(MoneyCents(select.number(6)));
+            cells[7].text = select.text(7);
         } else {
             table.addRow(
                 {{select.text(0)}, {{}, double(select.integer(1))}, {{}, double(select.integer(2))}});

@@ -49,6 +49,12 @@ public:
     void reserve(size_t rows) { m_cells.reserve(rows * m_width); }
     /// Appends a row: one value per column after the row number, in column order.
     void addRow(std::initializer_list<StatValue> values);
+    /// Appends an empty row and gives its values to fill (every column after the row number).
+    StatValue* newRow()
+    {
+        m_cells.resize(m_cells.size() + m_width);
+        return &m_cells[m_cells.size() - m_width];
+    }
 
     /// The cell as shown on screen.
     QString text(int row, int column) const;
