@@ -62,7 +62,7 @@ void StatChartView::draw(const StatTable& table, StatChartKind kind, const QStri
     auto* chart = new QChart;
     chart->setTitle(title);
     QFont titleFont = chart->titleFont();
-    titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
+    titleFont.setPixelSize(16); // the style sheet's font may be sized in pixels: no point size to grow
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -104,6 +104,9 @@ void StatChartView::drawPie(QChart* chart, const StatTable& table)
             rest += table.number(order[size_t(i)], value);
         addSlice(QStringLiteral("其他"), rest, shown);
     }
+    // Slivers keep their colour but not their label, which would pile up on the neighbours'.
+    for (QPieSlice* slice : series->slices())
+        slice->setLabelVisible(slice->percentage() >= 0.02);
     series->setPieSize(0.62);
     chart->addSeries(series);
     m_pointCount = int(series->count());
@@ -160,6 +163,9 @@ void StatChartView::drawSeries(QChart* chart, const StatTable& table, StatChartK
         series->setLabelsVisible(valueLabels);
         series->setLabelsFormat(QStringLiteral("@value"));
         series->setLabelsPrecision(12);
+        // Turned along the bar, a long amount stays inside a narrow bar.
+        series->setLabelsAngle(-90);
+        series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
         chart->addSeries(series);
         series->attachAxis(axisX);
         series->attachAxis(axisY);
