@@ -29,6 +29,12 @@ QString ReadSetting(const QString& iniFile, const TextSetting& setting)
                          QString::fromUtf8(setting.defaultValue), iniFile);
 }
 
+bool ReadSetting(const QString& iniFile, const BoolSetting& setting)
+{
+    return ReadIniBool(QLatin1String(setting.section), QLatin1String(setting.key), setting.defaultValue,
+                       iniFile);
+}
+
 Status WriteSetting(const QString& iniFile, const IntSetting& setting, int value)
 {
     return written(
@@ -38,6 +44,12 @@ Status WriteSetting(const QString& iniFile, const IntSetting& setting, int value
 Status WriteSetting(const QString& iniFile, const TextSetting& setting, const QString& value)
 {
     return written(WriteIniString(QLatin1String(setting.section), QLatin1String(setting.key), value, iniFile),
+                   iniFile);
+}
+
+Status WriteSetting(const QString& iniFile, const BoolSetting& setting, bool value)
+{
+    return written(WriteIniBool(QLatin1String(setting.section), QLatin1String(setting.key), value, iniFile),
                    iniFile);
 }
 

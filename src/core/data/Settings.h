@@ -20,6 +20,13 @@ struct TextSetting {
     const char* defaultValue;
 };
 
+/// A truth value of the settings file (stored as "1" or "0").
+struct BoolSetting {
+    const char* section;
+    const char* key;
+    bool defaultValue;
+};
+
 /// Every value the program keeps in its settings file, in one place.
 namespace Settings {
 /// Position of the receipt list's filter in its box (0 to 3).
@@ -30,6 +37,17 @@ inline constexpr IntSetting ReceiptTemplateIndex{"Main", "ReceiptTemplateIndex",
 inline constexpr TextSetting ReceiptNOPreCustom{"Main", "ReceiptNOPreCustom", ""};
 inline constexpr TextSetting ReceiptNOPreDate{"Main", "ReceiptNOPreDate", ""};
 inline constexpr TextSetting ReceiptNOBeginNum{"Main", "ReceiptNOBeginNum", ""};
+/// Statistics, shared by the receipt and the sales statistics: the show style (0 "数值显示" …
+/// 5 "点型图表") and which of the six conditions are switched on.
+inline constexpr IntSetting StatShowStyle{"Main", "StatShowStyle", 0};
+inline constexpr BoolSetting StatReceiptDate{"Main", "StatReceiptDate", true};
+inline constexpr BoolSetting StatReceiptNO{"Main", "StatReceiptNO", true};
+inline constexpr BoolSetting StatPayUnit{"Main", "StatPayUnit", true};
+inline constexpr BoolSetting StatPayType{"Main", "StatPayType", true};
+inline constexpr BoolSetting StatAccount{"Main", "StatAccount", true};
+inline constexpr BoolSetting StatPayee{"Main", "StatPayee", true};
+/// How the receipt statistics sums up: 0 per receipt, 1 per day, 2 per month, 3 per paying unit.
+inline constexpr IntSetting StatReceiptGrouping{"Main", "StatReceiptGrouping", 0};
 } // namespace Settings
 
 /// The stored value, or the setting's default when the file or the key is missing or the value
@@ -38,9 +56,14 @@ int ReadSetting(const QString& iniFile, const IntSetting& setting);
 /// The stored text, or the default when missing; empty when the file cannot be read.
 QString ReadSetting(const QString& iniFile, const TextSetting& setting);
 
+/// The stored truth value (a whole number, not 0 is true), or the default when missing; false when
+/// the file cannot be read.
+bool ReadSetting(const QString& iniFile, const BoolSetting& setting);
+
 /// Stores the value, leaving every other line of the file as it was. A file that cannot be
 /// written is a file failure "设置无法保存到文件：<file>".
 Status WriteSetting(const QString& iniFile, const IntSetting& setting, int value);
 Status WriteSetting(const QString& iniFile, const TextSetting& setting, const QString& value);
+Status WriteSetting(const QString& iniFile, const BoolSetting& setting, bool value);
 
 } // namespace lanshi

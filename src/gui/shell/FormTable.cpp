@@ -6,6 +6,8 @@
 #include "refdata/TfrmProduct.h"
 #include "refdata/TfrmReceiptNO.h"
 #include "refdata/TfrmUser.h"
+#include "stats/TfrmStatReceipt.h"
+#include "stats/TfrmStatSale.h"
 
 #include <algorithm>
 
@@ -90,8 +92,9 @@ const std::vector<NavEntry>& NavEntries()
         window(Base, u"备注", I::Remark, F::Remark, u"备注", "frmRemark",
                nameList(NameTable::Remark, u"备注", false)),
         window(Base, u"登录用户", I::User, F::User, u"登录用户", "frmUser", createForm<TfrmUser>),
-        window(Stat, u"收据统计", I::StatReceipt, F::StatReceipt, u"收据统计", "frmStatReceipt", {}),
-        window(Stat, u"销量统计", I::StatSale, F::StatSale, u"销量统计", "frmStatSale", {}),
+        window(Stat, u"收据统计", I::StatReceipt, F::StatReceipt, u"收据统计", "frmStatReceipt",
+               createForm<TfrmStatReceipt>),
+        window(Stat, u"销量统计", I::StatSale, F::StatSale, u"销量统计", "frmStatSale", createForm<TfrmStatSale>),
         database(u"备份数据库", I::Backup, DatabaseCommand::Backup),
         database(u"还原数据库", I::Restore, DatabaseCommand::Restore),
         database(u"打开备份目录", I::BackupFolder, DatabaseCommand::OpenBackupFolder),

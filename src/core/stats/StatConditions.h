@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <array>
+
+namespace lanshi {
+
+/// The six optional conditions of the statistics, in the order of the condition box.
+enum class StatCondition { ReceiptDate, ReceiptNO, PayUnit, PayType, Accountant, Payee };
+inline constexpr int kStatConditionCount = 6;
+
+/// The conditions of a statistics run, shared by the receipt and the sales statistics: which of
+/// them are on, and their values. Only the on/off states are remembered between runs.
+struct StatConditions {
+    std::array<bool, kStatConditionCount> on{true, true, true, true, true, true};
+    QDate begin; ///< first day of the date range, included whole
+    QDate end;   ///< last day, included whole
+    QString receiptNO;
+    QString payUnit;
+    QString payType;
+    QString accountant;
+    QString payee;
+
+    bool isOn(StatCondition c) const { return on[size_t(c)]; }
+    void setOn(StatCondition c, bool value) { on[size_t(c)] = value; }
+};
+
+/// The switched-on states as the settings file keeps them (each defaults to on); values empty.
+StatConditions LoadStatConditions(const QString& iniFile);
+/// Remembers whether one condition is on.
+Status SaveStatCondition(const QString& iniFile, StatCondition condition, bool on);
+
+/// A condition of a statement: "a and b and …" over bound values, never over pasted text.
+struct SqlCondition {
+    QString text; ///< empty when no condition is on
+    QVariantList binds;
+};
+
+/// The condition text of the switched-on conditions, each value bound: the date range from the
+/// first day's 00:00:00 to the last day's 23:59:59, the texts trimmed of blanks and compared
+/// without regard to letter case. receiptTable prefixes the header columns ("m." in a join).
+SqlCondition StatConditionSql(const StatConditions& conditions, const QString& receiptTable = {});
+
+} // namespace lanshi

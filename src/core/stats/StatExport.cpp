@@ -1,0 +1,493 @@
+#include "StatExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <algorithm>
+
+namespace lanshi {
+
+namespace {
+
+/// The largest number of rows a worksheet holds, header included.
+constexpr int kXlsxMaxRows = 1048576;
+
+/// Rows in the order to write them.
+std::vector<int> rowOrder(const StatTable& table, const StatExportOptions& options)
+{
+    if (!options.order.empty())
+        return options.order;
+    std::vector<int> order(size_t(table.rowCount()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    return order;
+}
+
+/// The cell as shown; 序号 numbers the rows in the order written.
+QString cellText(const StatTable& table, int position, int row, int column)
+{
+    return table.kind(column) == StatKind::RowNumber ? QString::number(position + 1)
+                                                     : table.text(row, column);
+}
+
+/// Text as XML character data: markup escaped, characters XML does not allow left out.
+QString xmlText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            if (c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+                c == QLatin1Char('\r'))
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString folderOf(const QString& file)
+{
+    return QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+}
+
+// ---- xlsx ----
+
+lxw_chart_type xlsxChartType(StatChartKind kind)
+{
+    switch (kind) {
+    case StatChartKind::Bar:
+        return LXW_CHART_COLUMN;
+    case StatChartKind::Pie:
+        return LXW_CHART_PIE;
+    case StatChartKind::Area:
+        return LXW_CHART_AREA;
+    case StatChartKind::Line:
+    case StatChartKind::Point:
+        return LXW_CHART_LINE;
+    }
+    return LXW_CHART_COLUMN;
+}
+
+void addXlsxChart(lxw_workbook* book, lxw_worksheet* sheet, const QByteArray& sheetName,
+                  const StatTable& table, const StatExportOptions& options)
+{
+    const StatChartKind kind = *options.chart;
+    lxw_chart* chart = workbook_add_chart(book, uint8_t(xlsxChartType(kind)));
+    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    const auto last = lxw_row_t(table.rowCount());
+    chart_series_set_categories(series, sheetName.constData(), 1, lxw_col_t(table.labelColumn()), last,
+                                lxw_col_t(table.labelColumn()));
+    chart_series_set_values(series, sheetName.constData(), 1, lxw_col_t(table.valueColumn()), last,
+                            lxw_col_t(table.valueColumn()));
+    chart_series_set_labels(series);
+    const QByteArray title = options.title.toUtf8();
+    chart_series_set_name(series, title.constData());
+    chart_title_set_name(chart, title.constData());
+    if (kind == StatChartKind::Point) {
+        lxw_chart_line none{};
+        none.none = LXW_TRUE;
+        chart_series_set_line(series, &none);
+        chart_series_set_marker_type(series, LXW_CHART_MARKER_CIRCLE);
+    }
+    if (kind != StatChartKind::Pie)
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+    lxw_chart_options place{};
+    place.x_scale = 2.0;
+    place.y_scale = 1.6;
+    worksheet_insert_chart_opt(sheet, 1, lxw_col_t(table.columnCount() + 1), chart, &place);
+}
+
+} // namespace
+
+Status WriteFileAtomically(const QString& file, const QByteArray& bytes)
+{
+    const QFileInfo target(file);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir())
+        return Failure::file(QStringLiteral("文件夹“%1”不存在。").arg(folderOf(file)));
+    if (target.isDir())
+        return Failure::file(
+            QStringLiteral("“%1”是一个文件夹，不能用作文件名。").arg(QDir::toNativeSeparators(file)));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return Failure::file(QStringLiteral("无法在文件夹“%1”中写入文件，请检查写入权限（%2）。")
+                                 .arg(folderOf(file), out.errorString()));
+    }
+    if (out.write(bytes) != bytes.size()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return Failure::file(QStringLiteral("写入文件时出错，磁盘可能已满（%1）。").arg(reason));
+    }
+    if (!out.commit()) {
+        return Failure::file(QStringLiteral("无法保存文件“%1”，它可能正被其他程序打开（%2）。")
+                                 .arg(QDir::toNativeSeparators(file), out.errorString()));
+    }
+    return {};
+}
+
+Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExportOptions& options)
+{
+    if (table.rowCount() + 1 > kXlsxMaxRows)
+        return Failure::refused(QStringLiteral("统计结果的行数超过了Excel工作表能容纳的行数。"));
+    // The workbook is made in a folder of its own and then copied into place in one step.
+    QTemporaryDir work;
+    if (!work.isValid())
+        return Failure::file(QStringLiteral("无法创建临时文件夹（%1）。").arg(work.errorString()));
+    const QString made = work.filePath(QStringLiteral("export.xlsx"));
+    const QByteArray madeName = QFile::encodeName(made);
+
+    lxw_workbook* book = workbook_new(madeName.constData());
+    if (!book)
+        return Failure::file(QStringLiteral("无法生成Excel文件。"));
+    const QString title = options.title.isEmpty() ? QStringLiteral("统计结果") : options.title;
+    const QByteArray sheetName = title.left(31).toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.constData());
+    lxw_format* header = workbook_add_format(book);
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_bg_color(header, 0xDDE6F0);
+    format_set_border(header, LXW_BORDER_THIN);
+    lxw_format* centred = workbook_add_format(book);
+    format_set_align(centred, LXW_ALIGN_CENTER);
+    lxw_format* money = workbook_add_format(book);
+    format_set_num_format(money, "0.00");
+    lxw_format* count = workbook_add_format(book);
+    format_set_num_format(count, "0");
+    lxw_format* quantity = workbook_add_format(book);
+    format_set_num_format(quantity, "General");
+
+    const int columns = table.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const QByteArray text = QString::fromUtf16(table.columns()[size_t(c)].header).toUtf8();
+        worksheet_write_string(sheet, 0, lxw_col_t(c), text.constData(), header);
+        // About seven pixels to a character of the default font.
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             std::max(6.0, table.columns()[size_t(c)].width / 7.0), nullptr);
+    }
+    worksheet_freeze_panes(sheet, 1, 0);
+    const std::vector<int> order = rowOrder(table, options);
+    for (size_t position = 0; position < order.size(); ++position) {
+        const int row = order[position];
+        const auto sheetRow = lxw_row_t(position + 1);
+        for (int c = 0; c < columns; ++c) {
+            switch (table.kind(c)) {
+            case StatKind::Text: {
+                const QByteArray text = table.text(row, c).toUtf8();
+                worksheet_write_string(sheet, sheetRow, lxw_col_t(c), text.constData(), nullptr);
+                break;
+            }
+            case StatKind::RowNumber:
+                worksheet_write_number(sheet, sheetRow, lxw_col_t(c), double(position + 1), centred);
+                break;
+            case StatKind::Money:
+                worksheet_write_number(sheet, sheetRow, lxw_col_t(c), table.number(row, c), money);
+                break;
+            case StatKind::Count:
+                worksheet_write_number(sheet, sheetRow, lxw_col_t(c), table.number(row, c), count);
+                break;
+            case StatKind::Quantity:
+                worksheet_write_number(sheet, sheetRow, lxw_col_t(c), table.number(row, c), quantity);
+                break;
+            }
+        }
+    }
+    if (options.chart && table.rowCount() > 0)
+        addXlsxChart(book, sheet, sheetName, table, options);
+
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR)
+        return Failure::file(
+            QStringLiteral("无法生成Excel文件（%1）。").arg(QString::fromUtf8(lxw_strerror(closed))));
+    QFile result(made);
+    if (!result.open(QIODevice::ReadOnly))
+        return Failure::file(QStringLiteral("无法读取生成的Excel文件（%1）。").arg(result.errorString()));
+    return WriteFileAtomically(file, result.readAll());
+}
+
+namespace {
+
+// ---- docx ----
+
+/// Twentieths of a point per screen pixel at 96 dots per inch.
+constexpr int kTwipsPerPixel = 15;
+/// A4 in twentieths of a point, and margins of 2 cm.
+constexpr int kPageShort = 11906;
+constexpr int kPageLong = 16838;
+constexpr int kPageMargin = 1134;
+
+const char* kContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+    "</Types>";
+
+const char* kPackageRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"word/document.xml\"/>"
+    "</Relationships>";
+
+const char* kDocumentRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/>"
+    "</Relationships>";
+
+/// Document defaults: a CJK font for Chinese text, 10.5 points, no space after paragraphs.
+const char* kStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:docDefaults><w:rPrDefault><w:rPr>"
+    "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"SimSun\" w:cs=\"Arial\"/>"
+    "<w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/><w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\"/>"
+    "</w:rPr></w:rPrDefault>"
+    "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+    "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
+    "</w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "</w:styles>";
+
+/// One paragraph of a cell; line breaks inside the text become breaks of the line.
+void appendCellParagraph(QString& xml, const QString& text, bool centred, bool bold)
+{
+    xml += QLatin1String("<w:p><w:pPr><w:jc w:val=\"");
+    xml += centred ? QLatin1String("center") : QLatin1String("left");
+    xml += QLatin1String("\"/></w:pPr>");
+    if (!text.isEmpty()) {
+        xml += QLatin1String("<w:r>");
+        if (bold)
+            xml += QLatin1String("<w:rPr><w:b/></w:rPr>");
+        const QStringList lines = QString(text)
+                                      .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                      .split(QRegularExpression(QStringLiteral("[\r\n]")));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                xml += QLatin1String("<w:br/>");
+            xml += QLatin1String("<w:t xml:space=\"preserve\">");
+            xml += xmlText(lines[i]);
+            xml += QLatin1String("</w:t>");
+        }
+        xml += QLatin1String("</w:r>");
+    }
+    xml += QLatin1String("</w:p>");
+}
+
+QByteArray documentXml(const StatTable& table, const StatExportOptions& options)
+{
+    const int columns = table.columnCount();
+    int wanted = 0;
+    for (const StatColumn& column : table.columns())
+        wanted += column.width * kTwipsPerPixel;
+    const bool landscape = wanted > kPageShort - 2 * kPageMargin;
+    const int available = (landscape ? kPageLong : kPageShort) - 2 * kPageMargin;
+    const double scale = wanted > available ? double(available) / wanted : 1.0;
+    std::vector<int> widths;
+    for (const StatColumn& column : table.columns())
+        widths.push_back(int(column.width * kTwipsPerPixel * scale));
+
+    QString xml;
+    xml +=
+        QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                      "<w:body>");
+    if (!options.title.isEmpty()) {
+        xml += QLatin1String("<w:p><w:pPr><w:jc w:val=\"center\"/><w:spacing w:after=\"120\"/></w:pPr>"
+                             "<w:r><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr><w:t xml:space=\"preserve\">");
+        xml += xmlText(options.title);
+        xml += QLatin1String("</w:t></w:r></w:p>");
+    }
+    xml += QLatin1String("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblLayout w:type=\"fixed\"/>"
+                         "<w:tblBorders>");
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+        xml += QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"808080\"/>")
+                   .arg(QLatin1String(side));
+    }
+    xml += QLatin1String("</w:tblBorders><w:tblCellMar><w:left w:w=\"60\" w:type=\"dxa\"/>"
+                         "<w:right w:w=\"60\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>");
+    for (const int width : widths)
+        xml += QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(width);
+    xml += QLatin1String("</w:tblGrid>");
+
+    auto cellStart = [&](int column) {
+        xml += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"%1\" w:type=\"dxa\"/><w:vAlign w:val=\"center\"/>")
+                   .arg(widths[size_t(column)]);
+    };
+    // The header row repeats at the top of every page.
+    xml += QLatin1String("<w:tr><w:trPr><w:tblHeader/></w:trPr>");
+    for (int c = 0; c < columns; ++c) {
+        cellStart(c);
+        xml += QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"DDE6F0\"/></w:tcPr>");
+        appendCellParagraph(xml, QString::fromUtf16(table.columns()[size_t(c)].header), true, true);
+        xml += QLatin1String("</w:tc>");
+    }
+    xml += QLatin1String("</w:tr>");
+    const std::vector<int> order = rowOrder(table, options);
+    for (size_t position = 0; position < order.size(); ++position) {
+        xml += QLatin1String("<w:tr>");
+        for (int c = 0; c < columns; ++c) {
+            cellStart(c);
+            xml += QLatin1String("</w:tcPr>");
+            appendCellParagraph(xml, cellText(table, int(position), order[position], c), table.isCentred(c),
+                                false);
+            xml += QLatin1String("</w:tc>");
+        }
+        xml += QLatin1String("</w:tr>");
+    }
+    xml += QLatin1String("</w:tbl><w:p/><w:sectPr>");
+    if (landscape) {
+        xml += QStringLiteral("<w:pgSz w:w=\"%1\" w:h=\"%2\" w:orient=\"landscape\"/>")
+                   .arg(kPageLong)
+                   .arg(kPageShort);
+    } else {
+        xml += QStringLiteral("<w:pgSz w:w=\"%1\" w:h=\"%2\"/>").arg(kPageShort).arg(kPageLong);
+    }
+    xml +=
+        QStringLiteral("<w:pgMar w:top=\"%1\" w:right=\"%1\" w:bottom=\"%1\" w:left=\"%1\" w:header=\"567\" "
+                       "w:footer=\"567\" w:gutter=\"0\"/>")
+            .arg(kPageMargin);
+    xml += QLatin1String("</w:sectPr></w:body></w:document>");
+    return xml.toUtf8();
+}
+
+QString zipMessage(zip_error_t* error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+/// The parts packed into a zip archive in memory, in the order given.
+Result<QByteArray> packZip(const std::vector<std::pair<const char*, QByteArray>>& parts)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) {
+        const QString message = zipMessage(&error);
+        zip_error_fini(&error);
+        return Failure::file(QStringLiteral("无法生成Word文件（%1）。").arg(message));
+    }
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        const QString message = zipMessage(&error);
+        zip_source_free(buffer);
+        zip_error_fini(&error);
+        return Failure::file(QStringLiteral("无法生成Word文件（%1）。").arg(message));
+    }
+    zip_error_fini(&error);
+    zip_source_keep(buffer); // the packed bytes are read from it after the archive is closed
+    auto fail = [&](const QString& message) -> Result<QByteArray> {
+        zip_discard(archive);
+        zip_source_free(buffer);
+        return Failure::file(QStringLiteral("无法生成Word文件（%1）。").arg(message));
+    };
+    for (const auto& [name, data] : parts) {
+        zip_source_t* part = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!part)
+            return fail(QString::fromLocal8Bit(zip_strerror(archive)));
+        if (zip_file_add(archive, name, part, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(part);
+            return fail(QString::fromLocal8Bit(zip_strerror(archive)));
+        }
+    }
+    if (zip_close(archive) != 0)
+        return fail(QString::fromLocal8Bit(zip_strerror(archive)));
+
+    QByteArray packed;
+    zip_stat_t stat;
+    if (zip_source_open(buffer) != 0) {
+        zip_source_free(buffer);
+        return Failure::file(QStringLiteral("无法生成Word文件。"));
+    }
+    if (zip_source_stat(buffer, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+        packed.reserve(qsizetype(stat.size));
+    char chunk[65536];
+    zip_int64_t got = 0;
+    while ((got = zip_source_read(buffer, chunk, sizeof chunk)) > 0)
+        packed.append(chunk, qsizetype(got));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    if (got < 0)
+        return Failure::file(QStringLiteral("无法生成Word文件。"));
+    return packed;
+}
+
+} // namespace
+
+Status WriteStatDocx(const QString& file, const StatTable& table, const StatExportOptions& options)
+{
+    const Result<QByteArray> packed = packZip({{"[Content_Types].xml", QByteArray(kContentTypes)},
+                                               {"_rels/.rels", QByteArray(kPackageRels)},
+                                               {"word/_rels/document.xml.rels", QByteArray(kDocumentRels)},
+                                               {"word/styles.xml", QByteArray(kStyles)},
+                                               {"word/document.xml", documentXml(table, options)}});
+    if (!packed)
+        return packed.failure();
+    return WriteFileAtomically(file, packed.value());
+}
+
+Status WriteStatHtml(const QString& file, const StatTable& table, const StatExportOptions& options)
+{
+    const QString title = options.title.toHtmlEscaped();
+    QString html;
+    html +=
+        QLatin1String("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
+    html += title;
+    html += QLatin1String("</title>\n<style>\n"
+                          "body { font-family: \"Microsoft YaHei\", \"Noto Sans CJK SC\", sans-serif; }\n"
+                          "table { border-collapse: collapse; }\n"
+                          "th, td { border: 1px solid #999; padding: 2px 6px; text-align: left; "
+                          "vertical-align: middle; white-space: pre-wrap; }\n"
+                          "th { background: #dde6f0; text-align: center; }\n"
+                          ".c { text-align: center; }\n"
+                          "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>");
+    const int columns = table.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        html += QLatin1String("<th>");
+        html += QString::fromUtf16(table.columns()[size_t(c)].header).toHtmlEscaped();
+        html += QLatin1String("</th>");
+    }
+    html += QLatin1String("</tr>\n</thead>\n<tbody>\n");
+    const std::vector<int> order = rowOrder(table, options);
+    for (size_t position = 0; position < order.size(); ++position) {
+        html += QLatin1String("<tr>");
+        for (int c = 0; c < columns; ++c) {
+            html += table.isCentred(c) ? QLatin1String("<td class=\"c\">") : QLatin1String("<td>");
+            html += cellText(table, int(position), order[position], c).toHtmlEscaped();
+            html += QLatin1String("</td>");
+        }
+        html += QLatin1String("</tr>\n");
+    }
+    html += QLatin1String("</tbody>\n</table>\n</body>\n</html>\n");
+    return WriteFileAtomically(file, html.toUtf8());
+}
+
+} // namespace lanshi

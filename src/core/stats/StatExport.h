@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Result.h"
+#include "StatTable.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace lanshi {
+
+/// The kinds of chart the statistics draw.
+enum class StatChartKind { Bar, Pie, Line, Area, Point };
+
+/// What an export writes beside the table.
+struct StatExportOptions {
+    QString title; ///< the window's caption: sheet and page title
+    /// The rows in the order shown (indexes into the table); empty for the table's own order.
+    std::vector<int> order;
+    /// The xlsx workbook carries a chart of this kind over the table's chart columns.
+    std::optional<StatChartKind> chart;
+};
+
+/// Writes the table as an xlsx workbook: a bold, frozen header row, numbers as numbers (money with
+/// two decimals), column widths from the table's.
+Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExportOptions& options);
+/// Writes the table as a docx document holding one table: bold header row repeated on every
+/// page, the grid's alignments, landscape when the table is wider than a portrait page.
+Status WriteStatDocx(const QString& file, const StatTable& table, const StatExportOptions& options);
+/// Writes the table as an HTML page in UTF-8, every text escaped.
+Status WriteStatHtml(const QString& file, const StatTable& table, const StatExportOptions& options);
+
+/// Replaces the file's content with the bytes in one step: they go to a temporary file in the
+/// same folder, which replaces the file only once it is complete. A failure leaves no partial
+/// file and says why in Chinese.
+Status WriteFileAtomically(const QString& file, const QByteArray& bytes);
+
+} // namespace lanshi

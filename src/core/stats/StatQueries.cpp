@@ -1,0 +1,190 @@
+#include "StatQueries.h"
+
+#include "data/Database.h"
+#include "data/Statement.h"
+
+namespace lanshi {
+
+namespace {
+
+StatTable receiptTable()
+{
+    using K = StatKind;
+    return StatTable({{u"序号", 60, K::RowNumber},
+                      {u"收据编号", 120, K::Text},
+                      {u"开单日期", 150, K::Text},
+                      {u"交款单位", 150, K::Text},
+                      {u"付款方式", 100, K::Text},
+                      {u"会计", 100, K::Text},
+                      {u"收款人", 100, K::Text},
+                      {u"总金额", 100, K::Money},
+                      {u"收据备注", 200, K::Text}},
+                     ReceiptStatColumn::ReceiptDate, ReceiptStatColumn::TotalMoney);
+}
+
+StatTable groupTable(ReceiptGrouping grouping)
+{
+    using K = StatKind;
+    const char16_t* key = grouping == ReceiptGrouping::PerDay     ? u"日期"
+                          : grouping == ReceiptGrouping::PerMonth ? u"月份"
+                                                                  : u"交款单位";
+    return StatTable({{u"序号", 60, K::RowNumber},
+                      {key, grouping == ReceiptGrouping::PerPayUnit ? 250 : 120, K::Text},
+                      {u"收据张数", 100, K::Count},
+                      {u"总金额", 120, K::Money}},
+                     ReceiptGroupColumn::Key, ReceiptGroupColumn::TotalMoney);
+}
+
+QString where(const SqlCondition& condition, const char* glue)
+{
+    return condition.text.isEmpty() ? QString() : QLatin1String(glue) + condition.text;
+}
+
+} // namespace
+
+StatTable EmptyReceiptStatistics(ReceiptGrouping grouping)
+{
+    return grouping == ReceiptGrouping::PerReceipt ? receiptTable() : groupTable(grouping);
+}
+
+StatTable EmptySaleStatistics()
+{
+    using K = StatKind;
+    return StatTable({{u"序号", 60, K::RowNumber},
+                      {u"产品名称", 250, K::Text},
+                      {u"产品单位", 100, K::Text},
+                      {u"数量", 100, K::Quantity},
+                      {u"单价", 100, K::Money},
+                      {u"金额", 120, K::Money}},
+                     SaleStatColumn::Product, SaleStatColumn::SubTotal);
+}
+
+StatTable EmptyReceiptLines()
+{
+    using K = StatKind;
+    return StatTable({{u"序号", 60, K::RowNumber},
+                      {u"收据编号", 150, K::Text},
+                      {u"产品名称", 200, K::Text},
+                      {u"单位", 100, K::Text},
+                      {u"数量", 100, K::Quantity},
+                      {u"单价", 100, K::Money},
+                      {u"金额", 100, K::Money},
+                      {u"明细备注", 200, K::Text}},
+                     ReceiptLineColumn::Product, ReceiptLineColumn::SubTotal);
+}
+
+QStringList ReceiptGroupingNames()
+{
+    return {QStringLiteral("按收据"), QStringLiteral("按日"), QStringLiteral("按月"),
+            QStringLiteral("按交款单位")};
+}
+
+StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrouping grouping)
+{
+    const SqlCondition condition = StatConditionSql(conditions);
+    if (grouping == ReceiptGrouping::PerReceipt) {
+        return {QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
+                               "TotalMoney, Remark from tb_ReceiptMain") +
+                    where(condition, " where ") + QStringLiteral(" order by ReceiptDate, ID"),
+                condition.binds};
+    }
+    const QString key = grouping == ReceiptGrouping::PerDay     ? QStringLiteral("substr(ReceiptDate, 1, 10)")
+                        : grouping == ReceiptGrouping::PerMonth ? QStringLiteral("substr(ReceiptDate, 1, 7)")
+                                                                : QStringLiteral("PayUnit");
+    // Each receipt's amount counts as the whole cents its money text shows.
+    return {QStringLiteral("select ") + key +
+                QStringLiteral(", count(*), sum(cast(round(TotalMoney * 100) as integer)) "
+                               "from tb_ReceiptMain") +
+                where(condition, " where ") + QStringLiteral(" group by 1 order by 1"),
+            condition.binds};
+}
+
+StatStatement SaleStatStatement(const StatConditions& conditions)
+{
+    const SqlCondition condition = StatConditionSql(conditions, QStringLiteral("m"));
+    return {
+        QStringLiteral("select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
+                       "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO") +
+            where(condition, " where ") + QStringLiteral(" group by d.Product, d.ProUnit, d.Price"),
+        condition.binds};
+}
+
+Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& conditions,
+                                    ReceiptGrouping grouping)
+{
+    const StatStatement statement = ReceiptStatStatement(conditions, grouping);
+    const bool perReceipt = grouping == ReceiptGrouping::PerReceipt;
+    StatTable table = EmptyReceiptStatistics(grouping);
+    if (perReceipt) {
+        // The table grows once: counting the receipts costs little beside growing it step by step.
+        Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain"));
+        if (count.next())
+            table.reserve(size_t(count.integer(0)));
+    }
+    Statement select(db, statement.sql);
+    if (!select.bind(statement.binds))
+        return Failure::database();
+    while (select.next()) {
+        if (perReceipt) {
+            StatValue* cells = table.newRow();
+            for (int c = 0; c < 6; ++c)
+                cells[c].text = select.text(c);
+            cells[6].number = double(MoneyCents(select.number(6)));
+            cells[7].text = select.text(7);
+        } else {
+            table.addRow(
+                {{select.text(0)}, {{}, double(select.integer(1))}, {{}, double(select.integer(2))}});
+        }
+    }
+    if (select.failed())
+        return Failure::database();
+    return table;
+}
+
+Result<StatTable> SaleStatistics(const Database& db, const StatConditions& conditions)
+{
+    StatTable table = EmptySaleStatistics();
+    const StatStatement statement = SaleStatStatement(conditions);
+    Statement select(db, statement.sql);
+    if (!select.bind(statement.binds))
+        return Failure::database();
+    while (select.next()) {
+        table.addRow({{select.text(0)},
+                      {select.text(1)},
+                      {{}, select.number(3)},
+                      {{}, double(MoneyCents(select.number(2)))},
+                      {{}, double(MoneyCents(select.number(4)))}});
+    }
+    if (select.failed())
+        return Failure::database();
+    return table;
+}
+
+Result<StatTable> ReceiptLines(const Database& db, const QString& receiptNO)
+{
+    StatTable table = EmptyReceiptLines();
+    Statement select(db, QStringLiteral("select ReceiptNO, Product, ProUnit, Num, Price, SubTotal, Remark "
+                                        "from tb_ReceiptDetail where ReceiptNO = ? order by ID"));
+    if (!select.bind({receiptNO}))
+        return Failure::database();
+    while (select.next()) {
+        table.addRow({{select.text(0)},
+                      {select.text(1)},
+                      {select.text(2)},
+                      {{}, select.number(3)},
+                      {{}, double(MoneyCents(select.number(4)))},
+                      {{}, double(MoneyCents(select.number(5)))},
+                      {select.text(6)}});
+    }
+    if (select.failed())
+        return Failure::database();
+    return table;
+}
+
+QString StatResultCaption(const StatTable& table)
+{
+    return QStringLiteral("统计结果 - 记录总数: ") + QString::number(table.rowCount()) +
+           QStringLiteral("    销售总额: ") + CentsText(table.totalCents());
+}
+
+} // namespace lanshi

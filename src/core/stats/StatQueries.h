@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Result.h"
+#include "StatConditions.h"
+#include "StatTable.h"
+
+#include <QStringList>
+
+namespace lanshi {
+
+class Database;
+
+/// How the receipt statistics sums up the receipts it finds.
+enum class ReceiptGrouping {
+    PerReceipt, ///< 按收据: one row per receipt
+    PerDay,     ///< 按日
+    PerMonth,   ///< 按月
+    PerPayUnit  ///< 按交款单位
+};
+
+/// The texts of the grouping choice, in the order of ReceiptGrouping.
+QStringList ReceiptGroupingNames();
+
+/// The columns of the receipt statistics per receipt.
+namespace ReceiptStatColumn {
+enum : int { RowNo, ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, TotalMoney, Remark };
+}
+/// The columns of the receipt statistics summed per day, month or paying unit.
+namespace ReceiptGroupColumn {
+enum : int { RowNo, Key, Count, TotalMoney };
+}
+/// The columns of the lines of one receipt.
+namespace ReceiptLineColumn {
+enum : int { RowNo, ReceiptNO, Product, ProUnit, Num, Price, SubTotal, Remark };
+}
+/// The columns of the sales statistics.
+namespace SaleStatColumn {
+enum : int { RowNo, Product, ProUnit, TotalNum, Price, SubTotal };
+}
+
+/// The results with their columns and no rows, as the grids show them before a run.
+StatTable EmptyReceiptStatistics(ReceiptGrouping grouping = ReceiptGrouping::PerReceipt);
+StatTable EmptySaleStatistics();
+StatTable EmptyReceiptLines();
+
+/// The statement of the receipt statistics and its bound values (the benchmark runs it as it is).
+struct StatStatement {
+    QString sql;
+    QVariantList binds;
+};
+StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrouping grouping);
+StatStatement SaleStatStatement(const StatConditions& conditions);
+
+/// The receipts that satisfy the conditions, oldest first: one row per receipt with its amount,
+/// or one row per day, month or paying unit with the number of receipts and their sum.
+Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& conditions,
+                                    ReceiptGrouping grouping = ReceiptGrouping::PerReceipt);
+
+/// The lines of the receipts that satisfy the conditions, one row per product, unit and price,
+/// with the sums of quantity and amount. Lines without a stored header never count.
+Result<StatTable> SaleStatistics(const Database& db, const StatConditions& conditions);
+
+/// The stored lines of one receipt (letter case of the number ignored), in the order written.
+Result<StatTable> ReceiptLines(const Database& db, const QString& receiptNO);
+
+/// "统计结果 - 记录总数: n    销售总额: total" for a result.
+QString StatResultCaption(const StatTable& table);
+
+} // namespace lanshi

@@ -1,0 +1,40 @@
+#include "FileChooser.h"
+
+#include <QFileDialog>
+
+namespace lanshi {
+
+namespace {
+
+class DialogChooser final : public FileChooser {
+public:
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                         const QString& filter, const QString& suffix) override
+    {
+        QFileDialog dialog(parent, caption, proposed, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(proposed);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+FileChooser* g_chooser = nullptr;
+
+} // namespace
+
+void setFileChooser(FileChooser* chooser)
+{
+    g_chooser = chooser;
+}
+
+FileChooser& fileChooser()
+{
+    static DialogChooser dialogs;
+    return g_chooser ? *g_chooser : dialogs;
+}
+
+} // namespace lanshi

@@ -1,0 +1,462 @@
+#include "StatWindow.h"
+
+#include "StatChartView.h"
+#include "StatTableModel.h"
+#include "common/AfterEvent.h"
+#include "common/AppContext.h"
+#include "common/FileChooser.h"
+#include "common/FormControls.h"
+#include "common/PickLists.h"
+#include "data/Database.h"
+#include "data/Messages.h"
+#include "data/Settings.h"
+#include "refdata/NameLists.h"
+#include "stats/StatQueries.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lanshi {
+
+namespace {
+
+constexpr int kConditionHeight = 129;
+constexpr int kRowHeight = 22;
+const QString kResultTitle = QStringLiteral("统计结果");
+
+/// A cell of the condition grid: a field with its refresh picture beside it.
+QWidget* fieldWithPicture(QWidget* field, QToolButton* picture, QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(field, 1);
+    row->addWidget(picture);
+    return cell;
+}
+
+QDateEdit* makeDateEdit(const QString& name, QWidget* parent)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    edit->setCalendarPopup(true);
+    edit->setMinimumWidth(110);
+    return edit;
+}
+
+QPushButton* makeButton(const QString& name, const QString& text, QStyle::StandardPixmap icon,
+                        QWidget* parent)
+{
+    auto* button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
+    button->setObjectName(name);
+    button->setMinimumWidth(100);
+    return button;
+}
+
+} // namespace
+
+StatWindow::StatWindow(AppContext& context, const QString& caption, const QString& gridName,
+                       const StatTable& empty, QWidget* parent)
+    : FormWindow(context, caption, parent), m_caption(caption)
+{
+    m_gbCondition = new QGroupBox(QStringLiteral("统计条件"), this);
+    m_gbCondition->setObjectName(QStringLiteral("gbCondition"));
+    m_conditionGrid = new QGridLayout(m_gbCondition);
+    m_conditionGrid->setHorizontalSpacing(6);
+    m_conditionGrid->setVerticalSpacing(6);
+
+    auto check = [this](StatCondition condition, const char* name, const QString& text) {
+        auto* box = new QCheckBox(text, m_gbCondition);
+        box->setObjectName(QLatin1String(name));
+        m_checks[size_t(condition)] = box;
+        connect(box, &QCheckBox::clicked, this, [this, condition] { conditionClicked(condition); });
+        return box;
+    };
+    auto refresh = [this](const char* name, const QString& hint) {
+        return MakeImageButton(QLatin1String(name), QStyle::SP_BrowserReload, 16, hint, m_gbCondition);
+    };
+
+    // Row 1: the date range, the receipt number, the show style.
+    m_deBegein = makeDateEdit(QStringLiteral("deBegein"), m_gbCondition);
+    m_deEnd = makeDateEdit(QStringLiteral("deEnd"), m_gbCondition);
+    auto* dates = new QWidget(m_gbCondition);
+    auto* datesRow = new QHBoxLayout(dates);
+    datesRow->setContentsMargins(0, 0, 0, 0);
+    datesRow->addWidget(m_deBegein, 1);
+    datesRow->addWidget(MakeLabel(QStringLiteral("lblTo"), QStringLiteral("至"), dates));
+    datesRow->addWidget(m_deEnd, 1);
+    m_conditionGrid->addWidget(
+        check(StatCondition::ReceiptDate, "chkReceiptDate", QStringLiteral("开单日期:")), 0, 0);
+    m_conditionGrid->addWidget(dates, 0, 1);
+    m_edtReceiptNO = new QLineEdit(m_gbCondition);
+    m_edtReceiptNO->setObjectName(QStringLiteral("edtReceiptNO"));
+    m_conditionGrid->addWidget(check(StatCondition::ReceiptNO, "chkReceiptNO", QStringLiteral("收据编号:")),
+                               0, 2);
+    m_conditionGrid->addWidget(m_edtReceiptNO, 0, 3);
+    m_cbShowStyle = MakeComboBox(QStringLiteral("cbShowStyle"), false, m_gbCondition);
+    m_cbShowStyle->addItems(ShowStyleNames());
+    m_cbShowStyle->setCurrentIndex(0);
+    m_conditionGrid->addWidget(MakeLabel(QStringLiteral("lbl1"), QStringLiteral("显示方式:"), m_gbCondition),
+                               0, 4, Qt::AlignRight);
+    m_conditionGrid->addWidget(m_cbShowStyle, 0, 5);
+
+    // Row 2: paying unit, payment type, Excel export, "统计".
+    m_cbPayUnit = MakeComboBox(QStringLiteral("cbPayUnit"), true, m_gbCondition);
+    m_cbPayType = MakeComboBox(QStringLiteral("cbPayType"), true, m_gbCondition);
+    m_cbAccountant = MakeComboBox(QStringLiteral("cbAccountant"), true, m_gbCondition);
+    m_cbPayee = MakeComboBox(QStringLiteral("cbPayee"), true, m_gbCondition);
+    QToolButton* refreshPayUnit = refresh("imgRefreshPayUnit", QStringLiteral("刷新交款单位列表"));
+    QToolButton* refreshPayType = refresh("imgRefreshPayType", QStringLiteral("刷新付款方式列表"));
+    QToolButton* refreshAccountant = refresh("imgRefreshAccountant", QStringLiteral("刷新会计列表"));
+    QToolButton* refreshPayee = refresh("imgRefreshPayee", QStringLiteral("刷新收款人列表"));
+    m_conditionGrid->addWidget(check(StatCondition::PayUnit, "chkPayUnit", QStringLiteral("交款单位:")), 1,
+                               0);
+    m_conditionGrid->addWidget(fieldWithPicture(m_cbPayUnit, refreshPayUnit, m_gbCondition), 1, 1);
+    m_conditionGrid->addWidget(check(StatCondition::PayType, "chkPayType", QStringLiteral("付款方式:")), 1,
+                               2);
+    m_conditionGrid->addWidget(fieldWithPicture(m_cbPayType, refreshPayType, m_gbCondition), 1, 3);
+    m_btnExportExcel = makeButton(QStringLiteral("btnExportExcel"), QStringLiteral("导出Excel"),
+                                  QStyle::SP_DialogSaveButton, m_gbCondition);
+    m_btnStat = makeButton(QStringLiteral("btnStat"), QStringLiteral("统计"),
+                           QStyle::SP_FileDialogContentsView, m_gbCondition);
+    QFont bold = m_btnStat->font();
+    bold.setBold(true);
+    m_btnStat->setFont(bold);
+    m_btnStat->setDefault(true);
+    m_conditionGrid->addWidget(m_btnExportExcel, 1, 4);
+    m_conditionGrid->addWidget(m_btnStat, 1, 5);
+
+    // Row 3: accountant, payee, Word and Html exports.
+    m_conditionGrid->addWidget(
+        check(StatCondition::Accountant, "chkAccountant", QStringLiteral("会       计:")), 2, 0);
+    m_conditionGrid->addWidget(fieldWithPicture(m_cbAccountant, refreshAccountant, m_gbCondition), 2, 1);
+    m_conditionGrid->addWidget(check(StatCondition::Payee, "chkPayee", QStringLiteral("收  款  人:")), 2, 2);
+    m_conditionGrid->addWidget(fieldWithPicture(m_cbPayee, refreshPayee, m_gbCondition), 2, 3);
+    m_btnExportDoc = makeButton(QStringLiteral("btnExportDoc"), QStringLiteral("导出Word"),
+                                QStyle::SP_FileIcon, m_gbCondition);
+    m_btnExportHtml = makeButton(QStringLiteral("btnExportHtml"), QStringLiteral("导出Html"),
+                                 QStyle::SP_FileLinkIcon, m_gbCondition);
+    m_conditionGrid->addWidget(m_btnExportDoc, 2, 4);
+    m_conditionGrid->addWidget(m_btnExportHtml, 2, 5);
+    m_conditionGrid->setColumnStretch(1, 3);
+    m_conditionGrid->setColumnStretch(3, 3);
+    m_conditionGrid->setColumnStretch(8, 1);
+    m_conditionGrid->setColumnMinimumWidth(1, 240);
+    m_conditionGrid->setColumnMinimumWidth(3, 170);
+
+    // The result: grid and chart in one rectangle, one of them on view.
+    m_gbResult = new QGroupBox(kResultTitle, this);
+    m_gbResult->setObjectName(QStringLiteral("gbResult"));
+    m_stack = new QStackedWidget(this);
+    m_model = new StatTableModel(empty, this);
+    m_proxy = new StatTableProxy(this);
+    m_proxy->setSourceModel(m_model);
+    m_grid = new QTableView(m_stack);
+    m_grid->setObjectName(gridName);
+    m_grid->setModel(m_proxy);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight + 2);
+    m_grid->horizontalHeader()->setFixedHeight(kRowHeight + 4);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_grid->setSortingEnabled(true);
+    m_model->applyColumnWidths(m_grid);
+    m_chart = new StatChartView(m_stack);
+    m_stack->addWidget(m_grid);
+    m_stack->addWidget(m_chart);
+    m_stack->setCurrentWidget(m_grid);
+
+    m_spltr1 = new QSplitter(Qt::Vertical, this);
+    m_spltr1->setObjectName(QStringLiteral("spltr1"));
+    m_spltr1->setChildrenCollapsible(false);
+    m_spltr1->setHandleWidth(6);
+    m_spltr1->addWidget(m_gbCondition);
+    m_spltr1->addWidget(m_gbResult);
+    m_spltr1->setStretchFactor(1, 1);
+    m_spltr1->setSizes({kConditionHeight, 600});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_spltr1);
+
+    connect(refreshPayUnit, &QToolButton::clicked, this, &StatWindow::imgRefreshPayUnitClick);
+    connect(refreshPayType, &QToolButton::clicked, this, &StatWindow::imgRefreshPayTypeClick);
+    connect(refreshAccountant, &QToolButton::clicked, this, &StatWindow::imgRefreshAccountantClick);
+    connect(refreshPayee, &QToolButton::clicked, this, &StatWindow::imgRefreshPayeeClick);
+    connect(m_cbShowStyle, &QComboBox::activated, this, &StatWindow::cbShowStyleChange);
+    connect(m_btnStat, &QPushButton::clicked, this, &StatWindow::btnStatClick);
+    connect(m_btnExportExcel, &QPushButton::clicked, this, &StatWindow::btnExportExcelClick);
+    connect(m_btnExportDoc, &QPushButton::clicked, this, &StatWindow::btnExportDocClick);
+    connect(m_btnExportHtml, &QPushButton::clicked, this, &StatWindow::btnExportHtmlClick);
+    connect(m_edtReceiptNO, &QLineEdit::returnPressed, this, &StatWindow::btnStatClick);
+}
+
+StatWindow::~StatWindow() = default;
+
+QStringList StatWindow::ShowStyleNames()
+{
+    return {QStringLiteral("数值显示"), QStringLiteral("条型图表"), QStringLiteral("饼型图表"),
+            QStringLiteral("折线图表"), QStringLiteral("区域图表"), QStringLiteral("点型图表")};
+}
+
+const StatTable& StatWindow::result() const
+{
+    return m_model->table();
+}
+
+std::optional<StatChartKind> StatWindow::chartKindOf(int styleIndex)
+{
+    static const StatChartKind kinds[] = {StatChartKind::Bar, StatChartKind::Pie, StatChartKind::Line,
+                                          StatChartKind::Area, StatChartKind::Point};
+    if (styleIndex < 1 || styleIndex > 5)
+        return std::nullopt;
+    return kinds[styleIndex - 1];
+}
+
+void StatWindow::FormShow()
+{
+    LoadConditions();
+}
+
+void StatWindow::LoadConditions()
+{
+    const QString ini = m_context.paths.configFile();
+    const int style = ReadSetting(ini, Settings::StatShowStyle);
+    // A stored style outside the list leaves nothing selected; "统计" then draws the last chart kind.
+    m_cbShowStyle->setCurrentIndex(style >= 0 && style < m_cbShowStyle->count() ? style : -1);
+    const QDate today = m_context.now().date();
+    m_deBegein->setDate(today.addMonths(-1));
+    m_deEnd->setDate(today);
+    const StatConditions stored = LoadStatConditions(ini);
+    for (int i = 0; i < kStatConditionCount; ++i)
+        m_checks[size_t(i)]->setChecked(stored.on[size_t(i)]);
+    enableConditionFields();
+    imgRefreshPayUnitClick();
+    imgRefreshPayTypeClick();
+    imgRefreshAccountantClick();
+    imgRefreshPayeeClick();
+}
+
+void StatWindow::enableConditionFields()
+{
+    auto on = [this](StatCondition c) { return m_checks[size_t(c)]->isChecked(); };
+    m_deBegein->setEnabled(on(StatCondition::ReceiptDate));
+    m_deEnd->setEnabled(on(StatCondition::ReceiptDate));
+    m_edtReceiptNO->setEnabled(on(StatCondition::ReceiptNO));
+    m_cbPayUnit->setEnabled(on(StatCondition::PayUnit));
+    m_cbPayType->setEnabled(on(StatCondition::PayType));
+    m_cbAccountant->setEnabled(on(StatCondition::Accountant));
+    m_cbPayee->setEnabled(on(StatCondition::Payee));
+}
+
+void StatWindow::conditionClicked(StatCondition condition)
+{
+    enableConditionFields();
+    const Status saved =
+        SaveStatCondition(m_context.paths.configFile(), condition, m_checks[size_t(condition)]->isChecked());
+    if (!saved)
+        RunAfterEvent(this, [message = saved.error()] { ShowError(message); });
+}
+
+void StatWindow::chkReceiptDateClick()
+{
+    conditionClicked(StatCondition::ReceiptDate);
+}
+void StatWindow::chkReceiptNOClick()
+{
+    conditionClicked(StatCondition::ReceiptNO);
+}
+void StatWindow::chkPayUnitClick()
+{
+    conditionClicked(StatCondition::PayUnit);
+}
+void StatWindow::chkPayTypeClick()
+{
+    conditionClicked(StatCondition::PayType);
+}
+void StatWindow::chkAccountantClick()
+{
+    conditionClicked(StatCondition::Accountant);
+}
+void StatWindow::chkPayeeClick()
+{
+    conditionClicked(StatCondition::Payee);
+}
+
+void StatWindow::imgRefreshPayUnitClick()
+{
+    BindNameComboBox(m_cbPayUnit, *m_context.db, NameTable::PayUnit);
+}
+void StatWindow::imgRefreshPayTypeClick()
+{
+    BindNameComboBox(m_cbPayType, *m_context.db, NameTable::PayType);
+}
+void StatWindow::imgRefreshAccountantClick()
+{
+    BindNameComboBox(m_cbAccountant, *m_context.db, NameTable::Accountant);
+}
+void StatWindow::imgRefreshPayeeClick()
+{
+    BindNameComboBox(m_cbPayee, *m_context.db, NameTable::Payee);
+}
+
+void StatWindow::cbShowStyleChange()
+{
+    const int style = m_cbShowStyle->currentIndex();
+    const Status saved = WriteSetting(m_context.paths.configFile(), Settings::StatShowStyle, style);
+    // The grid exports to every format; under a chart the workbook carries the chart, while the
+    // document and the page, which cannot, wait for the grid style.
+    const bool grid = style == 0;
+    m_btnExportDoc->setEnabled(grid);
+    m_btnExportHtml->setEnabled(grid);
+    if (!saved)
+        RunAfterEvent(this, [message = saved.error()] { ShowError(message); });
+}
+
+StatConditions StatWindow::conditions() const
+{
+    StatConditions c;
+    for (int i = 0; i < kStatConditionCount; ++i)
+        c.on[size_t(i)] = m_checks[size_t(i)]->isChecked();
+    c.begin = m_deBegein->date();
+    c.end = m_deEnd->date();
+    c.receiptNO = m_edtReceiptNO->text();
+    c.payUnit = m_cbPayUnit->currentText();
+    c.payType = m_cbPayType->currentText();
+    c.accountant = m_cbAccountant->currentText();
+    c.payee = m_cbPayee->currentText();
+    return c;
+}
+
+void StatWindow::btnStatClick()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_btnStat->setEnabled(false);
+    const QString before = m_gbResult->title();
+    m_gbResult->setTitle(kResultTitle + QStringLiteral(" - 正在统计…"));
+    m_gbResult->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<StatTable> result = runStatistics(conditions());
+    QApplication::restoreOverrideCursor();
+    m_btnStat->setEnabled(true);
+    m_running = false;
+    if (!result) {
+        m_gbResult->setTitle(before);
+        if (!result.failure().reported())
+            ShowError(result.error());
+        return;
+    }
+    showTable(std::move(result).value());
+}
+
+void StatWindow::showTable(StatTable table)
+{
+    m_gbResult->setTitle(StatResultCaption(table));
+    const bool sameColumns =
+        table.columnCount() == m_model->table().columnCount() &&
+        std::equal(table.columns().begin(), table.columns().end(), m_model->table().columns().begin(),
+                   [](const StatColumn& a, const StatColumn& b) { return a.header == b.header; });
+    if (sameColumns) {
+        m_model->setTable(std::move(table));
+    } else {
+        // Other columns (another summing up): a model of their own, with their widths.
+        auto* model = new StatTableModel(table, this);
+        m_proxy->setSourceModel(model);
+        m_model->deleteLater();
+        m_model = model;
+        m_model->applyColumnWidths(m_grid);
+    }
+    const int style = m_cbShowStyle->currentIndex();
+    if (style == 0) {
+        m_stack->setCurrentWidget(m_grid);
+    } else {
+        m_chart->draw(m_model->table(), chartKindOf(style).value_or(m_chart->kind()), m_caption);
+        m_stack->setCurrentWidget(m_chart);
+    }
+    resultShown();
+}
+
+void StatWindow::btnExportExcelClick()
+{
+    exportResult(ExportKind::Excel);
+}
+void StatWindow::btnExportDocClick()
+{
+    exportResult(ExportKind::Word);
+}
+void StatWindow::btnExportHtmlClick()
+{
+    exportResult(ExportKind::Html);
+}
+
+void StatWindow::exportResult(ExportKind kind)
+{
+    static const struct {
+        const char* suffix;
+        const char16_t* filter;
+    } formats[] = {
+        {"xlsx", u"Excel文件 (*.xlsx)"}, {"docx", u"Word文件 (*.docx)"}, {"html", u"Html文件 (*.html)"}};
+    const auto& format = formats[int(kind)];
+    const QString suffix = QLatin1String(format.suffix);
+    const QString name = m_caption + QStringLiteral("(统计时间") +
+                         m_context.now().date().toString(QStringLiteral("yyyy年MM月dd日")) + QLatin1Char(')');
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString file = fileChooser().saveFileName(this, QStringLiteral("导出") + m_caption,
+                                                    QDir(folder).filePath(name + QLatin1Char('.') + suffix),
+                                                    QString::fromUtf16(format.filter), suffix);
+    if (file.trimmed().isEmpty())
+        return;
+
+    StatExportOptions options{m_caption, m_proxy->shownOrder(), std::nullopt};
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Status written;
+    switch (kind) {
+    case ExportKind::Excel:
+        if (m_stack->currentWidget() == m_chart)
+            options.chart = m_chart->kind();
+        written = WriteStatXlsx(file, m_model->table(), options);
+        break;
+    case ExportKind::Word:
+        written = WriteStatDocx(file, m_model->table(), options);
+        break;
+    case ExportKind::Html:
+        written = WriteStatHtml(file, m_model->table(), options);
+        break;
+    }
+    QApplication::restoreOverrideCursor();
+    if (written)
+        ShowDone(QStringLiteral("导出成功！"));
+    else
+        ShowError(QStringLiteral("导出失败：") + written.error());
+}
+
+} // namespace lanshi

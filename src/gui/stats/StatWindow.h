@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Result.h"
+#include "common/FormWindow.h"
+#include "stats/StatConditions.h"
+#include "stats/StatExport.h"
+#include "stats/StatTable.h"
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+
+namespace lanshi {
+
+class StatChartView;
+class StatTableModel;
+class StatTableProxy;
+
+/// What the receipt and the sales statistics have in common: the condition box "统计条件" with
+/// its six remembered conditions, the show style, "统计", the result grid and the chart "dbcht1"
+/// in one place, the result caption and the three exports. A window adds its query and, where it
+/// has them, controls of its own.
+class StatWindow : public FormWindow {
+    Q_OBJECT
+public:
+    /// gridName is the object name of the result grid; empty is the table shown before a run.
+    StatWindow(AppContext& context, const QString& caption, const QString& gridName, const StatTable& empty,
+               QWidget* parent = nullptr);
+    ~StatWindow() override;
+
+    /// The show styles: "数值显示" and the five charts, in the order of their list.
+    static QStringList ShowStyleNames();
+
+    QTableView* resultGrid() const { return m_grid; }
+    const StatTable& result() const;
+
+public slots:
+    void chkReceiptDateClick();
+    void chkReceiptNOClick();
+    void chkPayUnitClick();
+    void chkPayTypeClick();
+    void chkAccountantClick();
+    void chkPayeeClick();
+    void imgRefreshPayUnitClick();
+    void imgRefreshPayTypeClick();
+    void imgRefreshAccountantClick();
+    void imgRefreshPayeeClick();
+    void cbShowStyleChange();
+    void btnStatClick();
+    void btnExportExcelClick();
+    void btnExportDocClick();
+    void btnExportHtmlClick();
+
+protected:
+    void FormShow() override;
+    /// Runs the window's statistics on the conditions as they stand.
+    virtual Result<StatTable> runStatistics(const StatConditions& conditions) = 0;
+    /// Called after a run has shown its result.
+    virtual void resultShown() {}
+
+    /// The grid and the chart in one rectangle, for the window to place in its result box.
+    QStackedWidget* resultStack() const { return m_stack; }
+    QGroupBox* resultBox() const { return m_gbResult; }
+    /// The condition box's grid of controls, for a window's own controls (row 0, column 9 on).
+    QGridLayout* conditionGrid() const { return m_conditionGrid; }
+    QSplitter* outerSplitter() const { return m_spltr1; }
+
+private:
+    enum class ExportKind { Excel, Word, Html };
+    void LoadConditions();
+    StatConditions conditions() const;
+    void conditionClicked(StatCondition condition);
+    void enableConditionFields();
+    void showTable(StatTable table);
+    void exportResult(ExportKind kind);
+    /// The chart kind of a show style; none for "数值显示" and for no selection.
+    static std::optional<StatChartKind> chartKindOf(int styleIndex);
+
+    QString m_caption;
+    QGroupBox* m_gbCondition = nullptr;
+    QGridLayout* m_conditionGrid = nullptr;
+    std::array<QCheckBox*, kStatConditionCount> m_checks{};
+    QDateEdit* m_deBegein = nullptr;
+    QDateEdit* m_deEnd = nullptr;
+    QLineEdit* m_edtReceiptNO = nullptr;
+    QComboBox* m_cbShowStyle = nullptr;
+    QComboBox* m_cbPayUnit = nullptr;
+    QComboBox* m_cbPayType = nullptr;
+    QComboBox* m_cbAccountant = nullptr;
+    QComboBox* m_cbPayee = nullptr;
+    QPushButton* m_btnStat = nullptr;
+    QPushButton* m_btnExportExcel = nullptr;
+    QPushButton* m_btnExportDoc = nullptr;
+    QPushButton* m_btnExportHtml = nullptr;
+    QSplitter* m_spltr1 = nullptr;
+    QGroupBox* m_gbResult = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QTableView* m_grid = nullptr;
+    StatTableModel* m_model = nullptr;
+    StatTableProxy* m_proxy = nullptr;
+    StatChartView* m_chart = nullptr;
+    bool m_running = false;
+};
+
+} // namespace lanshi

@@ -1,0 +1,124 @@
+#include "TfrmStatReceipt.h"
+
+#include "StatTableModel.h"
+#include "common/AfterEvent.h"
+#include "common/AppContext.h"
+#include "common/FormControls.h"
+#include "data/Messages.h"
+#include "data/Settings.h"
+#include "stats/StatQueries.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lanshi {
+
+namespace {
+constexpr int kDetailHeight = 150;
+}
+
+TfrmStatReceipt::TfrmStatReceipt(AppContext& context, QWidget* parent)
+    : StatWindow(context, QStringLiteral("收据统计"), QStringLiteral("sgMain"), EmptyReceiptStatistics(),
+                 parent)
+{
+    m_cbGrouping = MakeComboBox(QStringLiteral("cbGrouping"), false, this);
+    m_cbGrouping->addItems(ReceiptGroupingNames());
+    m_cbGrouping->setCurrentIndex(0);
+    m_cbGrouping->setToolTip(QStringLiteral("按收据列出，或按日、按月、按交款单位汇总"));
+    conditionGrid()->addWidget(MakeLabel(QStringLiteral("lblGrouping"), QStringLiteral("汇总方式:"), this), 0,
+                               6, Qt::AlignRight);
+    conditionGrid()->addWidget(m_cbGrouping, 0, 7);
+
+    m_gbMain = new QGroupBox(QStringLiteral("收据信息"), this);
+    m_gbMain->setObjectName(QStringLiteral("gbMain"));
+    auto* mainBox = new QVBoxLayout(m_gbMain);
+    mainBox->setContentsMargins(4, 4, 4, 4);
+    mainBox->addWidget(resultStack());
+
+    m_gb1 = new QGroupBox(QStringLiteral("收据明细"), this);
+    m_gb1->setObjectName(QStringLiteral("gb1"));
+    m_detailModel = new StatTableModel(EmptyReceiptLines(), this);
+    m_detailProxy = new StatTableProxy(this);
+    m_detailProxy->setSourceModel(m_detailModel);
+    m_sgDetail = new QTableView(m_gb1);
+    m_sgDetail->setObjectName(QStringLiteral("sgDetail"));
+    m_sgDetail->setModel(m_detailProxy);
+    m_sgDetail->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_sgDetail->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sgDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sgDetail->setAlternatingRowColors(true);
+    m_sgDetail->verticalHeader()->setVisible(false);
+    m_sgDetail->verticalHeader()->setDefaultSectionSize(resultGrid()->verticalHeader()->defaultSectionSize());
+    m_sgDetail->horizontalHeader()->setFixedHeight(resultGrid()->horizontalHeader()->height());
+    m_sgDetail->horizontalHeader()->setHighlightSections(false);
+    m_sgDetail->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_sgDetail->setSortingEnabled(true);
+    m_detailModel->applyColumnWidths(m_sgDetail);
+    auto* detailBox = new QVBoxLayout(m_gb1);
+    detailBox->setContentsMargins(4, 4, 4, 4);
+    detailBox->addWidget(m_sgDetail);
+
+    m_spltr2 = new QSplitter(Qt::Vertical, this);
+    m_spltr2->setObjectName(QStringLiteral("spltr2"));
+    m_spltr2->setChildrenCollapsible(false);
+    m_spltr2->setHandleWidth(6);
+    m_spltr2->addWidget(m_gbMain);
+    m_spltr2->addWidget(m_gb1);
+    m_spltr2->setStretchFactor(0, 1);
+    m_spltr2->setSizes({400, kDetailHeight});
+    auto* box = new QVBoxLayout(resultBox());
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addWidget(m_spltr2);
+
+    // The lines are read after the click has been handled: a failure's box never opens inside it.
+    connect(resultGrid(), &QTableView::clicked, this,
+            [this] { RunAfterEvent(this, [this] { sgMainClick(); }); });
+    connect(m_cbGrouping, &QComboBox::activated, this, &TfrmStatReceipt::cbGroupingChange);
+}
+
+void TfrmStatReceipt::FormShow()
+{
+    StatWindow::FormShow();
+    const int grouping = ReadSetting(m_context.paths.configFile(), Settings::StatReceiptGrouping);
+    m_cbGrouping->setCurrentIndex(grouping >= 0 && grouping < m_cbGrouping->count() ? grouping : 0);
+}
+
+void TfrmStatReceipt::cbGroupingChange()
+{
+    const Status saved = WriteSetting(m_context.paths.configFile(), Settings::StatReceiptGrouping,
+                                      m_cbGrouping->currentIndex());
+    if (!saved)
+        RunAfterEvent(this, [message = saved.error()] { ShowError(message); });
+}
+
+Result<StatTable> TfrmStatReceipt::runStatistics(const StatConditions& conditions)
+{
+    return ReceiptStatistics(*m_context.db, conditions,
+                             ReceiptGrouping(std::max(0, m_cbGrouping->currentIndex())));
+}
+
+void TfrmStatReceipt::sgMainClick()
+{
+    // Only rows of single receipts have lines; a summed row, or no row, leaves the lines as they are.
+    const QModelIndex current = resultGrid()->currentIndex();
+    if (!current.isValid() || result().columnCount() != EmptyReceiptStatistics().columnCount())
+        return;
+    const QString receiptNO =
+        resultGrid()->model()->index(current.row(), ReceiptStatColumn::ReceiptNO).data().toString();
+    Result<StatTable> lines = ReceiptLines(*m_context.db, receiptNO);
+    if (!lines) {
+        if (!lines.failure().reported())
+            ShowError(lines.error());
+        return;
+    }
+    m_detailModel->setTable(std::move(lines).value());
+}
+
+} // namespace lanshi

@@ -1,0 +1,25 @@
+#include "TfrmStatSale.h"
+
+#include "common/AppContext.h"
+#include "stats/StatQueries.h"
+
+#include <QGroupBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace lanshi {
+
+TfrmStatSale::TfrmStatSale(AppContext& context, QWidget* parent)
+    : StatWindow(context, QStringLiteral("销量统计"), QStringLiteral("sg1"), EmptySaleStatistics(), parent)
+{
+    auto* box = new QVBoxLayout(resultBox());
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addWidget(resultStack());
+}
+
+Result<StatTable> TfrmStatSale::runStatistics(const StatConditions& conditions)
+{
+    return SaleStatistics(*m_context.db, conditions);
+}
+
+} // namespace lanshi

@@ -1,0 +1,614 @@
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "ZipParts.h"
+#include "data/Database.h"
+#include "data/IniHelper.h"
+#include "data/Settings.h"
+#include "data/Statement.h"
+#include "money/Money.h"
+#include "stats/StatConditions.h"
+#include "stats/StatExport.h"
+#include "stats/StatQueries.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace lanshi;
+using lanshi::test::RecordingSink;
+using lanshi::test::TestFolder;
+using lanshi::test::ZipPart;
+
+namespace {
+
+struct Line {
+    QString product;
+    QString unit;
+    double price;
+    double num;
+};
+
+/// Every condition off: the run lists everything.
+StatConditions noConditions()
+{
+    StatConditions c;
+    c.on.fill(false);
+    return c;
+}
+
+/// A grid of texts: one list of cell texts per row, the header row first.
+using Grid = QList<QStringList>;
+
+Grid tableGrid(const StatTable& table)
+{
+    Grid grid;
+    QStringList header;
+    for (const StatColumn& column : table.columns())
+        header << QString::fromUtf16(column.header);
+    grid << header;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < table.columnCount(); ++c)
+            cells << table.text(row, c);
+        grid << cells;
+    }
+    return grid;
+}
+
+/// The texts of the table cells of a WordprocessingML document, row by row.
+Grid docxGrid(const QByteArray& document)
+{
+    Grid grid;
+    QXmlStreamReader xml(document);
+    QString cell;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"tr")
+            grid << QStringList();
+        else if (xml.isStartElement() && xml.name() == u"tc")
+            cell.clear();
+        else if (xml.isStartElement() && xml.name() == u"t")
+            cell += xml.readElementText();
+        else if (xml.isStartElement() && xml.name() == u"br")
+            cell += QLatin1Char('\n');
+        else if (xml.isEndElement() && xml.name() == u"tc")
+            grid.last() << cell;
+    }
+    return xml.hasError() ? Grid{{xml.errorString()}} : grid;
+}
+
+/// The cells of the first worksheet of an xlsx workbook as texts, numbers in their stored form.
+Grid xlsxGrid(const QString& file, QMap<QString, QString>* numbers = nullptr)
+{
+    QStringList shared;
+    QXmlStreamReader strings(ZipPart(file, "xl/sharedStrings.xml"));
+    while (!strings.atEnd()) {
+        strings.readNext();
+        if (strings.isStartElement() && strings.name() == u"t")
+            shared << strings.readElementText();
+    }
+    Grid grid;
+    QXmlStreamReader sheet(ZipPart(file, "xl/worksheets/sheet1.xml"));
+    QString type;
+    QString ref;
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (sheet.isStartElement() && sheet.name() == u"row") {
+            grid << QStringList();
+        } else if (sheet.isStartElement() && sheet.name() == u"c") {
+            type = sheet.attributes().value(QStringLiteral("t")).toString();
+            ref = sheet.attributes().value(QStringLiteral("r")).toString();
+        } else if (sheet.isStartElement() && sheet.name() == u"v") {
+            const QString v = sheet.readElementText();
+            grid.last() << (type == u"s" ? shared.value(v.toInt()) : v);
+            if (numbers && type != u"s")
+                numbers->insert(ref, v);
+        }
+    }
+    return grid;
+}
+
+} // namespace
+
+class TestStats : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void receiptConditions_data();
+    void receiptConditions();
+    void noMatchingReceipt_givesAnEmptyResultAndZeroCaption();
+    void dateRange_includesBothEndDaysWhole();
+    void saleStatistics_groupsByProductUnitAndPrice();
+    void saleStatistics_receiptNumberCondition_totalsThatReceiptOnly();
+    void receiptGrouping_data();
+    void receiptGrouping();
+    void receiptLines_listTheLinesOfOneReceipt();
+    void conditionSwitches_areSharedThroughTheSettings();
+    void totals_manyRows_matchTheSumOfWholeCentsInSql();
+    void moneyCents_followsTheMoneyText_data();
+    void moneyCents_followsTheMoneyText();
+
+    void exports_readBackAsTheTable_data();
+    void exports_readBackAsTheTable();
+    void xlsx_numbersFormatsFrozenHeaderAndChart();
+    void docx_wideTableTurnsThePage();
+    void exports_followTheShownOrder();
+    void export_thatCannotBeWritten_leavesNoFile_data();
+    void export_thatCannotBeWritten_leavesNoFile();
+    void export_replacesAnOlderFileWhole();
+
+private:
+    void addReceipt(const QString& number, const QString& date, const QString& payUnit, const QString& payee,
+                    const QList<Line>& lines, const QString& payType = "现金",
+                    const QString& accountant = "王会计");
+    StatTable sampleTable() const;
+    QStringList receiptNumbers(const StatConditions& conditions) const;
+
+    std::unique_ptr<RecordingSink> m_sink;
+    std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<Database> m_db;
+};
+
+void TestStats::init()
+{
+    m_sink = std::make_unique<RecordingSink>();
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->isValid());
+    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
+    QVERIFY(m_db->open());
+}
+
+void TestStats::cleanup()
+{
+    QCOMPARE(m_sink->count(RecordingSink::Kind::Report), 0);
+    m_db.reset();
+    m_folder.reset();
+    m_sink.reset();
+}
+
+void TestStats::addReceipt(const QString& number, const QString& date, const QString& payUnit,
+                           const QString& payee, const QList<Line>& lines, const QString& payType,
+                           const QString& accountant)
+{
+    double total = 0;
+    for (const Line& line : lines) {
+        const double subTotal = std::round(line.price * line.num * 100) / 100;
+        total += subTotal;
+        QVERIFY(
+            m_db->ExecSql("insert into tb_ReceiptDetail (ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
+                          "values (?, ?, ?, ?, ?, ?)",
+                          {number, line.product, line.unit, line.price, line.num, subTotal}));
+    }
+    QVERIFY(
+        m_db->ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, "
+                      "Payee, TotalMoney) values (?, ?, ?, ?, ?, ?, ?)",
+                      {number, date, payUnit, payType, accountant, payee, std::round(total * 100) / 100}));
+}
+
+QStringList TestStats::receiptNumbers(const StatConditions& conditions) const
+{
+    const Result<StatTable> result = ReceiptStatistics(*m_db, conditions);
+    if (!result)
+        return {QStringLiteral("failed")};
+    QStringList numbers;
+    for (int row = 0; row < result->rowCount(); ++row)
+        numbers << result->text(row, ReceiptStatColumn::ReceiptNO);
+    return numbers;
+}
+
+void TestStats::receiptConditions_data()
+{
+    QTest::addColumn<QList<int>>("on");
+    QTest::addColumn<QString>("receiptNO");
+    QTest::addColumn<QString>("payUnit");
+    QTest::addColumn<QString>("payee");
+    QTest::addColumn<QStringList>("expected");
+
+    using C = StatCondition;
+    QTest::newRow("no condition") << QList<int>{} << ""
+                                  << ""
+                                  << "" << QStringList{"R1", "R2", "R3", "R4", ""};
+    QTest::newRow("payee only") << QList<int>{int(C::Payee)} << ""
+                                << ""
+                                << "李四" << QStringList{"R2", "R3"};
+    QTest::newRow("date and paying unit") << QList<int>{int(C::ReceiptDate), int(C::PayUnit)} << ""
+                                          << "华美"
+                                          << "" << QStringList{"R2"};
+    QTest::newRow("empty receipt number") << QList<int>{int(C::ReceiptNO)} << ""
+                                          << ""
+                                          << "" << QStringList{""};
+    QTest::newRow("receipt number, trimmed") << QList<int>{int(C::ReceiptNO)} << "  R3 "
+                                             << ""
+                                             << "" << QStringList{"R3"};
+    QTest::newRow("name with a quote") << QList<int>{int(C::PayUnit)} << ""
+                                       << "O'Brien's"
+                                       << "" << QStringList{"R4"};
+    QTest::newRow("letter case ignored") << QList<int>{int(C::ReceiptNO), int(C::PayUnit)} << "r4"
+                                         << "o'brien'S"
+                                         << "" << QStringList{"R4"};
+    QTest::newRow("quote that matches nothing") << QList<int>{int(C::Payee)} << ""
+                                                << ""
+                                                << "' or '1'='1" << QStringList{};
+}
+
+void TestStats::receiptConditions()
+{
+    QFETCH(QList<int>, on);
+    QFETCH(QString, receiptNO);
+    QFETCH(QString, payUnit);
+    QFETCH(QString, payee);
+    QFETCH(QStringList, expected);
+    addReceipt("R1", "2015-08-01 09:00:00", "华美", "张三", {{"砖", "箱", 10, 1}});
+    addReceipt("R2", "2015-09-13 10:00:00", "华美", "李四", {{"砖", "箱", 10, 2}});
+    addReceipt("R3", "2015-09-14 10:00:00", "天河", "李四", {{"砖", "箱", 10, 3}});
+    addReceipt("R4", "2015-09-15 11:00:00", "O'Brien's", "王五", {{"砖", "箱", 10, 4}});
+    addReceipt("", "2015-09-16 11:00:00", "天河", "王五", {{"砖", "箱", 10, 5}});
+
+    StatConditions conditions = noConditions();
+    for (const int c : on)
+        conditions.setOn(StatCondition(c), true);
+    conditions.begin = QDate(2015, 9, 1);
+    conditions.end = QDate(2015, 9, 13);
+    conditions.receiptNO = receiptNO;
+    conditions.payUnit = payUnit;
+    conditions.payee = payee;
+    QCOMPARE(receiptNumbers(conditions), expected);
+}
+
+void TestStats::noMatchingReceipt_givesAnEmptyResultAndZeroCaption()
+{
+    addReceipt("R1", "2015-08-01 09:00:00", "华美", "张三", {{"砖", "箱", 10, 1}});
+    StatConditions conditions = noConditions();
+    conditions.setOn(StatCondition::Payee, true);
+    conditions.payee = "没有这个人";
+    for (const Result<StatTable>& result :
+         {ReceiptStatistics(*m_db, conditions), SaleStatistics(*m_db, conditions),
+          ReceiptStatistics(*m_db, conditions, ReceiptGrouping::PerMonth)}) {
+        QVERIFY(result.ok());
+        QCOMPARE(result->rowCount(), 0);
+        QCOMPARE(StatResultCaption(*result), QStringLiteral("统计结果 - 记录总数: 0    销售总额: 0.00"));
+    }
+}
+
+void TestStats::dateRange_includesBothEndDaysWhole()
+{
+    addReceipt("before", "2015-08-31 23:59:59", "a", "p", {{"x", "个", 1, 1}});
+    addReceipt("first", "2015-09-01 00:00:00", "a", "p", {{"x", "个", 1, 1}});
+    addReceipt("last", "2015-09-30 23:59:59", "a", "p", {{"x", "个", 1, 1}});
+    addReceipt("after", "2015-10-01 00:00:00", "a", "p", {{"x", "个", 1, 1}});
+    StatConditions conditions = noConditions();
+    conditions.setOn(StatCondition::ReceiptDate, true);
+    conditions.begin = QDate(2015, 9, 1);
+    conditions.end = QDate(2015, 9, 30);
+    QCOMPARE(receiptNumbers(conditions), QStringList({"first", "last"}));
+    const Result<StatTable> sale = SaleStatistics(*m_db, conditions);
+    QVERIFY(sale.ok());
+    QCOMPARE(sale->text(0, SaleStatColumn::TotalNum), QStringLiteral("2"));
+}
+
+void TestStats::saleStatistics_groupsByProductUnitAndPrice()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "a", "p", {{"抛光砖", "箱", 12.5, 2}, {"抛光砖", "箱", 13, 1}});
+    addReceipt("R2", "2015-09-02 09:00:00", "a", "p",
+               {{"抛光砖", "箱", 12.5, 1.5}, {"抛光砖", "片", 12.5, 4}});
+    // Lines whose receipt has no header never count.
+    QVERIFY(m_db->ExecSql("insert into tb_ReceiptDetail (ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
+                          "values ('lost', '抛光砖', '箱', 12.5, 100, 1250)"));
+    const Result<StatTable> result = SaleStatistics(*m_db, noConditions());
+    QVERIFY(result.ok());
+    const Grid expected{{"序号", "产品名称", "产品单位", "数量", "单价", "金额"},
+                        {"1", "抛光砖", "片", "4", "12.50", "50.00"},
+                        {"2", "抛光砖", "箱", "3.5", "12.50", "43.75"},
+                        {"3", "抛光砖", "箱", "1", "13.00", "13.00"}};
+    QCOMPARE(tableGrid(*result), expected);
+    QCOMPARE(StatResultCaption(*result), QStringLiteral("统计结果 - 记录总数: 3    销售总额: 106.75"));
+}
+
+void TestStats::saleStatistics_receiptNumberCondition_totalsThatReceiptOnly()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "a", "p",
+               {{"砖", "箱", 2, 1}, {"砖", "箱", 2, 3}, {"胶", "桶", 5, 1}});
+    addReceipt("R2", "2015-09-02 09:00:00", "a", "p", {{"砖", "箱", 2, 7}});
+    StatConditions conditions = noConditions();
+    conditions.setOn(StatCondition::ReceiptNO, true);
+    conditions.receiptNO = "r1";
+    const Result<StatTable> result = SaleStatistics(*m_db, conditions);
+    QVERIFY(result.ok());
+    const Grid expected{{"序号", "产品名称", "产品单位", "数量", "单价", "金额"},
+                        {"1", "砖", "箱", "4", "2.00", "8.00"},
+                        {"2", "胶", "桶", "1", "5.00", "5.00"}};
+    QCOMPARE(tableGrid(*result), expected);
+}
+
+void TestStats::receiptGrouping_data()
+{
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<Grid>("expected");
+    QTest::newRow("per day") << int(ReceiptGrouping::PerDay)
+                             << Grid{{"序号", "日期", "收据张数", "总金额"},
+                                     {"1", "2015-08-31", "1", "0.10"},
+                                     {"2", "2015-09-01", "2", "0.30"},
+                                     {"3", "2015-09-30", "1", "1000000.01"}};
+    QTest::newRow("per month") << int(ReceiptGrouping::PerMonth)
+                               << Grid{{"序号", "月份", "收据张数", "总金额"},
+                                       {"1", "2015-08", "1", "0.10"},
+                                       {"2", "2015-09", "3", "1000000.31"}};
+    QTest::newRow("per paying unit") << int(ReceiptGrouping::PerPayUnit)
+                                     << Grid{{"序号", "交款单位", "收据张数", "总金额"},
+                                             {"1", "华美", "2", "1000000.11"},
+                                             {"2", "天河", "2", "0.30"}};
+}
+
+void TestStats::receiptGrouping()
+{
+    QFETCH(int, grouping);
+    QFETCH(Grid, expected);
+    addReceipt("R1", "2015-08-31 23:59:59", "华美", "p", {{"x", "个", 0.1, 1}});
+    addReceipt("R2", "2015-09-01 00:00:00", "天河", "p", {{"x", "个", 0.1, 1}});
+    addReceipt("R3", "2015-09-01 10:00:00", "天河", "p", {{"x", "个", 0.2, 1}});
+    addReceipt("R4", "2015-09-30 10:00:00", "华美", "p", {{"x", "个", 1000000.01, 1}});
+    const Result<StatTable> result = ReceiptStatistics(*m_db, noConditions(), ReceiptGrouping(grouping));
+    QVERIFY(result.ok());
+    QCOMPARE(tableGrid(*result), expected);
+}
+
+void TestStats::receiptLines_listTheLinesOfOneReceipt()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "a", "p", {{"砖", "箱", 2.5, 3}, {"胶", "桶", 5, 1}});
+    addReceipt("R2", "2015-09-02 09:00:00", "a", "p", {{"砖", "箱", 2, 7}});
+    const Result<StatTable> lines = ReceiptLines(*m_db, "r1");
+    QVERIFY(lines.ok());
+    const Grid expected{{"序号", "收据编号", "产品名称", "单位", "数量", "单价", "金额", "明细备注"},
+                        {"1", "R1", "砖", "箱", "3", "2.50", "7.50", ""},
+                        {"2", "R1", "胶", "桶", "1", "5.00", "5.00", ""}};
+    QCOMPARE(tableGrid(*lines), expected);
+}
+
+void TestStats::conditionSwitches_areSharedThroughTheSettings()
+{
+    const QString ini = m_folder->config();
+    const StatConditions fresh = LoadStatConditions(ini);
+    for (const bool on : fresh.on)
+        QVERIFY(on);
+    QVERIFY(SaveStatCondition(ini, StatCondition::PayUnit, false).ok());
+    QVERIFY(SaveStatCondition(ini, StatCondition::Accountant, false).ok());
+    QCOMPARE(ReadIniString("Main", "StatPayUnit", "", ini), QStringLiteral("0"));
+    QCOMPARE(ReadIniString("Main", "StatAccount", "", ini), QStringLiteral("0"));
+    const StatConditions read = LoadStatConditions(ini);
+    QCOMPARE(read.on, (std::array<bool, kStatConditionCount>{true, true, false, true, false, true}));
+}
+
+void TestStats::totals_manyRows_matchTheSumOfWholeCentsInSql()
+{
+    QRandomGenerator random(20150913);
+    QVERIFY(m_db->beginImmediate());
+    Statement line(*m_db, "insert into tb_ReceiptDetail (ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
+                          "values (?, ?, '个', ?, ?, ?)");
+    Statement header(*m_db,
+                     "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, ?)");
+    for (int i = 0; i < 20000; ++i) {
+        const double price = random.bounded(1, 100000) / 100.0;
+        const double num = random.bounded(1, 1000) / 10.0;
+        const double subTotal = std::round(price * num * 100) / 100;
+        const QString number = QString::number(i);
+        QVERIFY(line.bind({number, QString::number(i % 37), price, num, subTotal}) && line.exec());
+        QVERIFY(header.bind(
+                    {number, QString("2015-09-%1 10:00:00").arg(1 + i % 28, 2, 10, QChar('0')), subTotal}) &&
+                header.exec());
+    }
+    QVERIFY(m_db->commit());
+
+    const QString receiptCents =
+        m_db->GetStringList("select sum(cast(round(TotalMoney * 100) as integer)) from tb_ReceiptMain")
+            .value(0);
+    const QString saleCents =
+        m_db->GetStringList("select sum(c) from (select cast(round(sum(d.SubTotal) * 100) as integer) c "
+                            "from tb_ReceiptMain m join tb_ReceiptDetail d on m.ReceiptNO = d.ReceiptNO "
+                            "group by d.Product, d.ProUnit, d.Price)")
+            .value(0);
+    const Result<StatTable> receipts = ReceiptStatistics(*m_db, noConditions());
+    const Result<StatTable> perDay = ReceiptStatistics(*m_db, noConditions(), ReceiptGrouping::PerDay);
+    const Result<StatTable> sales = SaleStatistics(*m_db, noConditions());
+    QVERIFY(receipts.ok() && perDay.ok() && sales.ok());
+    QCOMPARE(receipts->rowCount(), 20000);
+    QCOMPARE(QString::number(receipts->totalCents()), receiptCents);
+    QCOMPARE(QString::number(perDay->totalCents()), receiptCents);
+    QCOMPARE(QString::number(sales->totalCents()), saleCents);
+    // The double sum of the amounts shown drifts away from the cents on this many rows.
+    QVERIFY(StatResultCaption(*receipts).endsWith(CentsText(receiptCents.toLongLong())));
+}
+
+void TestStats::moneyCents_followsTheMoneyText_data()
+{
+    QTest::addColumn<double>("amount");
+    for (const double amount : {0.0, 0.1, 0.125, 2.675, 1.005, -3.5, 1234.5, 99999999.99, 0.1 + 0.2, 1e-9})
+        QTest::newRow(qPrintable(QString::number(amount, 'g', 17))) << amount;
+}
+
+void TestStats::moneyCents_followsTheMoneyText()
+{
+    QFETCH(double, amount);
+    QCOMPARE(CentsText(MoneyCents(amount)), MoneyText(amount));
+}
+
+StatTable TestStats::sampleTable() const
+{
+    using K = StatKind;
+    StatTable table({{u"序号", 60, K::RowNumber},
+                     {u"产品名称", 250, K::Text},
+                     {u"数量", 100, K::Quantity},
+                     {u"金额", 120, K::Money}},
+                    1, 3);
+    table.addRow({{"O'Brien <b>砖</b> & \"胶\""}, {{}, 2.5}, {{}, 123450}});
+    table.addRow({{"第一行\n第二行"}, {{}, 3}, {{}, 7}});
+    table.addRow({{""}, {{}, 0}, {{}, 0}});
+    return table;
+}
+
+void TestStats::exports_readBackAsTheTable_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("docx") << "docx";
+    QTest::newRow("html") << "html";
+}
+
+void TestStats::exports_readBackAsTheTable()
+{
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("收据统计(统计时间2015年09月13日)." + extension);
+    const StatTable table = sampleTable();
+    const StatExportOptions options{QStringLiteral("收据统计"), {}, std::nullopt};
+    const Grid expected = tableGrid(table);
+    if (extension == "xlsx") {
+        QVERIFY(WriteStatXlsx(file, table, options).ok());
+        const Grid read = xlsxGrid(file);
+        QCOMPARE(read.size(), expected.size());
+        QCOMPARE(read.value(0), expected.value(0));
+        for (int row = 0; row < table.rowCount(); ++row) {
+            // Empty texts are not written; numbers come back as numbers.
+            QStringList cells = read.value(row + 1);
+            if (table.text(row, 1).isEmpty())
+                cells.insert(1, QString());
+            QCOMPARE(cells.size(), table.columnCount());
+            for (int c = 0; c < table.columnCount(); ++c) {
+                if (table.isNumeric(c))
+                    QCOMPARE(cells[c].toDouble(),
+                             table.kind(c) == StatKind::RowNumber ? row + 1 : table.number(row, c));
+                else
+                    QCOMPARE(cells[c], table.text(row, c));
+            }
+        }
+    } else if (extension == "docx") {
+        QVERIFY(WriteStatDocx(file, table, options).ok());
+        QCOMPARE(docxGrid(ZipPart(file, "word/document.xml")), expected);
+        QVERIFY(ZipPart(file, "[Content_Types].xml").contains("wordprocessingml.document.main+xml"));
+    } else {
+        QVERIFY(WriteStatHtml(file, table, options).ok());
+        QFile html(file);
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(html.readAll());
+        QVERIFY(text.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(text.contains("<td>O'Brien &lt;b&gt;砖&lt;/b&gt; &amp; &quot;胶&quot;</td>"));
+        QVERIFY(!text.contains("<b>"));
+        QVERIFY(text.contains("<td class=\"c\">3</td><td></td><td>0</td><td>0.00</td>"));
+        QVERIFY(text.contains("<th>序号</th><th>产品名称</th><th>数量</th><th>金额</th>"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+}
+
+void TestStats::xlsx_numbersFormatsFrozenHeaderAndChart()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("chart.xlsx");
+    StatExportOptions options{QStringLiteral("销量统计"), {}, StatChartKind::Pie};
+    QVERIFY(WriteStatXlsx(file, sampleTable(), options).ok());
+    const QByteArray sheet = ZipPart(file, "xl/worksheets/sheet1.xml");
+    QVERIFY(sheet.contains("ySplit=\"1\""));
+    QVERIFY(sheet.contains("<c r=\"D2\" s=\""));
+    QVERIFY(!sheet.contains("<c r=\"D2\" t=\"s\""));
+    const QByteArray styles = ZipPart(file, "xl/styles.xml");
+    QVERIFY(styles.contains("formatCode=\"0.00\""));
+    QVERIFY(styles.contains("<b/>"));
+    const QByteArray chart = ZipPart(file, "xl/charts/chart1.xml");
+    QVERIFY(chart.contains("<c:pieChart>"));
+    QVERIFY(chart.contains("$B$2:$B$4"));
+    QVERIFY(chart.contains("$D$2:$D$4"));
+    QVERIFY(chart.contains("<c:showVal val=\"1\"/>"));
+
+    options.chart = StatChartKind::Bar;
+    QVERIFY(WriteStatXlsx(file, sampleTable(), options).ok());
+    QVERIFY(ZipPart(file, "xl/charts/chart1.xml").contains("<c:barChart>"));
+    options.chart.reset();
+    QVERIFY(WriteStatXlsx(file, sampleTable(), options).ok());
+    QVERIFY(ZipPart(file, "xl/charts/chart1.xml").isEmpty());
+}
+
+void TestStats::docx_wideTableTurnsThePage()
+{
+    QTemporaryDir dir;
+    addReceipt("R1", "2015-09-01 09:00:00", "a", "p", {{"砖", "箱", 2.5, 3}});
+    const Result<StatTable> wide = ReceiptStatistics(*m_db, noConditions());
+    const Result<StatTable> narrow = ReceiptStatistics(*m_db, noConditions(), ReceiptGrouping::PerMonth);
+    QVERIFY(wide.ok() && narrow.ok());
+    QVERIFY(WriteStatDocx(dir.filePath("wide.docx"), *wide, {}).ok());
+    QVERIFY(WriteStatDocx(dir.filePath("narrow.docx"), *narrow, {}).ok());
+    QVERIFY(ZipPart(dir.filePath("wide.docx"), "word/document.xml").contains("w:orient=\"landscape\""));
+    QVERIFY(!ZipPart(dir.filePath("narrow.docx"), "word/document.xml").contains("landscape"));
+    QCOMPARE(docxGrid(ZipPart(dir.filePath("wide.docx"), "word/document.xml")), tableGrid(*wide));
+}
+
+void TestStats::exports_followTheShownOrder()
+{
+    QTemporaryDir dir;
+    const StatTable table = sampleTable();
+    const StatExportOptions options{{}, {2, 0, 1}, std::nullopt};
+    QVERIFY(WriteStatDocx(dir.filePath("o.docx"), table, options).ok());
+    const Grid grid = docxGrid(ZipPart(dir.filePath("o.docx"), "word/document.xml"));
+    QCOMPARE(grid.size(), 4);
+    QCOMPARE(grid[1], QStringList({"1", "", "0", "0.00"}));
+    QCOMPARE(grid[2].value(0), QStringLiteral("2"));
+    QCOMPARE(grid[2].value(3), QStringLiteral("1234.50"));
+}
+
+void TestStats::export_thatCannotBeWritten_leavesNoFile_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("reason");
+    for (const QString extension : {"xlsx", "docx", "html"}) {
+        QTest::addRow("%s, missing folder", qPrintable(extension)) << extension << "missing/out."
+                                                                   << "不存在";
+        QTest::addRow("%s, a file as folder", qPrintable(extension)) << extension << "plain/out."
+                                                                     << "不存在";
+        QTest::addRow("%s, name of a folder", qPrintable(extension)) << extension << "taken."
+                                                                     << "是一个文件夹";
+    }
+}
+
+void TestStats::export_thatCannotBeWritten_leavesNoFile()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, where);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(QDir(dir.path()).mkdir("taken." + extension));
+    const QString file = dir.filePath(where + extension);
+    const StatTable table = sampleTable();
+    const Status written = extension == "xlsx"   ? WriteStatXlsx(file, table, {})
+                           : extension == "docx" ? WriteStatDocx(file, table, {})
+                                                 : WriteStatHtml(file, table, {});
+    QVERIFY(!written.ok());
+    QCOMPARE(written.failure().kind, Failure::Kind::File);
+    QVERIFY2(written.error().contains(reason), qPrintable(written.error()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({"plain", "taken." + extension}));
+}
+
+void TestStats::export_replacesAnOlderFileWhole()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("out.html");
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+    QVERIFY(WriteStatHtml(file, sampleTable(), {}).ok());
+    QFile now(file);
+    QVERIFY(now.open(QIODevice::ReadOnly));
+    const QByteArray bytes = now.readAll();
+    QVERIFY(bytes.startsWith("<!DOCTYPE html>"));
+    QVERIFY(bytes.endsWith("</html>\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.html"});
+}
+
+QTEST_GUILESS_MAIN(TestStats)
+#include "tst_stats.moc"

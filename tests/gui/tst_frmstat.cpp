@@ -1,0 +1,438 @@
+#include "MessageBoxCloser.h"
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "UiInput.h"
+#include "ZipParts.h"
+#include "common/AppContext.h"
+#include "common/AppStyle.h"
+#include "common/FileChooser.h"
+#include "common/MessageBoxSink.h"
+#include "data/Database.h"
+#include "data/IniHelper.h"
+#include "stats/StatChartView.h"
+#include "stats/TfrmStatReceipt.h"
+#include "stats/TfrmStatSale.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QPieSeries>
+
+using namespace lanshi;
+using namespace lanshi::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2015, 9, 13), QTime(14, 5, 9));
+
+/// Answers the save dialog with a file name and notes what it was offered.
+class AnsweringChooser final : public FileChooser {
+public:
+    AnsweringChooser() { setFileChooser(this); }
+    ~AnsweringChooser() override { setFileChooser(nullptr); }
+    QString saveFileName(QWidget*, const QString&, const QString& proposed, const QString& filter,
+                         const QString& suffix) override
+    {
+        offered << proposed;
+        filters << filter + QLatin1Char('|') + suffix;
+        return answer;
+    }
+    QString answer;
+    QStringList offered;
+    QStringList filters;
+};
+
+} // namespace
+
+class TestFrmStat : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formShow_restoresSwitchesStyleDatesAndLists();
+    void conditionClick_isSharedWithTheOtherWindow();
+    void stat_receipts_captionGridAndDetailByClick();
+    void stat_noMatch_showsZeroCaption();
+    void stat_sales_oneProductAtTwoPrices_givesTwoRows();
+    void headerClick_sortsMoneyAsNumbers_andNumbersFollowTheShownOrder();
+    void showStyles_drawTheChartAndSwitchTheExports_data();
+    void showStyles_drawTheChartAndSwitchTheExports();
+    void pie_ofManyRows_foldsTheSmallestIntoOther();
+    void grouping_perMonth_sumsTheMonths();
+    void export_clerkPath_writesTheGridShownAndSaysDone();
+    void export_folderThatCannotBeWritten_realBoxSaysWhy();
+    void export_cancelled_writesNothing();
+
+private:
+    template <class W> W* open()
+    {
+        m_context =
+            std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{"clerk", "管理员"},
+                                                    [] { return QString(); }, [] { return kNow; }});
+        auto* window = new W(*m_context);
+        m_window.reset(window);
+        window->resize(1300, 700);
+        window->show();
+        QApplication::setActiveWindow(window);
+        if (!QTest::qWaitForWindowExposed(window) || !window->formShown())
+            qFatal("window not shown");
+        return window;
+    }
+    template <typename T> T* find(const QString& name) const
+    {
+        T* w = m_window->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    void addReceipt(const QString& number, const QString& date, const QString& payUnit, double price,
+                    double num, const QString& product = "抛光砖");
+    void uncheckAll();
+    void clickStat() { QTest::mouseClick(find<QPushButton>("btnStat"), Qt::LeftButton); }
+    void chooseStyle(int index);
+    QString gridText(QTableView* grid, int row, int column) const
+    {
+        return grid->model()->index(row, column).data().toString();
+    }
+
+    std::unique_ptr<RecordingSink> m_sink;
+    std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<QWidget> m_window;
+};
+
+void TestFrmStat::initTestCase()
+{
+    ApplyAppStyle(*qApp);
+}
+
+void TestFrmStat::init()
+{
+    m_sink = std::make_unique<RecordingSink>();
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->isValid());
+    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
+    QVERIFY(m_db->open());
+}
+
+void TestFrmStat::cleanup()
+{
+    m_window.reset();
+    m_context.reset();
+    m_db.reset();
+    m_folder.reset();
+    m_sink.reset();
+}
+
+void TestFrmStat::addReceipt(const QString& number, const QString& date, const QString& payUnit, double price,
+                             double num, const QString& product)
+{
+    const double amount = std::round(price * num * 100) / 100;
+    QVERIFY(m_db->ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, TotalMoney) "
+                          "values (?, ?, ?, ?)",
+                          {number, date, payUnit, amount}));
+    QVERIFY(m_db->ExecSql("insert into tb_ReceiptDetail (ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
+                          "values (?, ?, '箱', ?, ?, ?)",
+                          {number, product, price, num, amount}));
+}
+
+void TestFrmStat::uncheckAll()
+{
+    for (const char* name :
+         {"chkReceiptDate", "chkReceiptNO", "chkPayUnit", "chkPayType", "chkAccountant", "chkPayee"}) {
+        auto* box = find<QCheckBox>(name);
+        if (box->isChecked())
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+}
+
+void TestFrmStat::chooseStyle(int index)
+{
+    auto* box = find<QComboBox>("cbShowStyle");
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void TestFrmStat::formShow_restoresSwitchesStyleDatesAndLists()
+{
+    QVERIFY(WriteIniString("Main", "StatPayType", "0", m_folder->config()));
+    QVERIFY(WriteIniString("Main", "StatShowStyle", "2", m_folder->config()));
+    open<TfrmStatReceipt>();
+    QVERIFY(find<QCheckBox>("chkReceiptDate")->isChecked());
+    QVERIFY(!find<QCheckBox>("chkPayType")->isChecked());
+    QVERIFY(!find<QComboBox>("cbPayType")->isEnabled());
+    QVERIFY(find<QComboBox>("cbPayUnit")->isEnabled());
+    QCOMPARE(find<QComboBox>("cbShowStyle")->currentText(), QStringLiteral("饼型图表"));
+    QCOMPARE(find<QComboBox>("cbShowStyle")->count(), 6);
+    QCOMPARE(find<QDateEdit>("deBegein")->date(), QDate(2015, 8, 13));
+    QCOMPARE(find<QDateEdit>("deEnd")->date(), QDate(2015, 9, 13));
+    QCOMPARE(find<QComboBox>("cbPayUnit")->currentText(),
+             m_db->GetStringList("select Name from tb_PayUnit order by ID").value(0));
+    QCOMPARE(find<QGroupBox>("gbResult")->title(), QStringLiteral("统计结果"));
+    QVERIFY(find<QTableView>("sgMain")->isVisible());
+    QVERIFY(!find<StatChartView>("dbcht1")->isVisible());
+    // A restored chart style leaves the exports on until the clerk picks a style.
+    QVERIFY(find<QPushButton>("btnExportDoc")->isEnabled());
+}
+
+void TestFrmStat::conditionClick_isSharedWithTheOtherWindow()
+{
+    open<TfrmStatReceipt>();
+    auto* payee = find<QCheckBox>("chkPayee");
+    QTest::mouseClick(payee, Qt::LeftButton, {}, QPoint(6, payee->height() / 2));
+    QVERIFY(!payee->isChecked());
+    QVERIFY(!find<QComboBox>("cbPayee")->isEnabled());
+    QCOMPARE(ReadIniString("Main", "StatPayee", "", m_folder->config()), QStringLiteral("0"));
+    chooseStyle(3);
+    open<TfrmStatSale>();
+    QVERIFY(!find<QCheckBox>("chkPayee")->isChecked());
+    QVERIFY(find<QCheckBox>("chkPayUnit")->isChecked());
+    QCOMPARE(find<QComboBox>("cbShowStyle")->currentText(), QStringLiteral("折线图表"));
+}
+
+void TestFrmStat::stat_receipts_captionGridAndDetailByClick()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    addReceipt("R2", "2015-09-02 09:00:00", "天河", 0.1, 3);
+    addReceipt("R3", "2015-06-02 09:00:00", "天河", 100, 1);
+    open<TfrmStatReceipt>();
+    uncheckAll();
+    auto* date = find<QCheckBox>("chkReceiptDate");
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(6, date->height() / 2));
+    clickStat();
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 2    销售总额: 25.30"));
+    auto* grid = find<QTableView>("sgMain");
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(gridText(grid, 1, 1), QStringLiteral("R2"));
+    QCOMPARE(gridText(grid, 1, 7), QStringLiteral("0.30"));
+    ClickCell(grid, 1, 2);
+    auto* detail = find<QTableView>("sgDetail");
+    QTRY_COMPARE(detail->model()->rowCount(), 1);
+    QCOMPARE(gridText(detail, 0, 2), QStringLiteral("抛光砖"));
+    QCOMPARE(gridText(detail, 0, 4), QStringLiteral("3"));
+    QCOMPARE(gridText(detail, 0, 5), QStringLiteral("0.10"));
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmStat::stat_noMatch_showsZeroCaption()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    open<TfrmStatSale>();
+    uncheckAll();
+    auto* number = find<QCheckBox>("chkReceiptNO");
+    QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(6, number->height() / 2));
+    find<QLineEdit>("edtReceiptNO")->setFocus();
+    TypeText("no'such");
+    clickStat();
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 0    销售总额: 0.00"));
+    QCOMPARE(find<QTableView>("sg1")->model()->rowCount(), 0);
+}
+
+void TestFrmStat::stat_sales_oneProductAtTwoPrices_givesTwoRows()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    addReceipt("R2", "2015-09-02 09:00:00", "华美", 13, 1);
+    addReceipt("R3", "2015-09-03 09:00:00", "华美", 12.5, 1);
+    open<TfrmStatSale>();
+    uncheckAll();
+    clickStat();
+    auto* grid = find<QTableView>("sg1");
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(gridText(grid, 0, 3), QStringLiteral("3"));
+    QCOMPARE(gridText(grid, 0, 5), QStringLiteral("37.50"));
+    QCOMPARE(gridText(grid, 1, 4), QStringLiteral("13.00"));
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 2    销售总额: 50.50"));
+}
+
+void TestFrmStat::headerClick_sortsMoneyAsNumbers_andNumbersFollowTheShownOrder()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "a", 9, 1);
+    addReceipt("R2", "2015-09-02 09:00:00", "a", 100, 1);
+    addReceipt("R3", "2015-09-03 09:00:00", "a", 20, 1);
+    open<TfrmStatReceipt>();
+    uncheckAll();
+    clickStat();
+    auto* grid = find<QTableView>("sgMain");
+    QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(7) + 20, header->height() / 2));
+    QStringList amounts;
+    for (int row = 0; row < 3; ++row)
+        amounts << gridText(grid, row, 7);
+    const bool ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
+    QCOMPARE(amounts,
+             ascending ? QStringList({"9.00", "20.00", "100.00"}) : QStringList({"100.00", "20.00", "9.00"}));
+    QCOMPARE(gridText(grid, 0, 0), QStringLiteral("1"));
+    QCOMPARE(gridText(grid, 2, 0), QStringLiteral("3"));
+    QCOMPARE(grid->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHCenter,
+             int(Qt::AlignHCenter));
+    QCOMPARE(grid->model()->index(0, 7).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft,
+             int(Qt::AlignLeft));
+}
+
+void TestFrmStat::showStyles_drawTheChartAndSwitchTheExports_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("seriesType");
+    QTest::newRow("条型图表") << 1 << int(QAbstractSeries::SeriesTypeStackedBar);
+    QTest::newRow("饼型图表") << 2 << int(QAbstractSeries::SeriesTypePie);
+    QTest::newRow("折线图表") << 3 << int(QAbstractSeries::SeriesTypeLine);
+    QTest::newRow("区域图表") << 4 << int(QAbstractSeries::SeriesTypeArea);
+    QTest::newRow("点型图表") << 5 << int(QAbstractSeries::SeriesTypeScatter);
+}
+
+void TestFrmStat::showStyles_drawTheChartAndSwitchTheExports()
+{
+    QFETCH(int, style);
+    QFETCH(int, seriesType);
+    addReceipt("R1", "2015-09-01 09:00:00", "a", 9, 1);
+    addReceipt("R2", "2015-09-02 09:00:00", "a", 100, 1);
+    open<TfrmStatSale>();
+    uncheckAll();
+    chooseStyle(style);
+    QCOMPARE(ReadIniString("Main", "StatShowStyle", "", m_folder->config()), QString::number(style));
+    QVERIFY(!find<QPushButton>("btnExportDoc")->isEnabled());
+    QVERIFY(!find<QPushButton>("btnExportHtml")->isEnabled());
+    QVERIFY(find<QPushButton>("btnExportExcel")->isEnabled());
+    clickStat();
+    auto* chart = find<StatChartView>("dbcht1");
+    QVERIFY(chart->isVisible());
+    QVERIFY(!find<QTableView>("sg1")->isVisible());
+    QCOMPARE(chart->chart()->title(), QStringLiteral("销量统计"));
+    QCOMPARE(chart->chart()->series().size(), 1);
+    QCOMPARE(int(chart->chart()->series().first()->type()), seriesType);
+    QCOMPARE(chart->pointCount(), 2);
+    chooseStyle(0);
+    QVERIFY(find<QPushButton>("btnExportDoc")->isEnabled());
+    QVERIFY(chart->isVisible());
+    clickStat();
+    QVERIFY(find<QTableView>("sg1")->isVisible());
+}
+
+void TestFrmStat::pie_ofManyRows_foldsTheSmallestIntoOther()
+{
+    for (int i = 1; i <= 30; ++i)
+        addReceipt(QString("R%1").arg(i), "2015-09-01 09:00:00", "a", i, 1, QString("产品%1").arg(i));
+    open<TfrmStatSale>();
+    uncheckAll();
+    chooseStyle(2);
+    clickStat();
+    auto* chart = find<StatChartView>("dbcht1");
+    QCOMPARE(chart->pointCount(), StatChartView::kPieSlices);
+    auto* pie = qobject_cast<QPieSeries*>(chart->chart()->series().first());
+    QVERIFY(pie);
+    QVERIFY(pie->slices().last()->label().startsWith("其他"));
+    // The rows 1 … 19 fold into 其他: 190.
+    QCOMPARE(pie->slices().last()->value(), 190.0);
+    QCOMPARE(pie->sum(), 465.0);
+}
+
+void TestFrmStat::grouping_perMonth_sumsTheMonths()
+{
+    addReceipt("R1", "2015-08-01 09:00:00", "a", 1.1, 1);
+    addReceipt("R2", "2015-09-01 09:00:00", "a", 2.2, 1);
+    addReceipt("R3", "2015-09-30 23:59:59", "a", 3.3, 1);
+    open<TfrmStatReceipt>();
+    uncheckAll();
+    auto* grouping = find<QComboBox>("cbGrouping");
+    grouping->setCurrentIndex(2);
+    emit grouping->activated(2);
+    QCOMPARE(ReadIniString("Main", "StatReceiptGrouping", "", m_folder->config()), QStringLiteral("2"));
+    clickStat();
+    auto* grid = find<QTableView>("sgMain");
+    QCOMPARE(grid->model()->columnCount(), 4);
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("月份"));
+    QCOMPARE(gridText(grid, 1, 1), QStringLiteral("2015-09"));
+    QCOMPARE(gridText(grid, 1, 2), QStringLiteral("2"));
+    QCOMPARE(gridText(grid, 1, 3), QStringLiteral("5.50"));
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 2    销售总额: 6.60"));
+    // A summed row has no lines of its own.
+    ClickCell(grid, 1, 1);
+    QTest::qWait(0);
+    QCOMPARE(find<QTableView>("sgDetail")->model()->rowCount(), 0);
+}
+
+void TestFrmStat::export_clerkPath_writesTheGridShownAndSaysDone()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "O'Brien <&>", 12.5, 2);
+    addReceipt("R2", "2015-09-02 09:00:00", "天河", 0.1, 3);
+    open<TfrmStatReceipt>();
+    uncheckAll();
+    clickStat();
+    QTemporaryDir dir;
+    AnsweringChooser chooser;
+    chooser.answer = dir.filePath("out.docx");
+    QTest::mouseClick(find<QPushButton>("btnExportDoc"), Qt::LeftButton);
+    QCOMPARE(chooser.offered.value(0).section('/', -1),
+             QStringLiteral("收据统计(统计时间2015年09月13日).docx"));
+    QCOMPARE(chooser.filters.value(0), QStringLiteral("Word文件 (*.docx)|docx"));
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages[0].kind, RecordingSink::Kind::Done);
+    QCOMPARE(m_sink->messages[0].text, QStringLiteral("导出成功！"));
+    const QByteArray document = ZipPart(chooser.answer, "word/document.xml");
+    QVERIFY(document.contains("O&apos;Brien &lt;&amp;&gt;") || document.contains("O'Brien &lt;&amp;&gt;"));
+    QVERIFY(document.contains(">0.30<"));
+    QVERIFY(document.indexOf(">R1<") < document.indexOf(">R2<"));
+
+    chooser.answer = dir.filePath("out.xlsx");
+    chooseStyle(1);
+    clickStat();
+    QTest::mouseClick(find<QPushButton>("btnExportExcel"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.last().text, QStringLiteral("导出成功！"));
+    QVERIFY(ZipPart(chooser.answer, "xl/charts/chart1.xml").contains("<c:barChart>"));
+}
+
+void TestFrmStat::export_folderThatCannotBeWritten_realBoxSaysWhy()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    m_sink.reset();
+    MessageBoxSink boxes; // the program's own boxes, closed as a clerk closes them
+    setMessageSink(&boxes);
+    open<TfrmStatSale>();
+    uncheckAll();
+    clickStat();
+    QTemporaryDir dir;
+    AnsweringChooser chooser;
+    chooser.answer = dir.filePath("gone/销量.html");
+    MessageBoxCloser closer;
+    QTest::mouseClick(find<QPushButton>("btnExportHtml"), Qt::LeftButton);
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QVERIFY2(closer.boxes[0].text.startsWith(QStringLiteral("导出失败：")), qPrintable(closer.boxes[0].text));
+    QVERIFY(closer.boxes[0].text.contains(QStringLiteral("不存在")));
+    QVERIFY(!QFile::exists(chooser.answer));
+    // The window still works: the next export goes through.
+    chooser.answer = dir.filePath("销量.html");
+    QTest::mouseClick(find<QPushButton>("btnExportHtml"), Qt::LeftButton);
+    QTRY_COMPARE(closer.boxes.size(), 2);
+    QCOMPARE(closer.boxes[1].text, QStringLiteral("导出成功！"));
+    QVERIFY(QFile::exists(chooser.answer));
+    setMessageSink(nullptr);
+    m_sink = std::make_unique<RecordingSink>();
+}
+
+void TestFrmStat::export_cancelled_writesNothing()
+{
+    open<TfrmStatSale>();
+    AnsweringChooser chooser;
+    QTest::mouseClick(find<QPushButton>("btnExportExcel"), Qt::LeftButton);
+    QCOMPARE(chooser.offered.size(), 1);
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+QTEST_MAIN(TestFrmStat)
+#include "tst_frmstat.moc"
