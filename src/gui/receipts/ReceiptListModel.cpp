@@ -111,4 +111,39 @@ QVariant ReceiptListProxy::data(const QModelIndex& index, int role) const
     return QSortFilterProxyModel::data(index, role);
 }
 
+bool ReceiptListProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const auto* model = qobject_cast<const ReceiptListModel*>(sourceModel());
+    if (!model)
+        return QSortFilterProxyModel::lessThan(left, right);
+    const ReceiptListRow& a = model->receipt(left.row());
+    const ReceiptListRow& b = model->receipt(right.row());
+    const auto text = [](const QString& x, const QString& y) {
+        return QString::localeAwareCompare(x, y) < 0;
+    };
+    switch (ReceiptListModel::Column(left.column())) {
+    case ReceiptListModel::ColRowNo:
+        return left.row() < right.row();
+    case ReceiptListModel::ColReceiptNO:
+        return text(a.receiptNO, b.receiptNO);
+    case ReceiptListModel::ColReceiptDate:
+        return a.receiptDate < b.receiptDate; // stored as yyyy-MM-dd HH:mm:ss
+    case ReceiptListModel::ColTotalMoney:
+        return a.totalMoney < b.totalMoney;
+    case ReceiptListModel::ColPayUnit:
+        return text(a.payUnit, b.payUnit);
+    case ReceiptListModel::ColPayType:
+        return text(a.payType, b.payType);
+    case ReceiptListModel::ColAccountant:
+        return text(a.accountant, b.accountant);
+    case ReceiptListModel::ColPayee:
+        return text(a.payee, b.payee);
+    case ReceiptListModel::ColRemark:
+        return text(a.remark, b.remark);
+    case ReceiptListModel::ColumnCount:
+        break;
+    }
+    return false;
+}
+
 } // namespace lanshi

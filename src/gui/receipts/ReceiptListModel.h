@@ -60,6 +60,11 @@ class ReceiptListProxy final : public QSortFilterProxyModel {
 public:
     explicit ReceiptListProxy(QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+protected:
+    /// Compares the rows' own values, without a QVariant per comparison: a sort of 100,000
+    /// receipts makes some two million of them.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
 } // namespace lanshi
