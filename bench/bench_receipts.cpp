@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/IniHelper.h"
 #include "money/EntryLine.h"
+#include "money/Money.h"
 #include "receipts/EntryColumns.h"
 #include "receipts/ReceiptStore.h"
 #include "receipts/TfrmPrint.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -57,6 +59,57 @@ void report(const QString& what, const std::function<void()>& work, int runs = 5
     out.flush();
 }
 
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double runSqlite(const QString& file, const QString& sql)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    return elapsedMs([&] {
+        process.start(QStringLiteral("sqlite3"), {file, sql});
+        process.waitForFinished(-1);
+    });
+}
+
+/// The same statement through the sqlite3 program on the same file, output thrown away: what
+/// the database itself needs. The program's own start and opening of the file (the median of an
+/// empty statement, measured once) is taken off.
+double sqliteMs(const QString& file, const QString& sql)
+{
+    static const double start = [&file] {
+        std::vector<double> times;
+        for (int i = 0; i < 7; ++i)
+            times.push_back(runSqlite(file, QStringLiteral("select 1")));
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }();
+    return std::max(0.0, runSqlite(file, sql) - start);
+}
+
+/// The program's operation and the same SQL through sqlite3, run in turns; medians and ratio.
+void beside(const QString& what, const std::function<void()>& work, const QString& file, const QString& sql,
+            int runs = 5)
+{
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(elapsedMs(work));
+        theirs.push_back(sqliteMs(file, sql));
+    }
+    const double a = median(ours);
+    const double b = median(theirs);
+    out << QStringLiteral("%1  median %2 ms  sqlite3 %3 ms  ratio %4\n")
+               .arg(what, -58)
+               .arg(a, 8, 'f', 1)
+               .arg(b, 8, 'f', 1)
+               .arg(b > 0 ? a / b : 0, 5, 'f', 2);
+    out.flush();
+}
+
 void settle(QWidget* w)
 {
     QCoreApplication::processEvents();
@@ -86,10 +139,19 @@ int main(int argc, char** argv)
         << QGuiApplication::platformName() << "\n\n";
 
     out << "core\n";
-    report("ListReceipts 全部单据", [&] { static_cast<void>(ListReceipts(db, "全部单据", now)); });
-    report("ListReceipts 当月单据", [&] { static_cast<void>(ListReceipts(db, "当月单据", now)); });
+    const QString file = paths.databaseFile();
+    const QString listSql = QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, "
+                                           "Payee, Remark from tb_ReceiptMain");
+    beside("ListReceipts 全部单据", [&] { static_cast<void>(ListReceipts(db, "全部单据", now)); }, file,
+           listSql + " order by ID desc");
+    const ReceiptListRange month = ListRangeFor(QStringLiteral("当月单据"), now).value();
+    beside("ListReceipts 当月单据", [&] { static_cast<void>(ListReceipts(db, "当月单据", now)); }, file,
+           listSql + QStringLiteral(" where ReceiptDate between '%1' and '%2' order by ID desc").arg(month.from, month.to));
+    beside("SearchProducts \"型号1\" (one keystroke's search)", [&] { static_cast<void>(SearchProducts(db, "型号1")); },
+           file,
+           "select Code, Name, Unit, Price, Remark from tb_Product where Code like '%型号1%' or Name like "
+           "'%型号1%' order by ID desc");
     report("SearchProducts \"\" (every product)", [&] { static_cast<void>(SearchProducts(db, "")); });
-    report("SearchProducts \"型号1\"", [&] { static_cast<void>(SearchProducts(db, "型号1")); });
     report("SearchProducts \"p4999\"", [&] { static_cast<void>(SearchProducts(db, "p4999")); });
     report("SearchProducts \"无此产品\"", [&] { static_cast<void>(SearchProducts(db, "无此产品")); });
 
@@ -150,12 +212,14 @@ int main(int argc, char** argv)
                 list->viewport()->repaint();
             }));
         }
-        std::sort(sorts.begin(), sorts.end());
-        out << QStringLiteral("%1  median %2 ms  max %3 ms  (%4 runs)\n")
+        std::vector<double> theirs;
+        for (int i = 0; i < 3; ++i)
+            theirs.push_back(sqliteMs(file, listSql + " order by TotalMoney desc"));
+        out << QStringLiteral("%1  median %2 ms  sqlite3 %3 ms  ratio %4\n")
                    .arg("sort by 总金额 (header click, fresh) and paint", -58)
-                   .arg(sorts[sorts.size() / 2], 8, 'f', 1)
-                   .arg(sorts.back(), 8, 'f', 1)
-                   .arg(sorts.size());
+                   .arg(median(sorts), 8, 'f', 1)
+                   .arg(median(theirs), 8, 'f', 1)
+                   .arg(median(sorts) / median(theirs), 5, 'f', 2);
         list->sortByColumn(-1, Qt::AscendingOrder);
     }
 
@@ -191,22 +255,52 @@ int main(int argc, char** argv)
         PressKey(Qt::Key_Escape, Qt::NoModifier, grid);
     }
 
-    // One receipt added through the window: store, refresh the whole list, next number.
-    int added = 0;
-    report("添加收据 on the big book (store, list updated in place)", [&] {
-        grid->item(0, ColProduct)->setText(QStringLiteral("基准测试"));
-        grid->item(0, ColQuantity)->setText(QStringLiteral("1"));
-        grid->item(0, ColPrice)->setText(QStringLiteral("9.99"));
-        grid->item(0, ColAmount)->setText(QStringLiteral("9.99"));
-        window.findChild<QLineEdit*>("edtTotalMoney")->setText(QStringLiteral("9.99"));
+    // A receipt of forty lines: the store alone beside the same transaction through sqlite3, then the
+    // 添加收据 click in the window (store, list updated in place, next number, entry cleared).
+    QStringList added;
+    EntryLines forty;
+    for (int i = 0; i < kEntryLineCount; ++i) {
+        forty[size_t(i)].product = QStringLiteral("基准测试%1").arg(i);
+        forty[size_t(i)].quantity = QStringLiteral("1");
+        forty[size_t(i)].price = QStringLiteral("9.99");
+        forty[size_t(i)].amount = QStringLiteral("9.99");
+    }
+    ReceiptEntryHeader header;
+    header.date = now.date();
+    header.time = now.time();
+    header.totalText = MoneyText(9.99 * kEntryLineCount);
+    QString script = QStringLiteral("BEGIN IMMEDIATE; insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) "
+                                    "values ('BENCH-SQLITE', '2026-01-01 00:00:00', 399.6);");
+    for (int i = 1; i <= kEntryLineCount; ++i)
+        script += QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, Price, Num, SubTotal, "
+                                 "Money1, Money2, Money3, Money4, Money5) values (%1, 'BENCH-SQLITE', '基准测试', 9.99, 1, "
+                                 "9.99, '9', '9', '9', '￥', '');")
+                      .arg(i);
+    script += QStringLiteral("COMMIT; delete from tb_ReceiptDetail where ReceiptNO = 'BENCH-SQLITE'; "
+                             "delete from tb_ReceiptMain where ReceiptNO = 'BENCH-SQLITE';");
+    int storeRun = 0;
+    beside(
+        "store a 40-line receipt (AddReceipt)",
+        [&] {
+            header.receiptNO = QStringLiteral("BENCH-%1").arg(++storeRun);
+            if (const Result<SavedReceipt> saved = AddReceipt(db, {paths.configFile(), now.date()}, header, forty))
+                added << saved->header.receiptNO;
+        },
+        file, script);
+
+    report("添加收据 of 40 lines in the window on the big book", [&] {
+        for (int row = 0; row < kEntryLineCount; ++row) {
+            grid->item(row, ColProduct)->setText(QStringLiteral("基准测试"));
+            grid->item(row, ColQuantity)->setText(QStringLiteral("1"));
+            grid->item(row, ColPrice)->setText(QStringLiteral("9.99"));
+            grid->item(row, ColAmount)->setText(QStringLiteral("9.99"));
+        }
+        window.findChild<QLineEdit*>("edtTotalMoney")->setText(MoneyText(9.99 * kEntryLineCount));
         window.findChild<QPushButton*>("btnAdd")->click();
         settle(list);
-        ++added;
+        added << list->model()->index(list->currentIndex().row(), 1).data().toString();
     });
     // Leave the book as it was.
-    QStringList numbers;
-    for (int i = 0; i < added; ++i)
-        numbers << list->model()->index(i, 1).data().toString();
-    static_cast<void>(DeleteReceipts(db, numbers));
+    static_cast<void>(DeleteReceipts(db, added));
     return 0;
 }
