@@ -75,7 +75,15 @@ report::ReportDocument CalibrationDocument(QSizeF pageMm, const QString& printer
     page.items << ring;
 
     const double left = std::min(35.0, w / 4);
-    const double boxWidth = std::max(60.0, w - left - 10);
+    const double boxWidth = std::max(60.0, std::min(150.0, w - left - 10));
+    // The words on white, so that the grid does not run through them.
+    DrawItem paper;
+    paper.kind = DrawItem::Kind::Rectangle;
+    paper.rect = QRectF(left - 2, 11, boxWidth + 2, 39);
+    paper.fill = Qt::white;
+    paper.color = strong;
+    paper.lineWidth = 0.2;
+    page.items << paper;
     page.items << text(QRectF(left, 12, boxWidth, 8), QStringLiteral("打印校准页"), 16);
     page.items << text(QRectF(left, 21, boxWidth, 6),
                        QStringLiteral("打印机: ") +
