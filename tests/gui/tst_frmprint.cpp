@@ -84,6 +84,7 @@ private slots:
     void preview_opensTheSelectedReceiptsPages();
     void realBoxes_printWithoutSelection_saysSoAndPrintsNothing();
     void capitalsForm_standardChosen_isWhatANewReceiptStores();
+    void copyNames_givesOneCopyPerName();
 
 private:
     void openWindow(const QString& power = QStringLiteral("管理员"));
@@ -1164,6 +1165,25 @@ void TestFrmPrint::capitalsForm_standardChosen_isWhatANewReceiptStores()
     QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("捌拾元整"));
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(column("select TotalMoneyBig from tb_ReceiptMain"), QStringList{"捌拾元整"});
+}
+
+void TestFrmPrint::copyNames_givesOneCopyPerName()
+{
+    QTemporaryDir out;
+    m_chooser->printToFile = out.filePath("copies.pdf");
+    storeReceipt("A1", "2015-09-13 08:00:00");
+    openWindow();
+    find<QComboBox>("cbTemplate")->setCurrentText(QStringLiteral("三等分（固定行数）"));
+    ClickCell(list(), 0, 1);
+    QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+    QCOMPARE(pdfText(m_chooser->printToFile).count('\f'), 1);
+
+    QVERIFY(WriteIniString("Print", "CopyNames", QStringLiteral("存根,客户,财务"), m_folder->config()));
+    QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+    const QStringList pages = pdfText(m_chooser->printToFile).split('\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 3);
+    for (const QString& page : pages)
+        QVERIFY(page.contains("NO.A1"));
 }
 
 QTEST_MAIN(TestFrmPrint)
