@@ -5,8 +5,10 @@
 #include "data/IniHelper.h"
 #include "money/Money.h"
 #include "printing/ReceiptPrinting.h"
+#include "report/ReportPainter.h"
 #include "report/ReportPrinter.h"
 
+#include <QLineF>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -149,6 +151,26 @@ void TestCupsPrint::receipt_reachesTheQueue_atTheFormsSizeWithNumberAndCapitals(
     QVERIFY2(qAbs(size.captured(1).toDouble() / kPointsPerMm - 218) < 1.0, qPrintable(info));
     QVERIFY2(qAbs(size.captured(2).toDouble() / kPointsPerMm - 130) < 1.0, qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+
+    // The print keeps its true size: the number and the total stand where the engine's own PDF of
+    // the receipt puts them, to half a millimetre, and not scaled towards the page's corner.
+    const Result<report::ReportDocument> document =
+        LayoutReceipts(*m_db, m_folder->paths(), {m_receiptNO}, kThirds);
+    QVERIFY(document.ok());
+    const QString reference = m_out.filePath(QStringLiteral("reference.pdf"));
+    QVERIFY(report::RenderToPdf(document.value(), reference).ok());
+    for (const QString& word : {m_receiptNO, QStringLiteral("136.50")}) {
+        const QPointF printed = wordPosition(pdf, word);
+        const QPointF laidOut = wordPosition(reference, word);
+        QVERIFY2(printed.x() > 0 && laidOut.x() > 0, qPrintable(word));
+        QVERIFY2(QLineF(printed, laidOut).length() < 0.5,
+                 qPrintable(QStringLiteral("%1: %2,%3 mm instead of %4,%5 mm")
+                                .arg(word)
+                                .arg(printed.x())
+                                .arg(printed.y())
+                                .arg(laidOut.x())
+                                .arg(laidOut.y())));
+    }
 
     QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY2(text.contains(m_receiptNO), qPrintable(text));
