@@ -244,6 +244,12 @@ void TestPrintSetting::calibrationCopiesAndCapitals_areKeptPerPrinter()
     // Back to the first printer: its own offsets.
     printer->setCurrentText(QStringLiteral("针式打印机"));
     QCOMPARE(x->value(), 1.5);
+
+    // Offsets without a printer's name cannot be kept: the save says so.
+    printer->setCurrentText(QString());
+    x->setValue(2.0);
+    save();
+    QCOMPARE(message(), QStringLiteral("提示: 保存成功！未填写打印机，偏移没有保存。"));
 }
 
 void TestPrintSetting::calibrationPage_printsTheGridWithTheOffsetsShown()

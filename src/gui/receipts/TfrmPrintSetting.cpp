@@ -299,9 +299,18 @@ void TfrmPrintSetting::btnSaveClick()
     if (written)
         written = WriteSetting(ini, Settings::PrintCapitalsForm, m_cbCapitalsForm->currentIndex());
     const QString printer = m_cbPrinter->currentText().trimmed();
+    const PrinterOffset offset{m_edtOffsetX->value(), m_edtOffsetY->value()};
     if (written && !printer.isEmpty())
-        written = WritePrinterOffset(ini, printer, {m_edtOffsetX->value(), m_edtOffsetY->value()});
-    m_lblMsg->showHint(written ? kSaved : kNotSaved + QLatin1Char(' ') + written.error());
+        written = WritePrinterOffset(ini, printer, offset);
+    if (!written) {
+        m_lblMsg->showHint(kNotSaved + QLatin1Char(' ') + written.error());
+        return;
+    }
+    // Offsets belong to a printer: without its name they cannot be kept, and the clerk is told.
+    if (printer.isEmpty() && offset != PrinterOffset{})
+        m_lblMsg->showHint(kSaved + QStringLiteral("未填写打印机，偏移没有保存。"));
+    else
+        m_lblMsg->showHint(kSaved);
 }
 
 void TfrmPrintSetting::btnPrintCalibrationClick()
