@@ -1,3 +1,4 @@
+#include "PdfCommand.h"
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
 #include "common/AppStyle.h"
@@ -17,6 +18,15 @@
 int main(int argc, char** argv)
 {
     using namespace lanshi;
+
+    // A PDF from the command line needs no window and no display.
+    if (AsksForPdf(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("lanshi-receipt"));
+        const StartOptions options = ReadStartOptions(QCoreApplication::arguments(), Qt::NoModifier);
+        return RunPdfCommand(options, AppPaths(QCoreApplication::applicationDirPath()));
+    }
 
     QApplication app(argc, argv);
     // No display name: Qt would append it to every window and message box title.

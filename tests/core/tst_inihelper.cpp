@@ -1,5 +1,6 @@
 #include "data/AppPaths.h"
 #include "data/IniHelper.h"
+#include "data/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,10 @@ private slots:
     void staleTemporaries_removedAtStart();
     void unreadableFile_givesErrorResults();
     void resolveIniName_onlyMapsTheStandardName();
+    void printerOffset_anyPrinterNameReadsBackItsOwn_data();
+    void printerOffset_anyPrinterNameReadsBackItsOwn();
+    void printerOffset_storedValueThatIsNoOffset_isZero_data();
+    void printerOffset_storedValueThatIsNoOffset_isZero();
 
 private:
     void writeRaw(const QByteArray& bytes);
@@ -307,6 +312,43 @@ void TestIniHelper::resolveIniName_onlyMapsTheStandardName()
     QCOMPARE(paths.resolveIniName("Data\\Config.ini"), QDir(m_dir.path()).filePath("Data/Config.ini"));
     QCOMPARE(paths.resolveIniName("data\\config.ini"), QStringLiteral("data\\config.ini"));
     QCOMPARE(paths.resolveIniName("other.ini"), QStringLiteral("other.ini"));
+}
+
+void TestIniHelper::printerOffset_anyPrinterNameReadsBackItsOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("queue name") << "EPSON_LQ_630K";
+    QTest::newRow("Chinese with blanks") << QStringLiteral("财务室 针式打印机");
+    QTest::newRow("characters of the file's syntax") << "Office=Laser [2]; #3";
+    QTest::newRow("percent signs") << "100%25 %41";
+    QTest::newRow("blanks at both ends") << "  lp  ";
+    QTest::newRow("network path") << "\\\\server\\printer";
+}
+
+void TestIniHelper::printerOffset_anyPrinterNameReadsBackItsOwn()
+{
+    QFETCH(QString, name);
+    QVERIFY(WritePrinterOffset(m_file, QStringLiteral("其他打印机"), {9.0, 9.0}).ok());
+    QVERIFY(WritePrinterOffset(m_file, name, {-1.5, 2.25}).ok());
+    QCOMPARE(ReadPrinterOffset(m_file, name), (PrinterOffset{-1.5, 2.3}));
+    QCOMPARE(ReadPrinterOffset(m_file, QStringLiteral("其他打印机")), (PrinterOffset{9.0, 9.0}));
+    QCOMPARE(ReadPrinterOffset(m_file, name + "x"), PrinterOffset{});
+}
+
+void TestIniHelper::printerOffset_storedValueThatIsNoOffset_isZero_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("one number") << QByteArray("1.5");
+    QTest::newRow("letters") << QByteArray("a,b");
+    QTest::newRow("three numbers") << QByteArray("1,2,3");
+    QTest::newRow("infinite") << QByteArray("inf,0");
+}
+
+void TestIniHelper::printerOffset_storedValueThatIsNoOffset_isZero()
+{
+    QFETCH(QByteArray, value);
+    writeRaw("[PrinterCalibration]\nlp=" + value + "\n");
+    QCOMPARE(ReadPrinterOffset(m_file, "lp"), PrinterOffset{});
 }
 
 QTEST_APPLESS_MAIN(TestIniHelper)

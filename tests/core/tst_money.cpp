@@ -13,6 +13,9 @@ private slots:
     void parseAmount();
     void amountToCapitals_data();
     void amountToCapitals();
+    void amountToStandardCapitals_data();
+    void amountToStandardCapitals();
+    void amountToCapitals_formChoosesTheWriter();
     void moneyColumnChar_data();
     void moneyColumnChar();
     void recalcLine_data();
@@ -102,6 +105,43 @@ void TestMoney::amountToCapitals()
     QFETCH(double, amount);
     QFETCH(QString, capitals);
     QCOMPARE(AmountToCapitals(amount), capitals);
+}
+
+void TestMoney::amountToStandardCapitals_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("capitals");
+    QTest::newRow("zero") << 0.0 << "零元整";
+    QTest::newRow("whole tens") << 80.0 << "捌拾元整";
+    QTest::newRow("zero in hundreds and jiao") << 1005.05 << "壹仟零伍元零伍分";
+    QTest::newRow("one hundred thousand") << 100000.0 << "壹拾万元整";
+    QTest::newRow("zeros inside one run") << 10001.0 << "壹万零壹元整";
+    QTest::newRow("zero at 万 before 仟") << 107000.53 << "壹拾万零柒仟元伍角叁分";
+    QTest::newRow("zero at 元, jiao written") << 1680.32 << "壹仟陆佰捌拾元叁角贰分";
+    QTest::newRow("jiao only ends with 整") << 12.5 << "壹拾贰元伍角整";
+    QTest::newRow("jiao zero, fen written") << 16409.02 << "壹万陆仟肆佰零玖元零贰分";
+    QTest::newRow("fen only") << 0.05 << "伍分";
+    QTest::newRow("jiao only") << 0.5 << "伍角整";
+    QTest::newRow("no zero anywhere") << 1234.56 << "壹仟贰佰叁拾肆元伍角陆分";
+    QTest::newRow("zero in tens") << 305.0 << "叁佰零伍元整";
+    QTest::newRow("zeros in every place but the ends") << 100000001.01 << "壹亿零壹元零壹分";
+    QTest::newRow("亿 and 万 both written") << 120030000.0 << "壹亿贰仟零叁万元整";
+    QTest::newRow("万 group empty") << 200000005.0 << "贰亿零伍元整";
+    QTest::newRow("negative") << -80.0 << "负捌拾元整";
+    QTest::newRow("negative rounding to zero") << -0.001 << "零元整";
+}
+
+void TestMoney::amountToStandardCapitals()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, capitals);
+    QCOMPARE(AmountToStandardCapitals(amount), capitals);
+}
+
+void TestMoney::amountToCapitals_formChoosesTheWriter()
+{
+    QCOMPARE(AmountToCapitals(80.0, CapitalsForm::EveryPlace), QStringLiteral("捌拾零元零角零分"));
+    QCOMPARE(AmountToCapitals(80.0, CapitalsForm::Standard), QStringLiteral("捌拾元整"));
 }
 
 void TestMoney::moneyColumnChar_data()

@@ -183,6 +183,8 @@ void TestReceiptPrinting::refusals_data()
                                         << "收据模板不存在: ";
     QTest::newRow("template outside the folder") << QStringList{"SK-0042"} << "../Config"
                                                  << "收据模板不存在: ../Config";
+    QTest::newRow("a path, even one back to a template")
+        << QStringList{"SK-0042"} << "../Template/" + kThirds << "收据模板不存在: ../Template/" + kThirds;
     QTest::newRow("receipt deleted meanwhile")
         << QStringList{"SK-0042", "SK-9999"} << kThirds << "收据“SK-9999”不存在，可能已被删除。";
 }

@@ -1,5 +1,6 @@
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
+#include "TestChooser.h"
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "common/AppContext.h"
@@ -8,6 +9,7 @@
 #include "data/Database.h"
 #include "data/IniHelper.h"
 #include "receipts/TfrmPrint.h"
+#include "report/TfrmPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,10 +20,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -74,6 +78,13 @@ private slots:
     void picker_upDownChooseWhileTyping_tabAndLeavingCloseIt();
     void selection_followsTheStoredReceipt_afterAddStoreAndSort();
     void normalUserAfterSwitch_cannotStoreALoadedReceipt();
+    void addThenPrint_printsTheReceiptJustAddedOnTheTemplatesPage();
+    void printRefusals_data();
+    void printRefusals();
+    void preview_opensTheSelectedReceiptsPages();
+    void realBoxes_printWithoutSelection_saysSoAndPrintsNothing();
+    void capitalsForm_standardChosen_isWhatANewReceiptStores();
+    void copyNames_givesOneCopyPerName();
 
 private:
     void openWindow(const QString& power = QStringLiteral("管理员"));
@@ -111,11 +122,23 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<TfrmPrint> m_window;
     std::unique_ptr<RecordingSink> m_sink;
+    std::unique_ptr<TestChooser> m_chooser;
 };
+
+namespace {
+QString pdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", pdf, "-"});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+} // namespace
 
 void TestFrmPrint::init()
 {
     m_sink = std::make_unique<RecordingSink>();
+    m_chooser = std::make_unique<TestChooser>();
     m_folder = std::make_unique<TestFolder>();
     QVERIFY(m_folder->isValid());
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
@@ -132,6 +155,7 @@ void TestFrmPrint::cleanup()
     m_db.reset();
     m_folder.reset();
     m_sink.reset();
+    m_chooser.reset();
 }
 
 void TestFrmPrint::initTestCase()
@@ -1022,6 +1046,138 @@ void TestFrmPrint::normalUserAfterSwitch_cannotStoreALoadedReceipt()
     QTest::mouseClick(find<QPushButton>("btnEdit"), Qt::LeftButton);
     QCOMPARE(tips(), QStringList{kNote});
     QCOMPARE(column("select Product from tb_ReceiptDetail where ReceiptNO = 'A7'"), QStringList{"first"});
+}
+
+void TestFrmPrint::addThenPrint_printsTheReceiptJustAddedOnTheTemplatesPage()
+{
+    QTemporaryDir out;
+    m_chooser->printToFile = out.filePath("printed.pdf");
+    storeReceipt("A0", "2015-09-13 08:00:00");
+    openWindow();
+    find<QComboBox>("cbTemplate")->setCurrentText(QStringLiteral("三等分（固定行数）"));
+    typeLine(1, QStringLiteral("安装服务"), "2", "40");
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 0);
+    QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+
+    QCOMPARE(m_chooser->printDialogs, 1);
+    // The dialog is offered the template's page, one copy (the template's copies are pages).
+    QCOMPARE(m_chooser->offeredPageSize.toSize(), QSize(218, 130));
+    QCOMPARE(m_chooser->offeredCopies, 1);
+    QVERIFY2(m_sink->messages.isEmpty(), qPrintable(m_sink->messages.value(0).text));
+    const QString text = pdfText(m_chooser->printToFile);
+    QVERIFY2(text.contains(QStringLiteral("A1509130000001")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("A0")));
+    QVERIFY2(text.simplified().remove(' ').contains(QStringLiteral("捌拾零元零角零分")), qPrintable(text));
+}
+
+void TestFrmPrint::printRefusals_data()
+{
+    QTest::addColumn<bool>("withReceipt");
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("message");
+    const QString none = QStringLiteral("请先在收据列表中选择要打印的收据。");
+    QTest::newRow("print without selection") << false << "三等分（固定行数）" << false << none;
+    QTest::newRow("preview without selection") << false << "三等分（固定行数）" << true << none;
+    QTest::newRow("template gone") << true << "二等分（固定行数）" << false
+                                   << QStringLiteral("收据模板不存在: 二等分（固定行数）");
+    QTest::newRow("template gone, preview")
+        << true << "二等分（固定行数）" << true << QStringLiteral("收据模板不存在: 二等分（固定行数）");
+}
+
+void TestFrmPrint::printRefusals()
+{
+    QFETCH(bool, withReceipt);
+    QFETCH(QString, templateName);
+    QFETCH(bool, preview);
+    QFETCH(QString, message);
+    if (withReceipt)
+        storeReceipt("A1", "2015-09-13 08:00:00");
+    openWindow();
+    find<QComboBox>("cbTemplate")->setCurrentText(templateName);
+    // The file goes after the list was read: the window finds out when it prints.
+    QVERIFY(QFile::remove(
+        QDir(m_folder->paths().templateDir()).filePath(QStringLiteral("二等分（固定行数）.fr3"))));
+    m_chooser->printToFile = QDir(m_folder->paths().programDir()).filePath("never.pdf");
+    if (preview)
+        QTest::mouseClick(find<QToolButton>("imgPreviewReceipt"), Qt::LeftButton);
+    else
+        QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    QCOMPARE(m_sink->messages.at(0).text, message);
+    QCOMPARE(m_chooser->printDialogs, 0);
+    QVERIFY(!QFile::exists(m_chooser->printToFile));
+    QVERIFY(!m_window->findChild<TfrmPreview*>());
+}
+
+void TestFrmPrint::preview_opensTheSelectedReceiptsPages()
+{
+    storeReceipt("A1", "2015-09-13 08:00:00", {"a", "b", "c", "d", "e", "f", "g", "h", "i"});
+    storeReceipt("A2", "2015-09-13 09:00:00");
+    openWindow();
+    find<QComboBox>("cbTemplate")->setCurrentText(QStringLiteral("三等分（固定行数）"));
+    ClickCell(list(), 1, 1); // A1, below the newer A2
+    QTest::mouseClick(find<QToolButton>("imgPreviewReceipt"), Qt::LeftButton);
+    auto* preview = m_window->findChild<TfrmPreview*>();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QVERIFY(m_sink->messages.isEmpty());
+    // Nine lines on a form of eight rows: two pages.
+    QCOMPARE(preview->pageCount(), 2);
+    QVERIFY(preview->windowTitle().contains(QStringLiteral("A1")));
+    QTest::keyClick(preview, Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->findChild<TfrmPreview*>());
+}
+
+void TestFrmPrint::realBoxes_printWithoutSelection_saysSoAndPrintsNothing()
+{
+    m_sink.reset();
+    MessageBoxSink realBoxes(nullptr);
+    MessageSink* before = messageSink();
+    setMessageSink(&realBoxes);
+    const auto restore = qScopeGuard([before] { setMessageSink(before); });
+    MessageBoxCloser closer;
+    openWindow();
+    QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.at(0).title, QStringLiteral("错误"));
+    QCOMPARE(closer.boxes.at(0).text, QStringLiteral("请先在收据列表中选择要打印的收据。"));
+    QCOMPARE(m_chooser->printDialogs, 0);
+    // The window goes on after the box.
+    QApplication::setActiveWindow(m_window.get());
+    typeLine(1, QStringLiteral("安装服务"), "1", "5");
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("5.00"));
+}
+
+void TestFrmPrint::capitalsForm_standardChosen_isWhatANewReceiptStores()
+{
+    QVERIFY(WriteIniInteger("Print", "CapitalsForm", 1, m_folder->config()));
+    openWindow();
+    typeLine(1, QStringLiteral("安装服务"), "2", "40");
+    QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("捌拾元整"));
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(column("select TotalMoneyBig from tb_ReceiptMain"), QStringList{"捌拾元整"});
+}
+
+void TestFrmPrint::copyNames_givesOneCopyPerName()
+{
+    QTemporaryDir out;
+    m_chooser->printToFile = out.filePath("copies.pdf");
+    storeReceipt("A1", "2015-09-13 08:00:00");
+    openWindow();
+    find<QComboBox>("cbTemplate")->setCurrentText(QStringLiteral("三等分（固定行数）"));
+    ClickCell(list(), 0, 1);
+    QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+    QCOMPARE(pdfText(m_chooser->printToFile).count('\f'), 1);
+
+    QVERIFY(WriteIniString("Print", "CopyNames", QStringLiteral("存根,客户,财务"), m_folder->config()));
+    QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+    const QStringList pages = pdfText(m_chooser->printToFile).split('\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 3);
+    for (const QString& page : pages)
+        QVERIFY(page.contains("NO.A1"));
 }
 
 QTEST_MAIN(TestFrmPrint)

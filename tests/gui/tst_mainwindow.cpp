@@ -100,6 +100,8 @@ private slots:
     void tabs_followTheirWindowNotTheCaption();
     void startOptions_data();
     void startOptions();
+    void startOptions_pdf_data();
+    void startOptions_pdf();
     void userPanel_switchUser_data();
     void userPanel_switchUser();
     void userPanel_withoutDatabase_offersNothing();
@@ -792,6 +794,41 @@ void TestMainWindow::startOptions()
 
     const Qt::KeyboardModifiers held = shift ? Qt::ShiftModifier : Qt::NoModifier;
     QCOMPARE(ReadStartOptions(arguments, held | Qt::KeypadModifier).loginAlways, loginAlways);
+}
+
+void TestMainWindow::startOptions_pdf_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("error");
+
+    const QString program = "lanshi-receipt";
+    const QStringList tail{"--template", "三等分", "--output", "x.pdf"};
+    QTest::newRow("numbers after --pdf")
+        << QStringList{program, "--pdf", "A1", "A2"} + tail << QStringList{"A1", "A2"} << QString();
+    QTest::newRow("--pdf given twice")
+        << QStringList{program, "--pdf=A1", "--pdf", "A2"} + tail << QStringList{"A1", "A2"} << QString();
+    QTest::newRow("numbers after the options")
+        << QStringList{program, "--pdf", "A1"} + tail + QStringList{"A3"} << QStringList{"A1", "A3"}
+        << QString();
+    QTest::newRow("no template") << QStringList{program, "--pdf", "A1", "--output", "x.pdf"}
+                                 << QStringList{"A1"} << QStringLiteral("缺少 --template <模板名>。");
+    QTest::newRow("no output") << QStringList{program, "--pdf", "A1", "--template", "t"} << QStringList{"A1"}
+                               << QStringLiteral("缺少 --output <PDF文件>。");
+    QTest::newRow("unknown option") << QStringList{program, "--pdf", "A1", "--colour"} + tail
+                                    << QStringList{"A1"} << QStringLiteral("无法识别的参数: colour");
+}
+
+void TestMainWindow::startOptions_pdf()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, error);
+    const StartOptions options = ReadStartOptions(arguments, Qt::NoModifier);
+    QVERIFY(options.pdf);
+    QCOMPARE(options.pdfReceiptNOs, numbers);
+    QCOMPARE(options.pdfError, error);
+    QVERIFY(!ReadStartOptions({"lanshi-receipt", "--login"}, Qt::NoModifier).pdf);
 }
 
 void TestMainWindow::userPanel_switchUser_data()

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <cmath>
+
 namespace lanshi {
 
 namespace {
@@ -15,7 +17,62 @@ Status written(bool ok, const QString& iniFile)
     return Failure::file(QStringLiteral("设置无法保存到文件：%1").arg(QDir::toNativeSeparators(iniFile)));
 }
 
+const QString kCalibrationSection = QStringLiteral("PrinterCalibration");
+
+/// A printer name as a settings key: the characters that end a key or a line, start a section,
+/// or start a comment are written as %XX, so that any name reads back as itself.
+QString printerKey(const QString& printerName)
+{
+    QString key;
+    for (const QChar c : printerName) {
+        if (c == u'%' || c == u'=' || c == u'[' || c == u']' || c == u';' || c == u'#' || c.unicode() < 0x20)
+            key += QStringLiteral("%%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            key += c;
+    }
+    if (key.startsWith(u' '))
+        key.replace(0, 1, QStringLiteral("%20"));
+    if (key.endsWith(u' '))
+        key.replace(key.size() - 1, 1, QStringLiteral("%20"));
+    return key.isEmpty() ? QStringLiteral("%00") : key;
+}
+
 } // namespace
+
+PrinterOffset ReadPrinterOffset(const QString& iniFile, const QString& printerName)
+{
+    const QString value = ReadIniString(kCalibrationSection, printerKey(printerName), QString(), iniFile);
+    const QStringList parts = value.split(u',');
+    if (parts.size() != 2)
+        return {};
+    bool okX = false;
+    bool okY = false;
+    const double x = parts[0].trimmed().toDouble(&okX);
+    const double y = parts[1].trimmed().toDouble(&okY);
+    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y))
+        return {};
+    return {x, y};
+}
+
+Status WritePrinterOffset(const QString& iniFile, const QString& printerName, PrinterOffset offset)
+{
+    const QString value =
+        QStringLiteral("%1,%2").arg(QString::number(offset.x, 'f', 1), QString::number(offset.y, 'f', 1));
+    return written(WriteIniString(kCalibrationSection, printerKey(printerName), value, iniFile), iniFile);
+}
+
+QStringList SplitCopyNames(const QString& text)
+{
+    QString unified = text;
+    unified.replace(u'，', u',');
+    QStringList names;
+    for (const QString& part : unified.split(u',')) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
 
 int ReadSetting(const QString& iniFile, const IntSetting& setting)
 {

@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace lanshi {
 
@@ -48,7 +49,31 @@ inline constexpr BoolSetting StatAccount{"Main", "StatAccount", true};
 inline constexpr BoolSetting StatPayee{"Main", "StatPayee", true};
 /// How the receipt statistics sums up: 0 per receipt, 1 per day, 2 per month, 3 per paying unit.
 inline constexpr IntSetting StatReceiptGrouping{"Main", "StatReceiptGrouping", 0};
+/// Labelled copies: the names of the copies one print gives, separated by commas
+/// ("存根,客户,财务"); empty: the copies the template asks for, all alike.
+inline constexpr TextSetting PrintCopyNames{"Print", "CopyNames", ""};
+/// The form of the capitals written for stored totals: 0 every place ("捌拾零元零角零分"),
+/// 1 the banking form ("捌拾元整"). See CapitalsForm.
+inline constexpr IntSetting PrintCapitalsForm{"Print", "CapitalsForm", 0};
 } // namespace Settings
+
+/// How far a printer puts its print from where it belongs, in millimetres: what is added to every
+/// position printed on it (right and down are positive).
+struct PrinterOffset {
+    double x = 0;
+    double y = 0;
+    bool operator==(const PrinterOffset&) const = default;
+};
+
+/// The calibration stored for a printer (section "PrinterCalibration", the printer's name as the
+/// key); zero when none is stored or the value does not read as two numbers.
+PrinterOffset ReadPrinterOffset(const QString& iniFile, const QString& printerName);
+/// Stores a printer's calibration, each offset to a tenth of a millimetre.
+Status WritePrinterOffset(const QString& iniFile, const QString& printerName, PrinterOffset offset);
+
+/// The copy names of a stored list: split at commas (either width), blanks trimmed, empty
+/// names left out.
+QStringList SplitCopyNames(const QString& text);
 
 /// The stored value, or the setting's default when the file or the key is missing or the value
 /// is no whole number; -1 when the file cannot be read.

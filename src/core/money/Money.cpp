@@ -93,6 +93,76 @@ QString AmountToCapitals(double amount)
     return out;
 }
 
+QString AmountToStandardCapitals(double amount)
+{
+    static const QChar digitUnits[4] = {QChar(), u'拾', u'佰', u'仟'};
+    const QString text = MoneyText(std::fabs(amount));
+    const QString integer = text.left(text.size() - 3);
+    const int jiao = text.at(text.size() - 2).digitValue();
+    const int fen = text.at(text.size() - 1).digitValue();
+
+    // Integer part: a run of zeros between written digits becomes one 零, also across 万 and 亿;
+    // zeros at the end of the integer part are not written.
+    QString out;
+    bool pendingZero = false;
+    const int length = int(integer.size());
+    if (integer != QLatin1String("0")) {
+        for (int i = 0; i < length; ++i) {
+            const int place = length - 1 - i; // 0: 元
+            const int digit = integer.at(i).digitValue();
+            if (digit == 0) {
+                pendingZero = true;
+            } else {
+                if (pendingZero && !out.isEmpty())
+                    out += u'零';
+                pendingZero = false;
+                out += kCapitalDigits[digit];
+                if (!digitUnits[place % 4].isNull())
+                    out += digitUnits[place % 4];
+            }
+            // The end of a group of four names the group when any of its digits is written.
+            if (place % 4 == 0 && place > 0) {
+                const int groupStart = std::max(0, i - 3);
+                bool written = false;
+                for (int k = groupStart; k <= i; ++k)
+                    written = written || integer.at(k) != u'0';
+                if (written) {
+                    const int group = place / 4;
+                    if (group % 2 == 1)
+                        out += u'万';
+                    out += QString(group / 2, u'亿');
+                }
+            }
+        }
+        out += u'元';
+    }
+
+    if (jiao == 0 && fen == 0) {
+        out += out.isEmpty() ? QStringLiteral("零元整") : QStringLiteral("整");
+    } else {
+        if (jiao != 0) {
+            out += kCapitalDigits[jiao];
+            out += u'角';
+        } else if (!out.isEmpty()) {
+            out += u'零'; // 元 followed by 分 with no 角
+        }
+        if (fen != 0) {
+            out += kCapitalDigits[fen];
+            out += u'分';
+        } else {
+            out += u'整';
+        }
+    }
+    if (amount < 0 && text != QLatin1String("0.00"))
+        out.prepend(u'负');
+    return out;
+}
+
+QString AmountToCapitals(double amount, CapitalsForm form)
+{
+    return form == CapitalsForm::Standard ? AmountToStandardCapitals(amount) : AmountToCapitals(amount);
+}
+
 QString MoneyColumnChar(const QString& amountText, int index)
 {
     const int length = int(amountText.size());

@@ -20,6 +20,20 @@ Result<double> ParseAmount(const QString& text);
 /// (0 gives "零元零角零分"); a negative amount gets one "负" in front.
 QString AmountToCapitals(double amount);
 
+/// The amount in the standard form of financial capitals used by banks: places of value only,
+/// one "零" for a run of zeros inside the number, "整" after 元 or 角 when nothing follows
+/// (80 gives "捌拾元整", 1005.05 "壹仟零伍元零伍分", 100000 "壹拾万元整", 0 "零元整").
+QString AmountToStandardCapitals(double amount);
+
+/// The two forms of capitals a receipt can carry.
+enum class CapitalsForm {
+    EveryPlace = 0, ///< AmountToCapitals: every place written with its unit (the default)
+    Standard = 1    ///< AmountToStandardCapitals
+};
+
+/// The capitals of the amount in the chosen form.
+QString AmountToCapitals(double amount, CapitalsForm form);
+
 /// The character for one money column of a form: the index-th character from the right of the
 /// amount text (1 is the last), "￥" just left of the first character, empty further left.
 QString MoneyColumnChar(const QString& amountText, int index);

@@ -41,6 +41,39 @@ Result<PrintSettings> LoadPrintSettings(const Database& db)
     return PrintSettings{select.integer(0), select.text(1), select.text(2), select.text(3), select.text(4)};
 }
 
+Status SavePrintSettings(const Database& db, const PrintSettings& settings)
+{
+    const auto trimmed = [](const QString& text) { return text.trimmed(); };
+    Statement update(db, QStringLiteral("update tb_PrintSetting set Logo = ?, ReceiptTitle = ?, "
+                                        "RightRemark = ?, BottomRemark = ? where id = 1"));
+    if (!update.bind({trimmed(settings.logo), trimmed(settings.receiptTitle), trimmed(settings.rightRemark),
+                      trimmed(settings.bottomRemark)}) ||
+        !update.exec())
+        return Failure::database();
+    if (update.changes() < 1)
+        return Failure::refused(QStringLiteral("保存失败！"));
+    return {};
+}
+
+bool IsPictureFile(const QString& file)
+{
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() && reader.size().isValid();
+}
+
+QSizeF TemplatePageSize(const AppPaths& paths, const QString& templateName)
+{
+    const QSizeF model(218, 130);
+    const Result<QString> file = ReceiptTemplateFile(paths, templateName);
+    if (!file)
+        return model;
+    const report::Outcome<report::ReportTemplate> form = report::LoadTemplate(file.value());
+    if (!form || form->pages.isEmpty())
+        return model;
+    return form->pages.first().pageSizeMm();
+}
+
 report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSettings& settings,
                                      const AppPaths& paths)
 {
@@ -82,8 +115,11 @@ report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSe
 
 Result<QString> ReceiptTemplateFile(const AppPaths& paths, const QString& templateName)
 {
+    // A name is a file of the template folder and nothing else: no path may lead out of it.
+    const bool plainName = !templateName.contains(u'/') && !templateName.contains(u'\\') &&
+                           templateName != QLatin1String("..") && templateName != QLatin1String(".");
     const QString file = TemplateFile(paths.templateDir(), templateName);
-    if (templateName.trimmed().isEmpty() || !QFileInfo(file).isFile())
+    if (templateName.trimmed().isEmpty() || !plainName || !QFileInfo(file).isFile())
         return Failure::refused(QStringLiteral("收据模板不存在: ") + templateName);
     return file;
 }

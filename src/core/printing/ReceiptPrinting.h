@@ -6,6 +6,7 @@
 #include "report/ReportDocument.h"
 #include "report/ReportLayout.h"
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,18 @@ struct PrintSettings {
 /// The print settings row; a missing row is refused (the database is not one of ours).
 Result<PrintSettings> LoadPrintSettings(const Database& db);
 
+/// Stores the print settings into the row with id 1, every value trimmed (blanks, tabs and line
+/// breaks at both ends). Refused with "保存失败" when no row was changed (the row is missing).
+Status SavePrintSettings(const Database& db, const PrintSettings& settings);
+
+/// Whether the file holds a picture the program can show and print (JPEG, PNG, BMP, …): a file
+/// is judged by its content, not by its name.
+bool IsPictureFile(const QString& file);
+
+/// The paper size of a template's first page in millimetres; the model form's 218 × 130 mm when
+/// the template cannot be read.
+QSizeF TemplatePageSize(const AppPaths& paths, const QString& templateName);
+
 /// The data sources a receipt template is filled with: frxDsSetting (the print settings row),
 /// frxDsMain (the receipt header) and frxDsDetail (its lines), every column of their tables, and
 /// the picture "PicLogo" from the logo file when that file holds a picture. A relative logo path
@@ -35,7 +48,8 @@ report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSe
                                      const AppPaths& paths);
 
 /// The template file of a template name in the program's template folder; a missing file is
-/// refused with "收据模板不存在: " + name.
+/// refused with "收据模板不存在: " + name, and so is a name holding a path (it would lead out of the
+/// folder).
 Result<QString> ReceiptTemplateFile(const AppPaths& paths, const QString& templateName);
 
 /// The stored receipts, one after the other, laid out through the template into one document.

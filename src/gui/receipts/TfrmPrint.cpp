@@ -12,10 +12,13 @@
 #include "data/Messages.h"
 #include "data/Settings.h"
 #include "money/Money.h"
+#include "printing/ReceiptPrinting.h"
 #include "receipts/ReceiptEntry.h"
 #include "receipts/ReceiptNumbers.h"
 #include "refdata/NameLists.h"
 #include "refdata/ProductSearch.h"
+#include "report/ReportPrinter.h"
+#include "report/TfrmPreview.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -353,8 +356,13 @@ void TfrmPrint::edtReceiptNODblClick()
 void TfrmPrint::edtTotalMoneyChange()
 {
     const Result<double> total = ParseAmount(m_edtTotalMoney->text());
-    if (total)
-        m_edtTotalMoneyBig->setText(AmountToCapitals(total.value()));
+    if (!total)
+        return;
+    // The form chosen in the print settings; what a receipt stores is what this field shows.
+    const int form = ReadSetting(m_context.paths.configFile(), Settings::PrintCapitalsForm);
+    m_edtTotalMoneyBig->setText(AmountToCapitals(total.value(), form == int(CapitalsForm::Standard)
+                                                                    ? CapitalsForm::Standard
+                                                                    : CapitalsForm::EveryPlace));
 }
 
 bool TfrmPrint::showBuiltNumber()
@@ -551,8 +559,30 @@ void TfrmPrint::cbTemplateDropDown()
 
 void TfrmPrint::PrintSelectedReceipt(bool preview)
 {
-    // Printing and preview go through the report engine once it is part of the program.
-    Q_UNUSED(preview);
+    const QString receiptNO = m_gbList->selectedReceiptNO();
+    if (receiptNO.isEmpty()) {
+        showFailure(Failure::refused(QStringLiteral("请先在收据列表中选择要打印的收据。")));
+        return;
+    }
+    const QString ini = m_context.paths.configFile();
+    report::LayoutOptions options;
+    options.copyNames = SplitCopyNames(ReadSetting(ini, Settings::PrintCopyNames));
+    Result<report::ReportDocument> document = LayoutReceipts(*m_context.db, m_context.paths, {receiptNO},
+                                                             m_gbList->templateBox()->currentText(), options);
+    if (!document) {
+        showFailure(document.failure());
+        return;
+    }
+    const QString jobName = QStringLiteral("收据 ") + receiptNO;
+    if (preview) {
+        auto* window = new TfrmPreview(std::move(document).value(), jobName, ini, this);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        return;
+    }
+    const Status printed = PrintWithDialog(this, document.value(), jobName, ini);
+    if (!printed)
+        showFailure(printed.failure());
 }
 
 void TfrmPrint::btnPrintReceiptClick()

@@ -8,6 +8,7 @@
 #include "refdata/TfrmUser.h"
 #include "stats/TfrmStatReceipt.h"
 #include "stats/TfrmStatSale.h"
+#include "receipts/TfrmPrintSetting.h"
 
 #include <algorithm>
 
@@ -74,7 +75,8 @@ const std::vector<NavEntry>& NavEntries()
     // A window without a factory opens as an empty window with its caption until it is built.
     static const std::vector<NavEntry> entries{
         window(Print, u"打印收据", I::Print, F::Print, u"打印收据", "frmPrint", createForm<TfrmPrint>),
-        window(Print, u"打印设置", I::PrintSetting, F::PrintSetting, u"打印设置", "frmPrintSetting", {}),
+        window(Print, u"打印设置", I::PrintSetting, F::PrintSetting, u"打印设置", "frmPrintSetting",
+               createForm<TfrmPrintSetting>),
         window(Print, u"打印模板", I::Template, F::Template, u"修改收据模板", "frmTemplate", {}),
         window(Base, u"设置单号", I::ReceiptNO, F::ReceiptNO, u"设置收据编号", "frmReceiptNO",
                createForm<TfrmReceiptNO>),

@@ -2,16 +2,63 @@
 
 #include <QCommandLineParser>
 
+#include <cstring>
+
 namespace lanshi {
 
 StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifiers held)
 {
     QCommandLineParser parser;
     const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("启动时显示登录窗口。"));
-    parser.addOption(login);
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("把收据写成PDF，不打开窗口。"),
+                                 QStringLiteral("收据编号"));
+    const QCommandLineOption templateName(QStringLiteral("template"), QStringLiteral("收据模板的名称。"),
+                                          QStringLiteral("模板名"));
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("要写出的PDF文件。"),
+                                    QStringLiteral("文件"));
+    parser.addOptions({login, pdf, templateName, output});
     // An unknown argument is no reason to refuse the start.
     parser.parse(arguments);
-    return {parser.isSet(login) || held.testFlag(Qt::ShiftModifier)};
+
+    StartOptions options;
+    options.loginAlways = parser.isSet(login) || held.testFlag(Qt::ShiftModifier);
+    options.pdf = parser.isSet(pdf);
+    if (!options.pdf)
+        return options;
+    // "--pdf A B C": the first number is the option's value, the others follow it.
+    for (const QString& number : parser.values(pdf) + parser.positionalArguments()) {
+        if (!number.trimmed().isEmpty())
+            options.pdfReceiptNOs << number.trimmed();
+    }
+    options.pdfTemplate = parser.value(templateName).trimmed();
+    options.pdfOutput = parser.value(output).trimmed();
+    if (!parser.unknownOptionNames().isEmpty())
+        options.pdfError =
+            QStringLiteral("无法识别的参数: ") + parser.unknownOptionNames().join(QStringLiteral(", "));
+    else if (!parser.errorText().isEmpty() && options.pdfReceiptNOs.isEmpty())
+        options.pdfError = QStringLiteral("--pdf 后面缺少收据编号。");
+    else if (options.pdfReceiptNOs.isEmpty())
+        options.pdfError = QStringLiteral("--pdf 后面缺少收据编号。");
+    else if (options.pdfTemplate.isEmpty())
+        options.pdfError = QStringLiteral("缺少 --template <模板名>。");
+    else if (options.pdfOutput.isEmpty())
+        options.pdfError = QStringLiteral("缺少 --output <PDF文件>。");
+    return options;
+}
+
+bool AsksForPdf(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pdf") == 0 || std::strncmp(argv[i], "--pdf=", 6) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString PdfUsage()
+{
+    return QStringLiteral("用法: lanshi-receipt --pdf <收据编号>... --template <模板名> --output <文件.pdf>\n"
+                          "把程序 Data/ 中保存的收据按模板写成一个PDF文件，不打开任何窗口。");
 }
 
 } // namespace lanshi

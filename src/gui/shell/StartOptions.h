@@ -10,10 +10,27 @@ struct StartOptions {
     /// Show the login window even when direct login is on: the way back to the login for an
     /// administrator once "下次直接进入系统" was ticked.
     bool loginAlways = false;
+
+    /// --pdf: write these stored receipts, one after the other, to a PDF and open no window.
+    bool pdf = false;
+    QStringList pdfReceiptNOs;
+    /// --template: the template's name (its file name without ".fr3").
+    QString pdfTemplate;
+    /// --output: the PDF file to write.
+    QString pdfOutput;
+    /// What is missing from a --pdf command line, in Chinese; empty when it is complete.
+    QString pdfError;
 };
 
 /// Reads the command line (the program's name first) and the keys held at start: "--login" or
-/// a held Shift key ask for the login. Other arguments are left alone.
+/// a held Shift key ask for the login; "--pdf <收据编号>... --template <模板名> --output <文件>"
+/// asks for a PDF without any window. Other arguments are left alone.
 StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifiers held);
+
+/// True when the raw command line asks for a PDF: the program then starts without a display.
+bool AsksForPdf(int argc, const char* const* argv);
+
+/// The lines that tell how the PDF command is written.
+QString PdfUsage();
 
 } // namespace lanshi

@@ -1,0 +1,351 @@
+#include "TfrmPrintSetting.h"
+
+#include "common/AppContext.h"
+#include "common/AppIcons.h"
+#include "common/ClickableLabel.h"
+#include "common/DialogChooser.h"
+#include "common/HintLabel.h"
+
+#include <QTimer>
+#include "data/Settings.h"
+#include "money/Money.h"
+#include "printing/CalibrationPage.h"
+#include "printing/ReceiptPrinting.h"
+#include "report/ReportPrinter.h"
+#include "report/TemplateFiles.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lanshi {
+
+namespace {
+
+const QString kSaved = QStringLiteral("保存成功！");
+const QString kNotSaved = QStringLiteral("保存失败！");
+
+QLabel* label(const QString& text, const char* name, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QDoubleSpinBox* offsetBox(const char* name, QWidget* parent)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(-50.0, 50.0);
+    box->setDecimals(1);
+    box->setSingleStep(0.5);
+    box->setSuffix(QStringLiteral(" mm"));
+    box->setMinimumWidth(110);
+    return box;
+}
+
+} // namespace
+
+TfrmPrintSetting::TfrmPrintSetting(AppContext& context, QWidget* parent)
+    : FormWindow(context, QStringLiteral("打印设置"), parent)
+{
+    setObjectName(QStringLiteral("frmPrintSetting"));
+
+    m_gbgrp1 = new QGroupBox(QStringLiteral("模板设置"), this);
+    m_gbgrp1->setObjectName(QStringLiteral("gbgrp1"));
+    auto* grid = new QGridLayout(m_gbgrp1);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+
+    m_imgLogo = new ClickableLabel(m_gbgrp1);
+    m_imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    m_imgLogo->setFixedSize(190, 50);
+    m_imgLogo->setScaledContents(true);
+    m_imgLogo->setFrameShape(QFrame::StyledPanel);
+    m_imgLogo->setCursor(Qt::PointingHandCursor);
+    m_imgLogo->setToolTip(QStringLiteral("选择图片"));
+    grid->addWidget(label(QStringLiteral("Logo预览\n150x40px:"), "lbl6", m_gbgrp1), 0, 0, Qt::AlignRight);
+    grid->addWidget(m_imgLogo, 0, 1, 1, 2, Qt::AlignLeft);
+
+    m_edtLogo = new QLineEdit(m_gbgrp1);
+    m_edtLogo->setObjectName(QStringLiteral("edtLogo"));
+    m_imgSelectLogo = new ClickableLabel(m_gbgrp1);
+    m_imgSelectLogo->setObjectName(QStringLiteral("imgSelectLogo"));
+    m_imgSelectLogo->setFixedSize(24, 24);
+    m_imgSelectLogo->setPixmap(AppIcon(AppIconId::BackupFolder).pixmap(24, 24));
+    m_imgSelectLogo->setToolTip(QStringLiteral("选择图片"));
+    m_imgSelectLogo->setCursor(Qt::PointingHandCursor);
+    grid->addWidget(label(QStringLiteral("Logo文件:"), "lbl5", m_gbgrp1), 1, 0, Qt::AlignRight);
+    grid->addWidget(m_edtLogo, 1, 1);
+    grid->addWidget(m_imgSelectLogo, 1, 2);
+
+    m_edtRecepitTitle = new QLineEdit(QStringLiteral("澜 石 软 件"), m_gbgrp1);
+    m_edtRecepitTitle->setObjectName(QStringLiteral("edtRecepitTitle"));
+    grid->addWidget(label(QStringLiteral("收据标题:"), "lbl1", m_gbgrp1), 2, 0, Qt::AlignRight);
+    grid->addWidget(m_edtRecepitTitle, 2, 1, 1, 2);
+
+    m_edtRightRemark = new QLineEdit(QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"), m_gbgrp1);
+    m_edtRightRemark->setObjectName(QStringLiteral("edtRightRemark"));
+    grid->addWidget(label(QStringLiteral("右侧备注:"), "lbl2", m_gbgrp1), 3, 0, Qt::AlignRight);
+    grid->addWidget(m_edtRightRemark, 3, 1, 1, 2);
+
+    m_mmBottomRemark = new QPlainTextEdit(m_gbgrp1);
+    m_mmBottomRemark->setObjectName(QStringLiteral("mmBottomRemark"));
+    m_mmBottomRemark->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_mmBottomRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_mmBottomRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_mmBottomRemark->setPlainText(QStringLiteral("澜石软件(lanshi-receipt.example)欢迎您再次光临！ \n"
+                                                  "(下方备注可通过按钮[打印收据]->[打印设置]窗口进行设置)"));
+    m_mmBottomRemark->setMinimumHeight(90);
+    auto* bottomLabels = new QVBoxLayout;
+    bottomLabels->addWidget(label(QStringLiteral("下方备注:"), "lbl3", m_gbgrp1), 0, Qt::AlignRight);
+    auto* hint = label(QStringLiteral("[如地址、电话等显示于收据最下方]"), "lbl4", m_gbgrp1);
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(130);
+    bottomLabels->addWidget(hint, 0, Qt::AlignRight);
+    bottomLabels->addStretch(1);
+    grid->addLayout(bottomLabels, 4, 0);
+    grid->addWidget(m_mmBottomRemark, 4, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    // What the settings file keeps: calibration per printer, labelled copies, the capitals' form.
+    m_gbPrinter = new QGroupBox(QStringLiteral("打印机校准与份数"), this);
+    m_gbPrinter->setObjectName(QStringLiteral("gbPrinter"));
+    auto* printerGrid = new QGridLayout(m_gbPrinter);
+    printerGrid->setHorizontalSpacing(8);
+    printerGrid->setVerticalSpacing(10);
+    m_cbPrinter = new QComboBox(m_gbPrinter);
+    m_cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
+    m_cbPrinter->setEditable(true);
+    m_cbPrinter->setMinimumWidth(220);
+    m_edtOffsetX = offsetBox("edtOffsetX", m_gbPrinter);
+    m_edtOffsetY = offsetBox("edtOffsetY", m_gbPrinter);
+    m_btnPrintCalibration = new QPushButton(QStringLiteral("打印校准页"), m_gbPrinter);
+    m_btnPrintCalibration->setObjectName(QStringLiteral("btnPrintCalibration"));
+    m_btnPrintCalibration->setAutoDefault(false);
+    printerGrid->addWidget(label(QStringLiteral("打印机:"), "lblPrinter", m_gbPrinter), 0, 0, Qt::AlignRight);
+    printerGrid->addWidget(m_cbPrinter, 0, 1, 1, 3);
+    printerGrid->addWidget(label(QStringLiteral("水平偏移:"), "lblOffsetX", m_gbPrinter), 1, 0,
+                           Qt::AlignRight);
+    printerGrid->addWidget(m_edtOffsetX, 1, 1);
+    printerGrid->addWidget(label(QStringLiteral("垂直偏移:"), "lblOffsetY", m_gbPrinter), 1, 2,
+                           Qt::AlignRight);
+    printerGrid->addWidget(m_edtOffsetY, 1, 3);
+    printerGrid->addWidget(m_btnPrintCalibration, 1, 4);
+    auto* offsetHint =
+        label(QStringLiteral("[向右、向下为正，单位毫米；只用于这台打印机，预览和PDF不受影响]"),
+              "lblOffsetHint", m_gbPrinter);
+    offsetHint->setWordWrap(true);
+    printerGrid->addWidget(offsetHint, 2, 1, 1, 4);
+
+    m_edtCopyNames = new QLineEdit(m_gbPrinter);
+    m_edtCopyNames->setObjectName(QStringLiteral("edtCopyNames"));
+    m_edtCopyNames->setPlaceholderText(QStringLiteral("如: 存根,客户,财务（留空则按模板的份数打印）"));
+    printerGrid->addWidget(label(QStringLiteral("分联名称:"), "lblCopyNames", m_gbPrinter), 3, 0,
+                           Qt::AlignRight);
+    printerGrid->addWidget(m_edtCopyNames, 3, 1, 1, 4);
+
+    m_cbCapitalsForm = new QComboBox(m_gbPrinter);
+    m_cbCapitalsForm->setObjectName(QStringLiteral("cbCapitalsForm"));
+    m_cbCapitalsForm->addItems(
+        {QStringLiteral("逐位书写（捌拾零元零角零分）"), QStringLiteral("标准写法（捌拾元整）")});
+    printerGrid->addWidget(label(QStringLiteral("大写金额:"), "lblCapitalsForm", m_gbPrinter), 4, 0,
+                           Qt::AlignRight);
+    printerGrid->addWidget(m_cbCapitalsForm, 4, 1, 1, 3);
+    printerGrid->setColumnStretch(5, 1);
+
+    m_lblMsg = new HintLabel(this);
+    m_btnSave = new QPushButton(AppIcon(AppIconId::PrintSetting), QStringLiteral("保存"), this);
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnSave->setDefault(true);
+    m_btnSave->setMinimumWidth(100);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_lblMsg, 1);
+    bottom->addWidget(m_btnSave);
+
+    auto* column = new QVBoxLayout;
+    column->addWidget(m_gbgrp1);
+    column->addWidget(m_gbPrinter);
+    column->addLayout(bottom);
+    column->addStretch(1);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    outer->addLayout(column, 0);
+    outer->addStretch(1);
+    m_gbgrp1->setMinimumWidth(620);
+
+    connect(m_imgLogo, &ClickableLabel::clicked, this, &TfrmPrintSetting::imgSelectLogoClick);
+    connect(m_imgSelectLogo, &ClickableLabel::clicked, this, &TfrmPrintSetting::imgSelectLogoClick);
+    connect(m_btnSave, &QPushButton::clicked, this, &TfrmPrintSetting::btnSaveClick);
+    connect(m_cbPrinter, &QComboBox::currentTextChanged, this, &TfrmPrintSetting::cbPrinterChange);
+    connect(m_btnPrintCalibration, &QPushButton::clicked, this, &TfrmPrintSetting::btnPrintCalibrationClick);
+}
+
+void TfrmPrintSetting::FormShow()
+{
+    LoadPrintSetting();
+    loadOtherSettings();
+}
+
+bool TfrmPrintSetting::showLogo(const QString& file)
+{
+    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return false;
+    m_imgLogo->setPixmap(QPixmap::fromImage(picture));
+    return true;
+}
+
+void TfrmPrintSetting::LoadPrintSetting()
+{
+    const Result<PrintSettings> settings = LoadPrintSettings(*m_context.db);
+    if (!settings) {
+        // Without the row the form's texts stay; a database failure has been reported already.
+        return;
+    }
+    m_logoPath = settings->logo;
+    showLogo(m_logoPath);
+    m_edtLogo->setText(settings->logo);
+    m_edtRecepitTitle->setText(settings->receiptTitle);
+    m_edtRightRemark->setText(settings->rightRemark);
+    QString bottom = settings->bottomRemark;
+    bottom.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_mmBottomRemark->setPlainText(bottom);
+}
+
+void TfrmPrintSetting::loadOtherSettings()
+{
+    const QString ini = m_context.paths.configFile();
+    const QSignalBlocker block(m_cbPrinter);
+    m_cbPrinter->clear();
+    m_cbPrinter->addItems(QPrinterInfo::availablePrinterNames());
+    const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
+    if (!defaultPrinter.isEmpty())
+        m_cbPrinter->setCurrentText(defaultPrinter);
+    cbPrinterChange();
+    m_edtCopyNames->setText(
+        SplitCopyNames(ReadSetting(ini, Settings::PrintCopyNames)).join(QLatin1Char(',')));
+    const int form = ReadSetting(ini, Settings::PrintCapitalsForm);
+    m_cbCapitalsForm->setCurrentIndex(form == int(CapitalsForm::Standard) ? 1 : 0);
+}
+
+void TfrmPrintSetting::cbPrinterChange()
+{
+    const PrinterOffset offset =
+        ReadPrinterOffset(m_context.paths.configFile(), m_cbPrinter->currentText().trimmed());
+    m_edtOffsetX->setValue(offset.x);
+    m_edtOffsetY->setValue(offset.y);
+}
+
+void TfrmPrintSetting::imgSelectLogoClick()
+{
+    const QString chosen = dialogChooser().chooseOpenFile(
+        this, QStringLiteral("选择 Logo 图片"), QFileInfo(m_logoPath).absolutePath(),
+        QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp);;jpg (*.jpg *.jpeg);;"
+                       "png (*.png);;bmp (*.bmp)"));
+    if (!chosen.isEmpty()) {
+        // A file that holds no picture is not taken: the logo stays as it was.
+        if (!IsPictureFile(chosen)) {
+            showOutcome(QStringLiteral("所选文件不是图片，请选择 JPG、PNG 或 BMP 图片。"));
+            return;
+        }
+        m_logoPath = QFileInfo(chosen).absoluteFilePath();
+    }
+    if (!m_logoPath.trimmed().isEmpty()) {
+        m_edtLogo->setText(m_logoPath);
+        showLogo(m_logoPath);
+    }
+}
+
+void TfrmPrintSetting::btnSaveClick()
+{
+    m_lblMsg->timer()->start();
+    const QString logo = m_edtLogo->text().trimmed();
+    if (!logo.isEmpty() && QFileInfo(logo).isFile() && !IsPictureFile(logo)) {
+        showOutcome(QStringLiteral("Logo文件不是图片，请选择 JPG、PNG 或 BMP 图片。") + kNotSaved);
+        return;
+    }
+    PrintSettings settings;
+    settings.logo = logo;
+    settings.receiptTitle = m_edtRecepitTitle->text();
+    settings.rightRemark = m_edtRightRemark->text();
+    settings.bottomRemark =
+        m_mmBottomRemark->toPlainText().split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
+    const Status stored = SavePrintSettings(*m_context.db, settings);
+    m_logoPath = logo;
+    if (!stored) {
+        showOutcome(kNotSaved);
+        return;
+    }
+    showLogo(m_logoPath);
+
+    const QString ini = m_context.paths.configFile();
+    Status written = WriteSetting(ini, Settings::PrintCopyNames,
+                                  SplitCopyNames(m_edtCopyNames->text()).join(QLatin1Char(',')));
+    if (written)
+        written = WriteSetting(ini, Settings::PrintCapitalsForm, m_cbCapitalsForm->currentIndex());
+    const QString printer = m_cbPrinter->currentText().trimmed();
+    const PrinterOffset offset{m_edtOffsetX->value(), m_edtOffsetY->value()};
+    if (written && !printer.isEmpty())
+        written = WritePrinterOffset(ini, printer, offset);
+    if (!written) {
+        showOutcome(kNotSaved + QLatin1Char(' ') + written.error());
+        return;
+    }
+    // Offsets belong to a printer: without its name they cannot be kept, and the clerk is told.
+    if (printer.isEmpty() && offset != PrinterOffset{})
+        showOutcome(kSaved + QStringLiteral("未填写打印机，偏移没有保存。"));
+    else
+        showOutcome(kSaved);
+}
+
+void TfrmPrintSetting::btnPrintCalibrationClick()
+{
+    const QString ini = m_context.paths.configFile();
+    const QStringList templates = ListTemplateNames(m_context.paths.templateDir());
+    const int chosen = ReadSetting(ini, Settings::ReceiptTemplateIndex);
+    const QString templateName = chosen >= 0 && chosen < templates.size() ? templates.at(chosen) : QString();
+    const QSizeF pageMm = TemplatePageSize(m_context.paths, templateName);
+
+    const QString printerName = m_cbPrinter->currentText().trimmed();
+    const PrinterOffset shown{m_edtOffsetX->value(), m_edtOffsetY->value()};
+    const report::ReportDocument page = CalibrationDocument(pageMm, printerName, shown);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
+    PreparePrinter(printer, page, QStringLiteral("打印校准页"));
+    if (!dialogChooser().choosePrinter(printer, this))
+        return;
+    // The offsets on the page are the ones it is printed with.
+    PrinterOffset offset{};
+    report::ReportDocument printed = page;
+    if (printer.outputFileName().isEmpty()) {
+        offset = printer.printerName() == printerName ? shown : ReadPrinterOffset(ini, printer.printerName());
+        printed = CalibrationDocument(pageMm, printer.printerName(), offset);
+    }
+    const Status done = PrintDocument(printer, printed, offset);
+    showOutcome(done ? QStringLiteral("校准页已送往打印机。") : done.error());
+}
+
+void TfrmPrintSetting::showOutcome(const QString& outcome)
+{
+    m_lblMsg->showHint(HintLabel::restText() + QLatin1Char(' ') + outcome);
+}
+
+} // namespace lanshi

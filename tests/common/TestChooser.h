@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/DialogChooser.h"
+
+#include <QPrinter>
+#include <QString>
+
+namespace lanshi::test {
+
+/// Answers the program's print and file dialogs as the test says, and installs itself for its
+/// lifetime. The print dialog is answered with a PDF file as the printer (or cancelled), so
+/// that what the program prints can be read back.
+class TestChooser final : public DialogChooser {
+public:
+    TestChooser() { setDialogChooser(this); }
+    ~TestChooser() override { setDialogChooser(nullptr); }
+
+    bool choosePrinter(QPrinter& printer, QWidget*) override
+    {
+        ++printDialogs;
+        offeredPrinter = printer.printerName();
+        offeredPageSize = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        offeredCopies = printer.copyCount();
+        if (printToFile.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToFile);
+        return true;
+    }
+
+    QString chooseSaveFile(QWidget*, const QString&, const QString& proposed, const QString&) override
+    {
+        ++fileDialogs;
+        proposedFile = proposed;
+        return saveFile;
+    }
+
+    QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++fileDialogs;
+        return openFile;
+    }
+
+    /// Empty: the print dialog is cancelled.
+    QString printToFile;
+    QString saveFile;
+    QString openFile;
+
+    int printDialogs = 0;
+    int fileDialogs = 0;
+    QString offeredPrinter;
+    QSizeF offeredPageSize;
+    int offeredCopies = 0;
+    QString proposedFile;
+};
+
+} // namespace lanshi::test

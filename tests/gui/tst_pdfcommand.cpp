@@ -1,0 +1,141 @@
+#include "TestFolder.h"
+#include "data/Database.h"
+#include "data/IniHelper.h"
+#include "money/Money.h"
+#include "receipts/ReceiptStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace lanshi;
+using lanshi::test::TestFolder;
+
+/// The program run as a script runs it: "--pdf … --template … --output …" from its own Data/,
+/// without a display.
+class TestPdfCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void twoReceipts_oneAfterTheOther_inOnePdf();
+    void refusals_data();
+    void refusals();
+
+private:
+    int runProgram(const QStringList& arguments, QString* errorOutput);
+    void store(const QString& number, double price);
+
+    std::unique_ptr<TestFolder> m_folder;
+    QString m_program;
+};
+
+void TestPdfCommand::initTestCase()
+{
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->isValid());
+    // The program reads the Data/ folder beside itself.
+    m_program = QDir(m_folder->paths().programDir()).filePath("lanshi-receipt");
+    QVERIFY(QFile::copy(QStringLiteral(LANSHI_PROGRAM), m_program));
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "0", m_folder->config()));
+    store(QStringLiteral("PDF-001"), 12.5);
+    store(QStringLiteral("PDF-002"), 80);
+}
+
+void TestPdfCommand::cleanupTestCase()
+{
+    m_folder.reset();
+}
+
+void TestPdfCommand::store(const QString& number, double price)
+{
+    Database db(m_folder->paths().databaseFile());
+    QVERIFY(db.open());
+    EntryLines lines;
+    lines[0] = {QStringLiteral("瓷砖"), QStringLiteral("箱"), QStringLiteral("1"),
+                MoneyText(price),       MoneyText(price),     QString()};
+    ReceiptEntryHeader h;
+    h.receiptNO = number;
+    h.date = QDate(2015, 9, 13);
+    h.time = QTime(9, 0);
+    h.totalText = MoneyText(price);
+    h.totalBigText = AmountToCapitals(price);
+    const Result<SavedReceipt> saved = AddReceipt(db, {m_folder->config(), h.date}, h, lines);
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+}
+
+int TestPdfCommand::runProgram(const QStringList& arguments, QString* errorOutput)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No display of any kind: the command must not need one.
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(m_program, arguments);
+    if (!process.waitForFinished(60000))
+        return -100;
+    *errorOutput = QString::fromUtf8(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -200;
+}
+
+void TestPdfCommand::twoReceipts_oneAfterTheOther_inOnePdf()
+{
+    const QString pdf = QDir(m_folder->paths().programDir()).filePath("两张收据.pdf");
+    QString errors;
+    const int code = runProgram(
+        {"--pdf", "PDF-001", "PDF-002", "--template", QStringLiteral("三等分（固定行数）"), "--output", pdf},
+        &errors);
+    QCOMPARE(code, 0);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    QVERIFY(pages.size() >= 2);
+    QVERIFY(pages.at(0).contains("PDF-001"));
+    QVERIFY(!pages.at(0).contains("PDF-002"));
+    QVERIFY(pages.at(1).contains("PDF-002"));
+}
+
+void TestPdfCommand::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString thirds = QStringLiteral("三等分（固定行数）");
+    QTest::newRow("unknown receipt") << QStringList{"--pdf", "NO-SUCH",  "--template",
+                                                    thirds,  "--output", "x.pdf"}
+                                     << 1 << QStringLiteral("收据“NO-SUCH”不存在");
+    QTest::newRow("missing template")
+        << QStringList{"--pdf", "PDF-001", "--template", "无此模板", "--output", "x.pdf"} << 1
+        << QStringLiteral("收据模板不存在: 无此模板");
+    QTest::newRow("template name leaving the folder")
+        << QStringList{"--pdf", "PDF-001", "--template", "../Template/" + thirds, "--output", "x.pdf"} << 1
+        << QStringLiteral("收据模板不存在: ../Template/");
+    QTest::newRow("unwritable file") << QStringList{"--pdf", "PDF-001",  "--template",
+                                                    thirds,  "--output", "/no/such/folder/x.pdf"}
+                                     << 1 << QStringLiteral("PDF 文件无法写入: x.pdf");
+    QTest::newRow("no number") << QStringList{"--pdf", "--template", thirds, "--output", "x.pdf"} << 2
+                               << QStringLiteral("用法:");
+    QTest::newRow("no template") << QStringList{"--pdf", "PDF-001", "--output", "x.pdf"} << 2
+                                 << QStringLiteral("缺少 --template");
+    QTest::newRow("no output") << QStringList{"--pdf", "PDF-001", "--template", thirds} << 2
+                               << QStringLiteral("缺少 --output");
+}
+
+void TestPdfCommand::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QString errors;
+    QCOMPARE(runProgram(arguments, &errors), exitCode);
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+}
+
+QTEST_MAIN(TestPdfCommand)
+#include "tst_pdfcommand.moc"

@@ -1,0 +1,147 @@
+// Takes the printing pictures of the README on a real X display (Xvfb): the print preview of a
+// sample receipt, the print settings window and the calibration page; and says how long the
+// preview took to open (layout, window, first drawing; median of several).
+// Usage: lanshi-print-screenshots <output folder>
+#include "auth/NewDatabase.h"
+#include "common/AppContext.h"
+#include "common/AppStyle.h"
+#include "data/Database.h"
+#include "data/IniHelper.h"
+#include "money/Money.h"
+#include "printing/CalibrationPage.h"
+#include "printing/ReceiptPrinting.h"
+#include "receipts/TfrmPrintSetting.h"
+#include "report/ReportPainter.h"
+#include "report/TfrmPreview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace lanshi;
+
+namespace {
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString storeSample(const Database& db, const QString& ini)
+{
+    const struct {
+        const char* product;
+        const char* unit;
+        double quantity;
+        double price;
+    } items[] = {{"抛光砖 800×800", "箱", 12, 78},
+                 {"仿古砖 600×600", "箱", 8, 65.5},
+                 {"踢脚线 80mm", "米", 25.5, 18},
+                 {"瓷砖胶", "袋", 6, 42},
+                 {"安装服务", "项", 1, 380}};
+    EntryLines lines;
+    double total = 0;
+    for (size_t i = 0; i < std::size(items); ++i) {
+        lines[i].product = QString::fromUtf8(items[i].product);
+        lines[i].unit = QString::fromUtf8(items[i].unit);
+        lines[i].quantity = QString::number(items[i].quantity);
+        lines[i].price = MoneyText(items[i].price);
+        lines[i].amount = MoneyText(items[i].quantity * items[i].price);
+        total += items[i].quantity * items[i].price;
+    }
+    ReceiptEntryHeader h;
+    h.receiptNO = QStringLiteral("A1509130000018");
+    h.date = QDate(2015, 9, 13);
+    h.time = QTime(10, 24);
+    h.payUnit = QStringLiteral("佛山市南海华美陶瓷厂");
+    h.payType = QStringLiteral("银行转账");
+    h.accountant = QStringLiteral("王会计");
+    h.payee = QStringLiteral("张收款");
+    h.totalText = MoneyText(total);
+    h.totalBigText = AmountToCapitals(total);
+    h.remark = QStringLiteral("九月装修材料");
+    const Result<SavedReceipt> saved = AddReceipt(db, {ini, h.date}, h, lines);
+    return saved ? saved->header.receiptNO : QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: lanshi-print-screenshots <output folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    ApplyAppStyle(app);
+
+    QTemporaryDir dir;
+    const AppPaths paths(dir.path());
+    QDir().mkpath(paths.templateDir());
+    QFile::copy(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Config.ini"), paths.configFile());
+    QFile::setPermissions(paths.configFile(), QFile::ReadOwner | QFile::WriteOwner);
+    const QDir shipped(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Template"));
+    for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files))
+        QFile::copy(shipped.filePath(name), QDir(paths.templateDir()).filePath(name));
+    WriteIniString("Main", "ReceiptNOPreDate", "0", paths.configFile());
+    if (const Status created = CreateNewDatabase(paths.databaseFile()); !created) {
+        std::fprintf(stderr, "%s\n", qPrintable(created.error()));
+        return 1;
+    }
+    Database db(paths.databaseFile());
+    db.open();
+    const QString number = storeSample(db, paths.configFile());
+    const QString thirds = QStringLiteral("三等分（固定行数）");
+
+    // Opening the preview: layout, the window, its first drawing.
+    QList<qint64> times;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        Result<report::ReportDocument> document = LayoutReceipts(db, paths, {number}, thirds);
+        if (!document) {
+            std::fprintf(stderr, "%s\n", qPrintable(document.error()));
+            return 1;
+        }
+        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 ") + number,
+                                        paths.configFile());
+        preview->show();
+        preview->repaint();
+        QCoreApplication::processEvents();
+        times << clock.nsecsElapsed() / 1000;
+        if (run < 6) {
+            delete preview;
+            continue;
+        }
+        preview->resize(1100, 640);
+        settle(800);
+        preview->grab().save(out.filePath(QStringLiteral("print-preview.png")));
+        delete preview;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("preview opens (layout, window, first drawing): median %.1f ms\n",
+                times.at(times.size() / 2) / 1000.0);
+
+    AppContext context{paths, &db, Session{}, {}};
+    TfrmPrintSetting settings(context);
+    settings.resize(1000, 780);
+    settings.show();
+    settle(800);
+    settings.grab().save(out.filePath(QStringLiteral("print-settings.png")));
+
+    const report::ReportDocument calibration =
+        CalibrationDocument(QSizeF(218, 130), QStringLiteral("EPSON LQ-630K"), {1.5, -0.5});
+    report::RenderPageToImage(calibration.pages.first(), 150)
+        .save(out.filePath(QStringLiteral("calibration-page.png")));
+    return 0;
+}
