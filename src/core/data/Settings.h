@@ -48,6 +48,8 @@ inline constexpr BoolSetting StatAccount{"Main", "StatAccount", true};
 inline constexpr BoolSetting StatPayee{"Main", "StatPayee", true};
 /// How the receipt statistics sums up: 0 per receipt, 1 per day, 2 per month, 3 per paying unit.
 inline constexpr IntSetting StatReceiptGrouping{"Main", "StatReceiptGrouping", 0};
+/// The folder that backups are written to; empty means the program's default backup folder.
+inline constexpr TextSetting BackupFolder{"Main", "BackupFolder", ""};
 } // namespace Settings
 
 /// The stored value, or the setting's default when the file or the key is missing or the value
