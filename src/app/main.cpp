@@ -1,4 +1,6 @@
 #include "PdfCommand.h"
+#include "backup/DatabaseBackup.h"
+#include "backup/SchemaUpgrade.h"
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
 #include "common/AppStyle.h"
@@ -13,6 +15,7 @@
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -59,6 +62,19 @@ int main(int argc, char** argv)
     if (!db.open())
         ShowError(db.openError() +
                   QStringLiteral("\r\r收据无法读取和保存。请检查数据库文件后重新启动程序。"));
+    // A database of an older layout is brought up to this program's, after a backup of it.
+    if (db.isOpen()) {
+        const Result<QString> upgraded = UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion,
+                                                         BackupFolder(paths), QDateTime::currentDateTime());
+        if (!upgraded) {
+            // A statement that failed has shown its report already; this says what it means.
+            QString text = QStringLiteral("数据库无法升级到本程序的版本，没有改变。");
+            if (!upgraded.error().isEmpty())
+                text += QLatin1Char('\r') + upgraded.error();
+            ShowError(text + QStringLiteral("\r\r收据无法读取和保存。请检查数据库文件后重新启动程序。"));
+            db.close();
+        }
+    }
 
     AppContext context{paths, &db, Session{}, {}};
     TfrmMain frmMain(context);
@@ -69,6 +85,14 @@ int main(int argc, char** argv)
     frmMain.ensureForm(FormId::Template);
     frmMain.setLoginRunner([&frmLogin](LoginPurpose purpose) { return frmLogin.run(purpose); });
     frmMain.setLoginAlways(options.loginAlways);
+    // After a restore every window goes, shown alone or not, and the program ends.
+    QObject::connect(
+        &frmMain, &TfrmMain::programEndRequested, &app,
+        [] {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 
     // The main window is shown by the running message loop; its first showing asks for the login.
     QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.showMaximized(); });

@@ -8,6 +8,7 @@
 #include "common/FormWindow.h"
 #include "common/MessageBoxSink.h"
 #include "data/Database.h"
+#include "data/Settings.h"
 #include "receipts/TfrmPrint.h"
 #include "shell/NavigationBar.h"
 #include "shell/NavigationFrame.h"
@@ -15,6 +16,7 @@
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +134,10 @@ void TestMainWindow::makeFixture(Fixture& f)
 {
     f.folder = std::make_unique<TestFolder>();
     QVERIFY(f.folder->isValid());
+    // Backups go into the test's own folder, never into the home folder.
+    QVERIFY(WriteSetting(f.folder->config(), Settings::BackupFolder,
+                         QDir(f.folder->paths().programDir()).filePath("备份"))
+                .ok());
     f.db = std::make_unique<Database>(f.folder->paths().databaseFile());
     QVERIFY(f.db->open());
     f.context = std::make_unique<AppContext>(AppContext{f.folder->paths(), f.db.get(), Session{}, {}});
@@ -314,13 +320,18 @@ void TestMainWindow::everyCommand_opensItsWindow()
 
 void TestMainWindow::databaseCommands_openNoWindow()
 {
-    for (const QString& command : QStringList{"备份数据库", "还原数据库", "打开备份目录"}) {
+    // The folder is opened only once it exists: first, when it does not, nothing happens.
+    const QList<std::pair<QString, int>> commands{{"打开备份目录", -1},
+                                                  {"备份数据库", int(MessageSink::Kind::Done)},
+                                                  {"还原数据库", int(MessageSink::Kind::Tip)}};
+    for (const auto& [command, kind] : commands) {
         m_sink->clear();
         openCommand(*m_main, command);
         QCOMPARE(tabs()->count(), 0);
         QCOMPARE(pages()->count(), 1);
-        QCOMPARE(m_sink->count(MessageSink::Kind::Tip), 1);
-        QVERIFY(m_sink->messages.first().text.contains(command));
+        QCOMPARE(m_sink->messages.size(), kind < 0 ? 0 : 1);
+        if (kind >= 0)
+            QCOMPARE(int(m_sink->messages.first().kind), kind);
     }
 }
 
@@ -920,12 +931,13 @@ void TestMainWindow::realBoxes_navigationCommandTip()
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(backup.first()).center());
     QCOMPARE(closer.boxes.size(), 0); // not from inside the mouse event
     QTRY_COMPARE(closer.boxes.size(), 1);
-    QCOMPARE(closer.boxes.first().title, QStringLiteral("提示"));
-    QVERIFY(closer.boxes.first().text.contains("备份数据库"));
+    QCOMPARE(closer.boxes.first().title, QStringLiteral("完成"));
+    QCOMPARE(closer.boxes.first().text, QStringLiteral("备份数据库成功！"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
-    openCommand(*m_main, "打开备份目录");
+    openCommand(*m_main, "还原数据库"); // nobody is logged in: the tips
     QTRY_COMPARE(closer.boxes.size(), 2);
+    QCOMPARE(closer.boxes.last().title, QStringLiteral("提示"));
     openCommand(*m_main, "会计");
     QCOMPARE(tabs()->count(), 1);
     QCOMPARE(closer.boxes.size(), 2);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -108,6 +109,19 @@ Status CreateDatabase(const QString& file, const QString& adminPasswordHash)
         return Failure::file(QStringLiteral("无法创建数据库：%1\r%2").arg(file, reason));
     }
     return {};
+}
+
+QStringList SchemaTableNames()
+{
+    QString error;
+    const QString script = readResource(QStringLiteral(":/lanshi/schema.sql"), &error);
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = create.globalMatch(script); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
 }
 
 } // namespace lanshi

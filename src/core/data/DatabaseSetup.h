@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace lanshi {
 
@@ -12,5 +13,8 @@ namespace lanshi {
 /// (the data layer knows nothing of passwords). Refuses to touch an existing file; on a failure
 /// no partial file is left behind and the failure says why.
 Status CreateDatabase(const QString& file, const QString& adminPasswordHash);
+
+/// The names of the tables of the built-in layout, in the order the layout creates them.
+QStringList SchemaTableNames();
 
 } // namespace lanshi

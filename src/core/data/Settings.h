@@ -55,6 +55,8 @@ inline constexpr TextSetting PrintCopyNames{"Print", "CopyNames", ""};
 /// The form of the capitals written for stored totals: 0 every place ("捌拾零元零角零分"),
 /// 1 the banking form ("捌拾元整"). See CapitalsForm.
 inline constexpr IntSetting PrintCapitalsForm{"Print", "CapitalsForm", 0};
+/// The folder that backups are written to; empty means the program's default backup folder.
+inline constexpr TextSetting BackupFolder{"Main", "BackupFolder", ""};
 } // namespace Settings
 
 /// How far a printer puts its print from where it belongs, in millimetres: what is added to every

@@ -20,6 +20,18 @@ public:
             return {};
         return dialog.selectedFiles().constFirst();
     }
+
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter, const QString& suffix) override
+    {
+        QFileDialog dialog(parent, caption, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(suffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
 };
 
 FileChooser* g_chooser = nullptr;

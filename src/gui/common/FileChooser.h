@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -15,6 +16,19 @@ public:
     /// suffix is added to a name typed without one; filter is a Qt filter ("Excel文件 (*.xlsx)").
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                  const QString& filter, const QString& suffix) = 0;
+    /// The existing file to open, or empty when the user cancelled. folder is where the dialog
+    /// starts (empty: wherever it likes). A chooser that is never asked for a file to open
+    /// cancels.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter, const QString& suffix)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        Q_UNUSED(folder);
+        Q_UNUSED(filter);
+        Q_UNUSED(suffix);
+        return {};
+    }
 };
 
 /// Installs the chooser used from now on (nullptr: the dialogs). Not owned.

@@ -6,13 +6,18 @@
 #include "TabStrip.h"
 #include "auth/DirectLogin.h"
 #include "auth/UserLogin.h"
+#include "backup/DatabaseBackup.h"
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
+#include "common/FileChooser.h"
 #include "common/FormWindow.h"
 #include "data/Database.h"
 #include "data/Messages.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,6 +29,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace lanshi {
@@ -331,10 +337,81 @@ void TfrmMain::runEntry(int entry)
         runDatabaseCommand(e);
 }
 
+QString TfrmMain::restoreQuestion()
+{
+    return QStringLiteral("此操作将删除当前使用的数据库，且不能恢复！\r\r先【是】执行操作，选【否】取消操作");
+}
+
 void TfrmMain::runDatabaseCommand(const NavEntry& entry)
 {
-    if (entry.action)
-        ShowTip(QStringLiteral("“%1”功能尚未提供。").arg(entry.command));
+    if (!entry.action)
+        return;
+    switch (*entry.action) {
+    case DatabaseCommand::Backup:
+        backupDatabase();
+        break;
+    case DatabaseCommand::Restore:
+        restoreDatabase();
+        break;
+    case DatabaseCommand::OpenBackupFolder:
+        openBackupFolder();
+        break;
+    }
+}
+
+void TfrmMain::backupDatabase()
+{
+    const QString failed = QStringLiteral("备份数据库失败！");
+    if (!m_context.db || !m_context.db->isOpen()) {
+        ShowError(failed + QStringLiteral("\r数据库没有打开。"));
+        return;
+    }
+    const Result<QString> made =
+        BackupDatabase(*m_context.db, BackupFolder(m_context.paths), m_context.now());
+    if (made)
+        ShowDone(QStringLiteral("备份数据库成功！"));
+    else
+        ShowError(failed + QLatin1Char('\r') + made.error());
+}
+
+void TfrmMain::restoreDatabase()
+{
+    if (!m_context.session.isAdministrator()) {
+        ShowTip(tipsText());
+        return;
+    }
+    if (!ShowConfirm(restoreQuestion()))
+        return;
+    const QString folder = BackupFolder(m_context.paths);
+    const QString file = fileChooser().openFileName(
+        this, QStringLiteral("还原数据库"), QFileInfo(folder).isDir() ? folder : QString(),
+        QStringLiteral("备份文件 (*.bak)"), QStringLiteral("bak"));
+    if (file.isEmpty())
+        return;
+    const QString failed = QStringLiteral("恢复数据库失败！");
+    if (!m_context.db || !m_context.db->isOpen()) {
+        ShowError(failed + QStringLiteral("\r数据库没有打开。"));
+        return;
+    }
+    const Result<QString> restored = RestoreDatabase(*m_context.db, file, folder, m_context.now());
+    if (!restored) {
+        ShowError(failed + QLatin1Char('\r') + restored.error());
+        return;
+    }
+    // No window may go on with rows read from the replaced contents.
+    m_context.db->close();
+    ShowDone(QStringLiteral("恢复数据库成功，请重新运行程序！"));
+    close();
+    emit programEndRequested();
+}
+
+void TfrmMain::openBackupFolder()
+{
+    const QString folder = BackupFolder(m_context.paths);
+    if (!QFileInfo(folder).isDir())
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        ShowError(QStringLiteral("无法打开备份目录：%1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void TfrmMain::btnQuickPrintClick()

@@ -77,7 +77,15 @@ public:
     void runEntry(int entry);
 
     QString statusPanelText(int panel) const;
+
+    /// The question asked before a restore.
+    static QString restoreQuestion();
+
     NavigationBar* navigationBar() const { return m_navigationBar; }
+
+signals:
+    /// A restore has replaced the database: the main window has closed and the program ends.
+    void programEndRequested();
 
 public slots:
     /// Shows the user who logged in on panel 1 of the status bar.
@@ -101,6 +109,12 @@ private:
     void FormShow();
     NavigationFrame* createGroupFrame(NavGroup group);
     void runDatabaseCommand(const NavEntry& entry);
+    /// "备份数据库": every user.
+    void backupDatabase();
+    /// "还原数据库": administrators only; ends the program when the database was replaced.
+    void restoreDatabase();
+    /// "打开备份目录": the desktop's file manager, nothing when the folder is not there.
+    void openBackupFolder();
     /// The menu of the user panel, at a global position; offers "切换用户".
     void offerSwitchUser(const QPoint& globalPos);
     QWidget* buildDefaultPage();

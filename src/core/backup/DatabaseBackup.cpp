@@ -1,0 +1,238 @@
+#include "DatabaseBackup.h"
+
+#include "SqliteFile.h"
+#include "data/AppPaths.h"
+#include "data/Database.h"
+#include "data/DatabaseSetup.h"
+#include "data/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace lanshi {
+
+namespace {
+
+const QByteArray kSqliteHeader("SQLite format 3\0", 16);
+
+QString shown(const QString& file)
+{
+    return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+}
+
+void removeWithJournals(const QString& file)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+/// Makes a rename in the folder survive a power cut.
+void syncFolder(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+/// What the file's first bytes say, before SQLite is let near it.
+Status checkHeader(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return Failure::file(QStringLiteral("文件不存在：%1").arg(shown(file)));
+    if (!info.isFile())
+        return Failure::file(QStringLiteral("所选的不是文件：%1").arg(shown(file)));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Failure::file(QStringLiteral("文件无法读取：%1").arg(shown(file)));
+    if (f.size() == 0)
+        return Failure::file(QStringLiteral("文件是空的：%1").arg(shown(file)));
+    if (f.read(kSqliteHeader.size()) != kSqliteHeader || f.size() < 100)
+        return Failure::file(QStringLiteral("文件不是数据库文件：%1").arg(shown(file)));
+    return {};
+}
+
+/// The checks of a file to be restored, on its open connection (inside its read transaction, so
+/// that what is checked is what gets copied).
+Status checkOpenFile(const SqliteFile& source, const QString& file)
+{
+    const QString name = shown(file);
+    const Result<QString> applicationId = source.value(QStringLiteral("PRAGMA application_id"));
+    if (!applicationId)
+        return Failure::file(QStringLiteral("文件不是有效的数据库：%1\r%2").arg(name, applicationId.error()));
+    if (applicationId->toInt() != Database::kApplicationId)
+        return Failure::file(QStringLiteral("文件不是澜石票据助手的数据库：%1").arg(name));
+    const Result<QString> version = source.value(QStringLiteral("PRAGMA user_version"));
+    if (!version)
+        return Failure::file(QStringLiteral("无法读取数据库版本：%1\r%2").arg(name, version.error()));
+    if (version->toInt() > Database::kSchemaVersion)
+        return Failure::file(QStringLiteral("备份文件由较新版本的程序创建，本程序无法使用：%1").arg(name));
+    if (version->toInt() < 1)
+        return Failure::file(QStringLiteral("文件不是澜石票据助手的数据库：%1").arg(name));
+    const Result<QString> quickCheck = source.value(QStringLiteral("PRAGMA quick_check"));
+    if (!quickCheck || *quickCheck != QLatin1String("ok"))
+        return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2")
+                                 .arg(name, quickCheck ? *quickCheck : quickCheck.error()));
+    for (const QString& table : SchemaTableNames()) {
+        const Result<QString> found = source.value(
+            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = '%1'")
+                .arg(table));
+        if (!found)
+            return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2").arg(name, found.error()));
+        if (found->toInt() != 1)
+            return Failure::file(QStringLiteral("备份文件缺少数据表 %1：%2").arg(table, name));
+    }
+    return {};
+}
+
+/// Opens the file read-only and starts the read transaction in which it is checked and copied.
+Result<std::shared_ptr<SqliteFile>> openForRestore(const QString& file)
+{
+    if (Status header = checkHeader(file); !header)
+        return header.failure();
+    Result<std::shared_ptr<SqliteFile>> source = SqliteFile::open(file, SqliteFile::Mode::ReadOnly);
+    if (!source)
+        return source.failure();
+    const SqliteFile& s = **source;
+    if (Status begun = s.exec(QStringLiteral("BEGIN")); !begun)
+        return begun.failure();
+    // The first read takes the read lock: a file that another program is writing waits or fails here.
+    if (const Result<QString> first = s.value(QStringLiteral("select count(*) from sqlite_master")); !first) {
+        return Failure::file((s.lastErrorWasBusy() ? QStringLiteral("文件正被其他程序写入：%1\r%2")
+                                                   : QStringLiteral("备份文件已损坏：%1\r%2"))
+                                 .arg(shown(file), first.error()));
+    }
+    if (Status checked = checkOpenFile(s, file); !checked)
+        return checked.failure();
+    return source;
+}
+
+} // namespace
+
+QString DefaultBackupFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("D:/澜石票据助手数据库备份");
+#else
+    return QDir::home().filePath(QStringLiteral("澜石票据助手数据库备份"));
+#endif
+}
+
+QString BackupFolder(const AppPaths& paths)
+{
+    const QString chosen = ReadSetting(paths.configFile(), Settings::BackupFolder).trimmed();
+    return chosen.isEmpty() ? DefaultBackupFolder() : QDir::cleanPath(chosen);
+}
+
+QString BackupFileName(const QDateTime& moment, const QString& note)
+{
+    QString name = QStringLiteral("Data_") + moment.toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
+    if (!note.isEmpty())
+        name += QLatin1Char('_') + note;
+    return name + QStringLiteral(".bak");
+}
+
+Status CopyDatabaseTo(const Database& db, const QString& target)
+{
+    const QFileInfo info(target);
+    if (info.exists())
+        return Failure::file(QStringLiteral("同名的备份文件已存在：%1").arg(shown(target)));
+    const QDir folder = info.absoluteDir();
+    if (!folder.exists())
+        return Failure::file(QStringLiteral("备份文件夹不存在：%1").arg(shown(folder.path())));
+
+    QTemporaryFile reserved(folder.filePath(info.fileName() + QStringLiteral(".XXXXXX.part")));
+    reserved.setAutoRemove(false);
+    if (!reserved.open())
+        return Failure::file(QStringLiteral("备份文件夹不能写入：%1").arg(shown(folder.path())));
+    const QString temporary = reserved.fileName();
+    reserved.close();
+    auto cleanUp = qScopeGuard([&] { removeWithJournals(temporary); });
+
+    Result<std::shared_ptr<SqliteFile>> source = SqliteFile::of(db, SqliteFile::Mode::ReadOnly);
+    if (!source)
+        return source.failure();
+    Result<std::shared_ptr<SqliteFile>> copy = SqliteFile::open(temporary, SqliteFile::Mode::ReadWrite);
+    if (!copy)
+        return copy.failure();
+    if (Status copied = CopyAllPages(**source, **copy); !copied)
+        return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(copied.error()));
+    // The pages carry the live file's WAL mark; a backup is one file that opens on its own.
+    const Result<QString> mode = (*copy)->value(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (!mode || mode->compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(mode.error()));
+    if (Status closed = (*copy)->close(); !closed)
+        return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(closed.error()));
+    if (!QFile::rename(temporary, target)) {
+        return Failure::file(QFileInfo::exists(target)
+                                 ? QStringLiteral("同名的备份文件已存在：%1").arg(shown(target))
+                                 : QStringLiteral("备份文件无法写入：%1").arg(shown(target)));
+    }
+    cleanUp.dismiss();
+    syncFolder(folder.absolutePath());
+    return {};
+}
+
+Result<QString> BackupDatabase(const Database& db, const QString& folder, const QDateTime& moment,
+                               const QString& note)
+{
+    const QDir dir(folder);
+    // One level only: a folder on a disk that is not there is not made somewhere else.
+    if (!dir.exists() && !QDir().mkdir(dir.absolutePath()))
+        return Failure::file(QStringLiteral("无法创建备份文件夹：%1").arg(shown(folder)));
+    const QString target = dir.filePath(BackupFileName(moment, note));
+    if (Status copied = CopyDatabaseTo(db, target); !copied)
+        return copied.failure();
+    return target;
+}
+
+Status CheckRestoreFile(const QString& file)
+{
+    Result<std::shared_ptr<SqliteFile>> source = openForRestore(file);
+    if (!source)
+        return source.failure();
+    return {};
+}
+
+Result<QString> RestoreDatabase(const Database& db, const QString& file, const QString& backupFolder,
+                                const QDateTime& moment)
+{
+    if (!db.isOpen())
+        return Failure::file(QStringLiteral("数据库没有打开。"));
+    if (QFileInfo(file).canonicalFilePath() == QFileInfo(db.fileName()).canonicalFilePath())
+        return Failure::file(QStringLiteral("所选的文件就是正在使用的数据库：%1").arg(shown(file)));
+    Result<std::shared_ptr<SqliteFile>> source = openForRestore(file);
+    if (!source)
+        return source.failure();
+
+    const Result<QString> safetyCopy = BackupDatabase(db, backupFolder, moment, QStringLiteral("还原前"));
+    if (!safetyCopy)
+        return Failure::file(
+            QStringLiteral("无法先备份当前的数据库，没有还原。\r%1").arg(safetyCopy.error()));
+
+    Result<std::shared_ptr<SqliteFile>> live = SqliteFile::of(db, SqliteFile::Mode::ReadWrite);
+    if (!live)
+        return live.failure();
+    if (Status copied = CopyAllPages(**source, **live); !copied)
+        return Failure::file(
+            QStringLiteral("复制备份文件时出错，当前的数据库没有改变。\r%1").arg(copied.error()));
+    // Ends the read transaction of the copy; nothing was written through this connection.
+    static_cast<void>((*source)->exec(QStringLiteral("COMMIT")));
+    return *safetyCopy;
+}
+
+} // namespace lanshi

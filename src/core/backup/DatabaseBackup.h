@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace lanshi {
+
+class AppPaths;
+class Database;
+
+/// The folder that backups go to when the settings name none: "D:\澜石票据助手数据库备份" on
+/// Windows, the folder "澜石票据助手数据库备份" in the user's home folder elsewhere.
+QString DefaultBackupFolder();
+/// The backup folder of this program folder: the setting "BackupFolder", or the default.
+QString BackupFolder(const AppPaths& paths);
+
+/// "Data_" + the moment as "yyyy-MM-dd-hhmmss" + ".bak"; a note goes between them after an
+/// underscore ("Data_2015-09-13-140509_还原前.bak").
+QString BackupFileName(const QDateTime& moment, const QString& note = {});
+
+/// Writes a complete, consistent copy of the open database to target, which must not exist yet.
+/// The copy goes through SQLite's backup API into a temporary file beside target and is renamed
+/// to target only when whole: a failed copy leaves nothing, and a file of that name is never
+/// replaced. The copy is a database file of its own (no journal beside it).
+Status CopyDatabaseTo(const Database& db, const QString& target);
+
+/// Backs the open database up into the folder (created when missing, one level only) under the
+/// name of the moment; the file written. Two backups in the same second: the second fails and
+/// the first stays.
+Result<QString> BackupDatabase(const Database& db, const QString& folder, const QDateTime& moment,
+                               const QString& note = {});
+
+/// Checks that the file is a receipt database this program can take back: an SQLite file with
+/// our application id, a layout version this program knows, passing SQLite's quick check and
+/// holding every table of the layout. Opens the file read-only; the failure says why, in Chinese.
+Status CheckRestoreFile(const QString& file);
+
+/// Replaces the contents of the open database by those of the backup file. The file is checked
+/// first (CheckRestoreFile) and refused with the reason before anything changes; then a safety
+/// copy of the current database is written to the backup folder, and the file is copied into the
+/// open database through SQLite's backup API, in one write transaction: the open file is never
+/// renamed over or deleted, and a copy that fails leaves it as it was. The safety copy written.
+Result<QString> RestoreDatabase(const Database& db, const QString& file, const QString& backupFolder,
+                                const QDateTime& moment);
+
+} // namespace lanshi

@@ -1,0 +1,67 @@
+#include "SchemaUpgrade.h"
+
+#include "DatabaseBackup.h"
+#include "data/Database.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
+
+#include <algorithm>
+
+namespace lanshi {
+
+std::vector<SchemaStep> SchemaSteps()
+{
+    return {};
+}
+
+Result<int> StoredSchemaVersion(const Database& db)
+{
+    Statement version(db, QStringLiteral("PRAGMA user_version"));
+    if (!version.next())
+        return Failure::database();
+    return int(version.integer(0));
+}
+
+Result<QString> UpgradeDatabase(const Database& db, const std::vector<SchemaStep>& steps, int targetVersion,
+                                const QString& backupFolder, const QDateTime& moment)
+{
+    const Result<int> stored = StoredSchemaVersion(db);
+    if (!stored)
+        return stored.failure();
+    if (*stored > targetVersion)
+        return Failure::refused(QStringLiteral("数据库由较新版本的程序创建，本程序无法使用。"));
+    if (*stored == targetVersion)
+        return QString();
+    for (int version = *stored + 1; version <= targetVersion; ++version) {
+        const bool known = std::any_of(steps.begin(), steps.end(), [version](const SchemaStep& step) {
+            return step.toVersion == version;
+        });
+        if (!known)
+            return Failure::refused(QStringLiteral("不知道如何把数据库升级到第 %1 版。").arg(version));
+    }
+
+    const Result<QString> backup = BackupDatabase(db, backupFolder, moment, QStringLiteral("升级前"));
+    if (!backup)
+        return Failure::file(QStringLiteral("升级前无法备份数据库，没有升级。\r%1").arg(backup.error()));
+
+    Transaction transaction(db);
+    if (!transaction.active())
+        return Failure::database();
+    for (int version = *stored + 1; version <= targetVersion; ++version) {
+        for (const SchemaStep& step : steps) {
+            if (step.toVersion != version)
+                continue;
+            for (const QString& sql : step.statements) {
+                if (!Statement(db, sql).exec())
+                    return Failure::database();
+            }
+        }
+    }
+    // A number of ours, not a value typed by anybody: pragmas take no bound values.
+    if (!Statement(db, QStringLiteral("PRAGMA user_version = %1").arg(targetVersion)).exec() ||
+        !transaction.commit())
+        return Failure::database();
+    return *backup;
+}
+
+} // namespace lanshi

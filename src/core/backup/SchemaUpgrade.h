@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace lanshi {
+
+class Database;
+
+/// The statements that bring the layout from the version before toVersion to toVersion.
+struct SchemaStep {
+    int toVersion = 0;
+    QStringList statements;
+};
+
+/// The program's steps from each older layout to the next; none while the layout has had only
+/// its first version.
+std::vector<SchemaStep> SchemaSteps();
+
+/// The layout version the open database carries (its user_version).
+Result<int> StoredSchemaVersion(const Database& db);
+
+/// Brings a database of an older layout to targetVersion: first a backup of it into the backup
+/// folder (note "升级前"), then every step above its version and the new version number in one
+/// transaction, so that a failure leaves it as it was. The backup written; empty when the
+/// database is at targetVersion already. A database of a newer layout is refused untouched.
+Result<QString> UpgradeDatabase(const Database& db, const std::vector<SchemaStep>& steps, int targetVersion,
+                                const QString& backupFolder, const QDateTime& moment);
+
+} // namespace lanshi

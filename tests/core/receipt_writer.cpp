@@ -1,0 +1,57 @@
+// Saves receipts through the receipt store in a loop until it is killed. The crash tests start it
+// on a program folder and kill it at random moments. Every receipt has 1 to 5 lines of 1.00 to
+// 5.00 and says in its remark how many lines it has, so that a half-written one can be told.
+#include "data/AppPaths.h"
+#include "data/Database.h"
+#include "receipts/ReceiptNumbers.h"
+#include "receipts/ReceiptStore.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    using namespace lanshi;
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const AppPaths paths(QString::fromLocal8Bit(argv[1]));
+    Database db(paths.databaseFile());
+    if (!db.open())
+        return 3;
+    const ReceiptNumbering numbering{paths.configFile(), QDate(2015, 9, 13)};
+    bool announced = false;
+    for (int i = 0;; ++i) {
+        const int lineCount = 1 + i % 5;
+        EntryLines lines;
+        double total = 0;
+        for (int n = 0; n < lineCount; ++n) {
+            const int amount = n + 1;
+            lines[size_t(n)] = {QStringLiteral("货品%1").arg(n),
+                                QStringLiteral("件"),
+                                QStringLiteral("1"),
+                                QString::number(amount),
+                                QStringLiteral("%1.00").arg(amount),
+                                QString()};
+            total += amount;
+        }
+        ReceiptEntryHeader header;
+        header.receiptNO = BuildReceiptNO(numbering.iniFile, numbering.today).valueOr(QStringLiteral("X"));
+        header.date = numbering.today;
+        header.time = QTime(14, 5, 9);
+        header.payUnit = QStringLiteral("澜石");
+        header.totalText = QString::number(total, 'f', 2);
+        header.remark = QStringLiteral("lines=%1").arg(lineCount);
+        const Result<SavedReceipt> saved = AddReceipt(db, numbering, header, lines);
+        if (!saved)
+            return 4;
+        if (!announced) {
+            // The test starts its clock once saving is under way.
+            std::fputs("saving\n", stdout);
+            std::fflush(stdout);
+            announced = true;
+        }
+    }
+}

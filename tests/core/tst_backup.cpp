@@ -1,0 +1,447 @@
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "backup/DatabaseBackup.h"
+#include "backup/SchemaUpgrade.h"
+#include "data/Database.h"
+#include "data/IniHelper.h"
+#include "data/Settings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace lanshi;
+using namespace lanshi::test;
+
+namespace {
+
+const QDateTime kMoment(QDate(2015, 9, 13), QTime(14, 5, 9));
+
+QByteArray fileBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+/// The live database as it lies on the disk: the file and its write-ahead log.
+QByteArray liveChecksum(const QString& dbFile)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(fileBytes(dbFile));
+    hash.addData(fileBytes(dbFile + QStringLiteral("-wal")));
+    return hash.result();
+}
+
+/// Runs statements on a database file through a connection of its own.
+bool execOn(const QString& file, const QStringList& statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst-exec"));
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            ok = ok && q.exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst-exec"));
+    return ok;
+}
+
+QStringList payUnits(const Database& db)
+{
+    return db.GetStringList(QStringLiteral("select Name from tb_PayUnit order by Name"));
+}
+
+} // namespace
+
+class TestBackup final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void backupFileName_data();
+    void backupFileName();
+    void backupFolder_settingOverridesDefault();
+    void backup_isWholeCopyThatOpensOnItsOwn();
+    void backup_sameSecond_secondFailsFirstStays();
+    void backup_folderCannotBeMade_leavesNothing();
+    void restore_badFile_isRefusedLiveUnchanged_data();
+    void restore_badFile_isRefusedLiveUnchanged();
+    void restore_liveFileItself_isRefused();
+    void restore_goodFile_replacesContentsAfterSafetyCopy();
+    void restore_olderBackupAfterMoreReceipts_dropsNewerRows();
+    void upgrade_olderDatabase_backsUpThenUpgradesInOneTransaction();
+    void upgrade_failingStep_leavesDatabaseAsItWas();
+    void upgrade_newerOrUnknown_isRefusedUntouched();
+    void open_newerDatabase_isRefusedByteForByteUnchanged();
+
+private:
+    QString backupDir() const { return QDir(m_scratch->path()).filePath(QStringLiteral("备份")); }
+    /// A good backup of the fixture's database, made under another name.
+    QString makeBackup(const QString& note);
+
+    std::unique_ptr<RecordingSink> m_sink;
+    std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+};
+
+void TestBackup::init()
+{
+    m_sink = std::make_unique<RecordingSink>();
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->isValid());
+    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
+    QVERIFY(m_db->open());
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_db->ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values (?)"),
+                          {QStringLiteral("备份前单位")}));
+}
+
+void TestBackup::cleanup()
+{
+    m_db.reset();
+    m_folder.reset();
+    m_scratch.reset();
+    m_sink.reset();
+}
+
+QString TestBackup::makeBackup(const QString& note)
+{
+    const Result<QString> made = BackupDatabase(*m_db, m_scratch->path(), kMoment, note);
+    return made.valueOr(QString());
+}
+
+void TestBackup::backupFileName_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("afternoon, two digits each") << kMoment << ""
+                                                << "Data_2015-09-13-140509.bak";
+    QTest::newRow("midnight is hour 00") << QDateTime(QDate(2024, 1, 2), QTime(0, 0, 0)) << ""
+                                         << "Data_2024-01-02-000000.bak";
+    QTest::newRow("last second of the year") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << ""
+                                             << "Data_2023-12-31-235959.bak";
+    QTest::newRow("note after the moment") << kMoment << "还原前"
+                                           << "Data_2015-09-13-140509_还原前.bak";
+}
+
+void TestBackup::backupFileName()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, note);
+    QFETCH(QString, name);
+    QCOMPARE(BackupFileName(moment, note), name);
+}
+
+void TestBackup::backupFolder_settingOverridesDefault()
+{
+    QCOMPARE(BackupFolder(m_folder->paths()), DefaultBackupFolder());
+    QCOMPARE(DefaultBackupFolder(), QDir::home().filePath("澜石票据助手数据库备份"));
+    QVERIFY(WriteSetting(m_folder->config(), Settings::BackupFolder, backupDir()).ok());
+    QCOMPARE(BackupFolder(m_folder->paths()), backupDir());
+}
+
+void TestBackup::backup_isWholeCopyThatOpensOnItsOwn()
+{
+    const Result<QString> made = BackupDatabase(*m_db, backupDir(), kMoment);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    QCOMPARE(*made, QDir(backupDir()).filePath("Data_2015-09-13-140509.bak"));
+    // Nothing but the backup itself: no temporary file, no journal beside it.
+    QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"Data_2015-09-13-140509.bak"});
+    // Not marked for a write-ahead log: the copy needs no other file to be read.
+    QCOMPARE(int(fileBytes(*made).at(18)), 1);
+    QVERIFY2(CheckRestoreFile(*made).ok(), qPrintable(CheckRestoreFile(*made).error()));
+
+    Database copy(*made);
+    QVERIFY(copy.open());
+    QCOMPARE(payUnits(copy), payUnits(*m_db));
+    QCOMPARE(copy.GetQuery("PRAGMA integrity_check").value(0, 0).toString(), QStringLiteral("ok"));
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestBackup::backup_sameSecond_secondFailsFirstStays()
+{
+    const Result<QString> first = BackupDatabase(*m_db, backupDir(), kMoment);
+    QVERIFY(first.ok());
+    const QByteArray firstBytes = fileBytes(*first);
+    QVERIFY(m_db->ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values ('之后')")));
+
+    const Result<QString> second = BackupDatabase(*m_db, backupDir(), kMoment);
+    QVERIFY(!second.ok());
+    QVERIFY(second.error().contains("已存在"));
+    QCOMPARE(fileBytes(*first), firstBytes);
+    QCOMPARE(QDir(backupDir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A later second makes a second file beside the first.
+    const Result<QString> later = BackupDatabase(*m_db, backupDir(), kMoment.addSecs(1));
+    QVERIFY(later.ok());
+    QCOMPARE(QDir(backupDir()).entryList(QDir::Files).size(), 2);
+}
+
+void TestBackup::backup_folderCannotBeMade_leavesNothing()
+{
+    // A file stands where the parent folder should be: the backup folder cannot be made.
+    const QString blocker = QDir(m_scratch->path()).filePath("blocker");
+    writeBytes(blocker, "not a folder");
+    const Result<QString> made = BackupDatabase(*m_db, QDir(blocker).filePath("备份"), kMoment);
+    QVERIFY(!made.ok());
+    QVERIFY(made.error().contains("无法创建备份文件夹"));
+    // One level only: a missing parent is not made.
+    const QString deep = QDir(m_scratch->path()).filePath("没有的盘/备份");
+    QVERIFY(!BackupDatabase(*m_db, deep, kMoment).ok());
+    QVERIFY(!QFileInfo::exists(QDir(m_scratch->path()).filePath("没有的盘")));
+    QCOMPARE(QDir(m_scratch->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"blocker"});
+}
+
+void TestBackup::restore_badFile_isRefusedLiveUnchanged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "missing"
+                             << "不存在";
+    QTest::newRow("folder") << "folder"
+                            << "不是文件";
+    QTest::newRow("empty") << "empty"
+                           << "空的";
+    QTest::newRow("text") << "text"
+                          << "不是数据库文件";
+    QTest::newRow("random bytes") << "random"
+                                  << "不是数据库文件";
+    QTest::newRow("header then random bytes") << "header+random"
+                                              << "损坏";
+    QTest::newRow("truncated database") << "truncated"
+                                        << "损坏";
+    QTest::newRow("bit-flipped pages") << "flipped"
+                                       << "损坏";
+    QTest::newRow("SQLite file of another program") << "foreign"
+                                                    << "不是澜石票据助手的数据库";
+    QTest::newRow("newer version") << "newer"
+                                   << "较新版本";
+    QTest::newRow("version zero") << "version0"
+                                  << "不是澜石票据助手的数据库";
+    QTest::newRow("table missing") << "tableMissing"
+                                   << "缺少数据表 tb_Remark";
+}
+
+void TestBackup::restore_badFile_isRefusedLiveUnchanged()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    const QString file = QDir(m_scratch->path()).filePath("chosen.bak");
+    QRandomGenerator random(20150913);
+    auto randomBytes = [&random](int size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(random.bounded(256));
+        return bytes;
+    };
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(file));
+    } else if (kind == "empty") {
+        writeBytes(file, {});
+    } else if (kind == "text") {
+        writeBytes(file, "收款单位,金额\n澜石,100.00\n");
+    } else if (kind == "random") {
+        writeBytes(file, randomBytes(64 * 1024));
+    } else if (kind == "header+random") {
+        writeBytes(file, QByteArray("SQLite format 3\0", 16) + randomBytes(16 * 1024));
+    } else if (kind != "missing") {
+        const QString good = makeBackup({});
+        QVERIFY(!good.isEmpty());
+        QVERIFY(QFile::rename(good, file));
+        QByteArray bytes = fileBytes(file);
+        if (kind == "truncated") {
+            writeBytes(file, bytes.left(bytes.size() / 2));
+        } else if (kind == "flipped") {
+            // Every byte of the pages after the first has one bit turned.
+            for (qsizetype i = 4096; i < bytes.size(); i += 1)
+                bytes[i] = char(bytes[i] ^ 0x10);
+            writeBytes(file, bytes);
+        } else if (kind == "foreign") {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(execOn(file, {"create table notes (id integer primary key, text)",
+                                  "insert into notes values (1, 'x')"}));
+        } else if (kind == "newer") {
+            QVERIFY(
+                execOn(file, {QStringLiteral("PRAGMA user_version = %1").arg(Database::kSchemaVersion + 1)}));
+        } else if (kind == "version0") {
+            QVERIFY(execOn(file, {"PRAGMA user_version = 0"}));
+        } else if (kind == "tableMissing") {
+            QVERIFY(execOn(file, {"drop table tb_Remark"}));
+        }
+    }
+
+    const QString live = m_folder->paths().databaseFile();
+    const QByteArray before = liveChecksum(live);
+    const QStringList unitsBefore = payUnits(*m_db);
+    const QString refusedBy = CheckRestoreFile(file).error();
+    QVERIFY2(refusedBy.contains(reason), qPrintable(refusedBy));
+
+    const Result<QString> restored = RestoreDatabase(*m_db, file, backupDir(), kMoment);
+    QVERIFY(!restored.ok());
+    QVERIFY2(restored.error().contains(reason), qPrintable(restored.error()));
+    QCOMPARE(liveChecksum(live), before);
+    // Refused before anything was written: not even the safety copy.
+    QVERIFY(!QFileInfo::exists(backupDir()));
+    QVERIFY(m_db->isOpen());
+    QCOMPARE(payUnits(*m_db), unitsBefore);
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestBackup::restore_liveFileItself_isRefused()
+{
+    const QString live = m_folder->paths().databaseFile();
+    const QByteArray before = liveChecksum(live);
+    const Result<QString> restored = RestoreDatabase(*m_db, live, backupDir(), kMoment);
+    QVERIFY(!restored.ok());
+    QVERIFY(restored.error().contains("正在使用的数据库"));
+    QCOMPARE(liveChecksum(live), before);
+}
+
+void TestBackup::restore_goodFile_replacesContentsAfterSafetyCopy()
+{
+    const QString backup = makeBackup({});
+    QVERIFY(!backup.isEmpty());
+    QVERIFY(m_db->ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values ('备份后单位')")));
+    const QStringList unitsAfterBackup = payUnits(*m_db);
+
+    const Result<QString> restored = RestoreDatabase(*m_db, backup, backupDir(), kMoment);
+    QVERIFY2(restored.ok(), qPrintable(restored.error()));
+    QCOMPARE(*restored, QDir(backupDir()).filePath("Data_2015-09-13-140509_还原前.bak"));
+
+    // The open connection reads the restored contents; the live file keeps its log mode.
+    QVERIFY(!payUnits(*m_db).contains("备份后单位"));
+    QVERIFY(payUnits(*m_db).contains("备份前单位"));
+    QCOMPARE(m_db->GetQuery("PRAGMA journal_mode").value(0, 0).toString(), QStringLiteral("wal"));
+    QCOMPARE(m_db->GetQuery("PRAGMA integrity_check").value(0, 0).toString(), QStringLiteral("ok"));
+    // The safety copy holds what was there before the restore.
+    Database safety(*restored);
+    QVERIFY(safety.open());
+    QCOMPARE(payUnits(safety), unitsAfterBackup);
+
+    // After the program ends, the next start reads the restored file.
+    m_db->close();
+    Database again(m_folder->paths().databaseFile());
+    QVERIFY(again.open());
+    QVERIFY(!payUnits(again).contains("备份后单位"));
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestBackup::restore_olderBackupAfterMoreReceipts_dropsNewerRows()
+{
+    // A backup smaller than the live file: the pages beyond it must not survive the restore.
+    const QString backup = makeBackup({});
+    QVERIFY(m_db->ExecSql(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                       "insert into tb_Remark (Name) select hex(randomblob(100)) from n")));
+    const qint64 grown = QFileInfo(m_folder->paths().databaseFile()).size() +
+                         QFileInfo(m_folder->paths().databaseFile() + "-wal").size();
+    QVERIFY(grown > QFileInfo(backup).size());
+
+    QVERIFY(RestoreDatabase(*m_db, backup, backupDir(), kMoment).ok());
+    QCOMPARE(m_db->GetQuery("select count(*) from tb_Remark where length(Name) = 200").value(0, 0).toInt(),
+             0);
+    QCOMPARE(m_db->GetQuery("PRAGMA integrity_check").value(0, 0).toString(), QStringLiteral("ok"));
+}
+
+void TestBackup::upgrade_olderDatabase_backsUpThenUpgradesInOneTransaction()
+{
+    const std::vector<SchemaStep> steps{
+        {Database::kSchemaVersion + 1,
+         {"create table tb_Void (ID INTEGER PRIMARY KEY, ReceiptNO TEXT NOT NULL, Reason TEXT NOT NULL)",
+          "insert into tb_Void (ReceiptNO, Reason) values ('NO1', '写错')"}}};
+    QCOMPARE(*StoredSchemaVersion(*m_db), Database::kSchemaVersion);
+
+    const Result<QString> upgraded =
+        UpgradeDatabase(*m_db, steps, Database::kSchemaVersion + 1, backupDir(), kMoment);
+    QVERIFY2(upgraded.ok(), qPrintable(upgraded.error()));
+    QCOMPARE(*upgraded, QDir(backupDir()).filePath("Data_2015-09-13-140509_升级前.bak"));
+    QCOMPARE(*StoredSchemaVersion(*m_db), Database::kSchemaVersion + 1);
+    QCOMPARE(m_db->GetStringList("select Reason from tb_Void"), QStringList{"写错"});
+
+    // The backup is the database as it was before.
+    Database before(*upgraded);
+    QVERIFY(before.open());
+    QCOMPARE(*StoredSchemaVersion(before), Database::kSchemaVersion);
+    QVERIFY(!before.Exists("sqlite_master", "name", "tb_Void", false));
+
+    // At its version already: nothing to do, no further backup.
+    const Result<QString> again =
+        UpgradeDatabase(*m_db, steps, Database::kSchemaVersion + 1, backupDir(), kMoment);
+    QVERIFY(again.ok());
+    QVERIFY(again->isEmpty());
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestBackup::upgrade_failingStep_leavesDatabaseAsItWas()
+{
+    const std::vector<SchemaStep> steps{
+        {Database::kSchemaVersion + 1,
+         {"create table tb_Void (ID INTEGER PRIMARY KEY)", "insert into tb_NoSuchTable values (1)"}}};
+    const Result<QString> upgraded =
+        UpgradeDatabase(*m_db, steps, Database::kSchemaVersion + 1, backupDir(), kMoment);
+    QVERIFY(!upgraded.ok());
+    QVERIFY(upgraded.failure().reported());
+    QCOMPARE(m_sink->count(MessageSink::Kind::Report), 1);
+    QCOMPARE(*StoredSchemaVersion(*m_db), Database::kSchemaVersion);
+    QVERIFY(!m_db->Exists("sqlite_master", "name", "tb_Void", false));
+}
+
+void TestBackup::upgrade_newerOrUnknown_isRefusedUntouched()
+{
+    // No step leads to the version asked for: refused before the backup.
+    const Result<QString> unknown =
+        UpgradeDatabase(*m_db, {}, Database::kSchemaVersion + 1, backupDir(), kMoment);
+    QVERIFY(!unknown.ok());
+    QVERIFY(!QFileInfo::exists(backupDir()));
+
+    QVERIFY(m_db->ExecCount(QStringLiteral("PRAGMA user_version = %1").arg(Database::kSchemaVersion + 1)) >=
+            0);
+    const QByteArray before = liveChecksum(m_folder->paths().databaseFile());
+    const Result<QString> newer =
+        UpgradeDatabase(*m_db, SchemaSteps(), Database::kSchemaVersion, backupDir(), kMoment);
+    QVERIFY(!newer.ok());
+    QVERIFY(newer.error().contains("较新版本"));
+    QCOMPARE(liveChecksum(m_folder->paths().databaseFile()), before);
+    QVERIFY(!QFileInfo::exists(backupDir()));
+}
+
+void TestBackup::open_newerDatabase_isRefusedByteForByteUnchanged()
+{
+    QVERIFY(m_db->ExecCount(QStringLiteral("PRAGMA user_version = %1").arg(Database::kSchemaVersion + 1)) >=
+            0);
+    m_db->close();
+    const QString file = m_folder->paths().databaseFile();
+    const QByteArray before = fileBytes(file);
+    Database newer(file);
+    QVERIFY(!newer.open());
+    QVERIFY(newer.openError().contains("较新版本"));
+    QCOMPARE(fileBytes(file), before);
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,145 @@
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "backup/DatabaseBackup.h"
+#include "data/Database.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <memory>
+
+using namespace lanshi;
+using namespace lanshi::test;
+
+namespace {
+
+/// Kills of the writer in all; each one lands at a random moment of its saving.
+constexpr int kKills = 200;
+constexpr int kLongestRunMs = 60;
+
+/// What a database holds after a crash: whole receipts only.
+struct BookCheck {
+    QString integrity;
+    int receipts = 0;
+    int linesWithoutHeader = 0;
+    int headersNotWhole = 0; ///< lines missing or too many, or a total that is not their sum
+    int duplicateNumbers = 0;
+};
+
+BookCheck checkBook(const Database& db)
+{
+    BookCheck c;
+    c.integrity = db.GetStringList(QStringLiteral("PRAGMA integrity_check")).join(QLatin1Char('\n'));
+    c.receipts = db.GetQuery(QStringLiteral("select count(*) from tb_ReceiptMain")).value(0, 0).toInt();
+    c.linesWithoutHeader =
+        db.GetQuery(QStringLiteral("select count(*) from tb_ReceiptDetail d where not exists "
+                                   "(select 1 from tb_ReceiptMain m where m.ReceiptNO = d.ReceiptNO)"))
+            .value(0, 0)
+            .toInt();
+    c.headersNotWhole =
+        db.GetQuery(QStringLiteral(
+                        "select count(*) from tb_ReceiptMain m where m.Remark <> 'lines=' || "
+                        "(select count(*) from tb_ReceiptDetail d where d.ReceiptNO = m.ReceiptNO) "
+                        "or abs(m.TotalMoney - (select coalesce(sum(SubTotal), 0) from tb_ReceiptDetail d "
+                        "where d.ReceiptNO = m.ReceiptNO)) > 0.001"))
+            .value(0, 0)
+            .toInt();
+    c.duplicateNumbers = db.GetQuery(QStringLiteral("select count(*) from (select 1 from tb_ReceiptMain "
+                                                    "group by ReceiptNO collate nocase having count(*) > 1)"))
+                             .value(0, 0)
+                             .toInt();
+    return c;
+}
+
+} // namespace
+
+class TestCrashSafety final : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWhileSaving_keepsEveryCommittedReceiptWhole();
+    void backupWhileAnotherProcessSaves_isConsistent();
+
+private:
+    static QString writerProgram()
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("receipt_writer"));
+    }
+    /// Starts the writer and waits until it has saved its first receipt.
+    static bool startWriter(QProcess& writer, const TestFolder& folder)
+    {
+        writer.start(writerProgram(), {folder.paths().programDir()});
+        return writer.waitForStarted() && writer.waitForReadyRead(10000);
+    }
+};
+
+void TestCrashSafety::killedWhileSaving_keepsEveryCommittedReceiptWhole()
+{
+    RecordingSink sink;
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QRandomGenerator random(20150913);
+    int before = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        QProcess writer;
+        QVERIFY2(startWriter(writer, folder),
+                 qPrintable(writer.errorString() + writer.readAllStandardError()));
+        QTest::qWait(int(random.bounded(kLongestRunMs)));
+        writer.kill(); // SIGKILL: no destructor, no rollback, no close
+        QVERIFY(writer.waitForFinished());
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        Database db(folder.paths().databaseFile());
+        QVERIFY2(db.open(), qPrintable(db.openError()));
+        const BookCheck c = checkBook(db);
+        QCOMPARE(c.integrity, QStringLiteral("ok"));
+        QCOMPARE(c.linesWithoutHeader, 0);
+        QCOMPARE(c.headersNotWhole, 0);
+        QCOMPARE(c.duplicateNumbers, 0);
+        // Every receipt committed before the kill is still there.
+        QVERIFY2(
+            c.receipts > before,
+            qPrintable(
+                QStringLiteral("kill %1: %2 receipts, %3 before").arg(kill).arg(c.receipts).arg(before)));
+        before = c.receipts;
+    }
+    QVERIFY(sink.messages.isEmpty());
+}
+
+void TestCrashSafety::backupWhileAnotherProcessSaves_isConsistent()
+{
+    RecordingSink sink;
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QTemporaryDir backups;
+    QProcess writer;
+    QVERIFY(startWriter(writer, folder));
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    QStringList made;
+    for (int i = 0; i < 5; ++i) {
+        const int countBefore = checkBook(db).receipts;
+        const Result<QString> backup =
+            BackupDatabase(db, backups.path(), QDateTime(QDate(2015, 9, 13), QTime(14, 5, i)));
+        const int countAfter = checkBook(db).receipts;
+        QVERIFY2(backup.ok(), qPrintable(backup.error()));
+        Database copy(*backup);
+        QVERIFY(copy.open());
+        const BookCheck c = checkBook(copy);
+        QCOMPARE(c.integrity, QStringLiteral("ok"));
+        QCOMPARE(c.linesWithoutHeader, 0);
+        QCOMPARE(c.headersNotWhole, 0);
+        QVERIFY(c.receipts >= countBefore && c.receipts <= countAfter);
+        made << *backup;
+    }
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    // The writer went on saving all the while.
+    QVERIFY(checkBook(db).receipts > 0);
+    QVERIFY(sink.messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCrashSafety)
+#include "tst_crashsafety.moc"

@@ -1,0 +1,342 @@
+#include "MessageBoxCloser.h"
+#include "RecordingSink.h"
+#include "TestFolder.h"
+#include "common/AppContext.h"
+#include "common/FileChooser.h"
+#include "data/Database.h"
+#include "data/Settings.h"
+#include "shell/NavigationBar.h"
+#include "shell/NavigationFrame.h"
+#include "shell/TfrmMain.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <memory>
+
+using namespace lanshi;
+using lanshi::test::MessageBoxCloser;
+using lanshi::test::RealBoxes;
+using lanshi::test::RecordingSink;
+using lanshi::test::TestFolder;
+
+namespace {
+
+const QDateTime kNow(QDate(2015, 9, 13), QTime(14, 5, 9));
+const QString kBackupName = QStringLiteral("Data_2015-09-13-140509.bak");
+constexpr int kDatabaseGroup = 3;
+
+/// Answers the restore's file question with the file it is given, and notes how it was asked.
+class AnsweringChooser final : public FileChooser {
+public:
+    AnsweringChooser() { setFileChooser(this); }
+    ~AnsweringChooser() override { setFileChooser(nullptr); }
+
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString& filter,
+                         const QString& suffix) override
+    {
+        asked.append({folder, filter, suffix});
+        return answer;
+    }
+
+    QString answer;
+    QList<QStringList> asked;
+};
+
+/// Takes the place of the desktop's file manager for file addresses.
+class UrlCatcher final : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public slots:
+    void openUrl(const QUrl& url) { opened.append(url); }
+};
+
+QStringList payUnits(const Database& db)
+{
+    return db.GetStringList(QStringLiteral("select Name from tb_PayUnit order by Name"));
+}
+
+} // namespace
+
+class TestDatabaseCommands final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void backup_everyUser_data();
+    void backup_everyUser();
+    void backup_sameSecond_secondFailsFirstStays();
+    void restore_withoutAdministrator_showsOnlyTheTips_data();
+    void restore_withoutAdministrator_showsOnlyTheTips();
+    void restore_noOrCancel_changesNothing_data();
+    void restore_noOrCancel_changesNothing();
+    void restore_badFile_isRefusedWithReason();
+    void restore_goodFile_replacesDatabaseAndEndsProgram();
+    void openBackupFolder_opensOnlyAnExistingFolder();
+    void realBoxes_backupThenRestore();
+
+private:
+    void click(const QString& command);
+    void logIn(const QString& power) { m_context->session.CurrentPower = power; }
+    QString backupFolder() const { return QDir(m_scratch.path()).filePath(QStringLiteral("备份")); }
+    QString liveFile() const { return m_folder->paths().databaseFile(); }
+
+    QTemporaryDir m_scratch;
+    std::unique_ptr<RecordingSink> m_sink;
+    std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<TfrmMain> m_main;
+};
+
+void TestDatabaseCommands::init()
+{
+    m_sink = std::make_unique<RecordingSink>();
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->isValid());
+    QDir(backupFolder()).removeRecursively();
+    QVERIFY(WriteSetting(m_folder->config(), Settings::BackupFolder, backupFolder()).ok());
+    m_db = std::make_unique<Database>(liveFile());
+    QVERIFY(m_db->open());
+    QVERIFY(m_db->ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values ('备份前单位')")));
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_context->now = [] { return kNow; };
+    m_main = std::make_unique<TfrmMain>(*m_context);
+    m_main->resize(1000, 700);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+}
+
+void TestDatabaseCommands::cleanup()
+{
+    m_main.reset();
+    m_context.reset();
+    m_db.reset();
+    m_folder.reset();
+    m_sink.reset();
+    QDir(backupFolder()).removeRecursively();
+}
+
+void TestDatabaseCommands::click(const QString& command)
+{
+    NavigationBar* bar = m_main->navigationBar();
+    if (bar->openGroup() != kDatabaseGroup)
+        QTest::mouseClick(
+            m_main->findChild<QToolButton*>(QStringLiteral("sfrmbr1Item%1").arg(kDatabaseGroup)),
+            Qt::LeftButton);
+    QApplication::processEvents();
+    auto* frame = qobject_cast<NavigationFrame*>(bar->frame(kDatabaseGroup));
+    QVERIFY(frame);
+    auto* tree = frame->findChild<QTreeWidget*>("sTreeView1");
+    QVERIFY(tree);
+    const QList<QTreeWidgetItem*> found = tree->findItems(command, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    QApplication::processEvents(); // the command runs once the click has returned
+}
+
+void TestDatabaseCommands::backup_everyUser_data()
+{
+    QTest::addColumn<QString>("power");
+    QTest::newRow("administrator") << "管理员";
+    QTest::newRow("normal user") << "普通用户";
+    QTest::newRow("nobody logged in") << "";
+}
+
+void TestDatabaseCommands::backup_everyUser()
+{
+    QFETCH(QString, power);
+    logIn(power);
+    click("备份数据库");
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Done);
+    QCOMPARE(m_sink->messages.first().text, QStringLiteral("备份数据库成功！"));
+    QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{kBackupName});
+    Database copy(QDir(backupFolder()).filePath(kBackupName));
+    QVERIFY(copy.open());
+    QCOMPARE(payUnits(copy), payUnits(*m_db));
+}
+
+void TestDatabaseCommands::backup_sameSecond_secondFailsFirstStays()
+{
+    click("备份数据库");
+    const QString first = QDir(backupFolder()).filePath(kBackupName);
+    QFile f(first);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    m_sink->clear();
+    click("备份数据库");
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Error);
+    QCOMPARE(m_sink->messages.first().text.section('\r', 0, 0), QStringLiteral("备份数据库失败！"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+    QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestDatabaseCommands::restore_withoutAdministrator_showsOnlyTheTips_data()
+{
+    QTest::addColumn<QString>("power");
+    QTest::newRow("normal user") << "普通用户";
+    QTest::newRow("nobody logged in") << "";
+    QTest::newRow("administrator with a blank") << "管理员 ";
+}
+
+void TestDatabaseCommands::restore_withoutAdministrator_showsOnlyTheTips()
+{
+    QFETCH(QString, power);
+    AnsweringChooser chooser;
+    logIn(power);
+    click("还原数据库");
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Tip);
+    QCOMPARE(m_sink->messages.first().text, TfrmMain::tipsText());
+    QVERIFY(chooser.asked.isEmpty());
+}
+
+void TestDatabaseCommands::restore_noOrCancel_changesNothing_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("chooserAsked");
+    QTest::newRow("answered no") << false << false;
+    QTest::newRow("file chooser cancelled") << true << true;
+}
+
+void TestDatabaseCommands::restore_noOrCancel_changesNothing()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, chooserAsked);
+    AnsweringChooser chooser;
+    m_sink->confirmAnswer = yes;
+    logIn("管理员");
+    QSignalSpy ended(m_main.get(), &TfrmMain::programEndRequested);
+    click("还原数据库");
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Confirm);
+    QCOMPARE(m_sink->messages.first().text, TfrmMain::restoreQuestion());
+    QCOMPARE(
+        TfrmMain::restoreQuestion(),
+        QStringLiteral("此操作将删除当前使用的数据库，且不能恢复！\r\r先【是】执行操作，选【否】取消操作"));
+    QCOMPARE(!chooser.asked.isEmpty(), chooserAsked);
+    if (chooserAsked)
+        QCOMPARE(chooser.asked.first().mid(1), (QStringList{"备份文件 (*.bak)", "bak"}));
+    QVERIFY(m_db->isOpen());
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(!QFileInfo::exists(backupFolder()));
+}
+
+void TestDatabaseCommands::restore_badFile_isRefusedWithReason()
+{
+    const QString bad = QDir(m_scratch.path()).filePath("坏的.bak");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("这不是数据库");
+    f.close();
+    AnsweringChooser chooser;
+    chooser.answer = bad;
+    logIn("管理员");
+    QSignalSpy ended(m_main.get(), &TfrmMain::programEndRequested);
+    click("还原数据库");
+    QCOMPARE(m_sink->messages.size(), 2);
+    const RecordingSink::Message error = m_sink->messages.last();
+    QCOMPARE(error.kind, MessageSink::Kind::Error);
+    QCOMPARE(error.text.section('\r', 0, 0), QStringLiteral("恢复数据库失败！"));
+    QVERIFY(error.text.section('\r', 1).contains("不是数据库文件"));
+    QVERIFY(m_db->isOpen());
+    QVERIFY(payUnits(*m_db).contains("备份前单位"));
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(ended.count(), 0);
+}
+
+void TestDatabaseCommands::restore_goodFile_replacesDatabaseAndEndsProgram()
+{
+    click("备份数据库");
+    QVERIFY(m_db->ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values ('备份后单位')")));
+    m_sink->clear();
+    AnsweringChooser chooser;
+    chooser.answer = QDir(backupFolder()).filePath(kBackupName);
+    logIn("管理员");
+    QSignalSpy ended(m_main.get(), &TfrmMain::programEndRequested);
+    click("还原数据库");
+
+    QCOMPARE(chooser.asked.size(), 1);
+    QCOMPARE(chooser.asked.first().first(), backupFolder());
+    QCOMPARE(m_sink->messages.size(), 2);
+    QCOMPARE(m_sink->messages.last().kind, MessageSink::Kind::Done);
+    QCOMPARE(m_sink->messages.last().text, QStringLiteral("恢复数据库成功，请重新运行程序！"));
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(!m_db->isOpen());
+    QVERIFY(QFileInfo::exists(QDir(backupFolder()).filePath("Data_2015-09-13-140509_还原前.bak")));
+
+    // The next start reads the restored database.
+    Database next(liveFile());
+    QVERIFY(next.open());
+    QVERIFY(payUnits(next).contains("备份前单位"));
+    QVERIFY(!payUnits(next).contains("备份后单位"));
+}
+
+void TestDatabaseCommands::openBackupFolder_opensOnlyAnExistingFolder()
+{
+    UrlCatcher desktop;
+    click("打开备份目录");
+    QVERIFY(desktop.opened.isEmpty());
+    QVERIFY(m_sink->messages.isEmpty());
+    QVERIFY(!QFileInfo::exists(backupFolder())); // not made by looking
+
+    click("备份数据库");
+    m_sink->clear();
+    click("打开备份目录");
+    QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(backupFolder())});
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestDatabaseCommands::realBoxes_backupThenRestore()
+{
+    // The boxes open after the click on the tree has returned, and the window is still there
+    // when they have been closed.
+    RealBoxes real;
+    MessageBoxCloser closer;
+    closer.clickButton("是");
+    click("备份数据库");
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.first().title, QStringLiteral("完成"));
+    QCOMPARE(closer.boxes.first().text, QStringLiteral("备份数据库成功！"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    AnsweringChooser chooser;
+    chooser.answer = QDir(backupFolder()).filePath(kBackupName);
+    logIn("管理员");
+    QSignalSpy ended(m_main.get(), &TfrmMain::programEndRequested);
+    click("还原数据库");
+    QTRY_COMPARE(ended.count(), 1);
+    QCOMPARE(closer.boxes.size(), 3);
+    QCOMPARE(closer.boxes.at(1).title, QStringLiteral("确认"));
+    QCOMPARE(
+        closer.boxes.at(1).text,
+        QStringLiteral("此操作将删除当前使用的数据库，且不能恢复！\n\n先【是】执行操作，选【否】取消操作"));
+    QCOMPARE(closer.boxes.at(2).title, QStringLiteral("完成"));
+    QCOMPARE(closer.boxes.at(2).text, QStringLiteral("恢复数据库成功，请重新运行程序！"));
+    QVERIFY(!m_main->isVisible());
+}
+
+QTEST_MAIN(TestDatabaseCommands)
+#include "tst_databasecommands.moc"
