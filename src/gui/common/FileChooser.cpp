@@ -20,11 +20,27 @@ public:
             return {};
         return dialog.selectedFiles().constFirst();
     }
+
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override
+    {
+        QFileDialog dialog(parent, caption, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
 };
 
 FileChooser* g_chooser = nullptr;
 
 } // namespace
+
+QString FileChooser::openFileName(QWidget*, const QString&, const QString&, const QString&)
+{
+    return {};
+}
 
 void setFileChooser(FileChooser* chooser)
 {

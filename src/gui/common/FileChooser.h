@@ -15,6 +15,11 @@ public:
     /// suffix is added to a name typed without one; filter is a Qt filter ("Excel文件 (*.xlsx)").
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                  const QString& filter, const QString& suffix) = 0;
+    /// The existing file to read, or empty when the user cancelled. folder is where the choice
+    /// starts; filter as above. A chooser that is never asked to open a file need not answer:
+    /// by default the question is cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter);
 };
 
 /// Installs the chooser used from now on (nullptr: the dialogs). Not owned.
