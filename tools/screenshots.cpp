@@ -1,7 +1,8 @@
 // Takes the README pictures on a real X display (Xvfb): the default page, the main window with a
 // navigation group open and two tabs, the receipt entry window with a receipt typed in as a clerk
-// would (and with the product picker open), the reference data windows (a name list, the products,
-// the accounts, the receipt number settings in a tab and on their own), and the login window.
+// would (and with the product picker open), the reference data windows (a name list, the products
+// and the preview of a price list to import, the accounts, the receipt number settings in a tab and
+// on their own), and the login window.
 // Usage: lanshi-screenshots <output folder>
 #include "UiInput.h"
 #include "auth/NewDatabase.h"
@@ -9,6 +10,7 @@
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
 #include "common/AppStyle.h"
+#include "common/FileChooser.h"
 #include "common/FormWindow.h"
 #include "data/Database.h"
 #include "login/TfrmLogin.h"
@@ -19,12 +21,14 @@
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringEncoder>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -78,6 +82,44 @@ void storeSamples(const Database& db, const QString& ini)
 bool grabScreen(const QString& file)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+}
+
+/// Chooses the price list written for the import picture.
+class ChosenFile final : public lanshi::FileChooser {
+public:
+    explicit ChosenFile(QString file) : m_file(std::move(file)) { lanshi::setFileChooser(this); }
+    ~ChosenFile() override { lanshi::setFileChooser(nullptr); }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return m_file;
+    }
+
+private:
+    QString m_file;
+};
+
+/// A price list as a spreadsheet saves it as CSV on a Chinese system (GBK), with a few faults.
+QString writePriceList(const QDir& folder)
+{
+    const QString file = folder.filePath(QStringLiteral("新价目表.csv"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(QStringEncoder("GBK")(QStringLiteral("助记码,产品名称,单位,单价,备注\r\n"
+                                                       "MB60,木纹砖 600×1200,件,168,新品\r\n"
+                                                       "CZ80,抛光砖 800×800,件,82,一级品\r\n"
+                                                       "FS,防水涂料 20kg,桶,255,\r\n"
+                                                       "BL,玻璃胶,支,十八,\r\n"
+                                                       ",美缝剂,支,35,\r\n"
+                                                       "SN,水泥 42.5 级,千克,0.68,散装\r\n"
+                                                       "LT,铝扣板 300×300,片,,\r\n"
+                                                       "MB60,木纹砖 600×1200,件,170,\r\n"
+                                                       "JT,角阀,个,28.5,铜\r\n")));
+    }
+    return file;
 }
 
 } // namespace
@@ -188,6 +230,15 @@ int main(int argc, char** argv)
     products->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->click();
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("products.png"))) && ok;
+    {
+        ChosenFile chosen(writePriceList(QDir(dir.path())));
+        products->findChild<QPushButton*>(QStringLiteral("btnImport"))->click();
+        settle(800);
+        ok = grabScreen(out.filePath(QStringLiteral("products-import.png"))) && ok;
+        if (auto* preview = products->findChild<QDialog*>(QStringLiteral("dlgProductImport")))
+            preview->reject();
+        settle(300);
+    }
 
     frmMain.runCommand(QStringLiteral("登录用户"));
     settle(300);

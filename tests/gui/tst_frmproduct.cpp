@@ -1,24 +1,63 @@
+#include "MessageBoxCloser.h"
 #include "RecordingSink.h"
+#include "SheetFiles.h"
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "common/AppContext.h"
 #include "common/AppStyle.h"
+#include "common/FileChooser.h"
 #include "data/Database.h"
+#include "refdata/ProductFiles.h"
 #include "refdata/Products.h"
 #include "refdata/TfrmProduct.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStringEncoder>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace lanshi;
 using namespace lanshi::test;
+
+namespace {
+
+/// Answers the file choices with the file set, or cancels them when it is empty.
+class AnsweringChooser final : public FileChooser {
+public:
+    AnsweringChooser() { setFileChooser(this); }
+    ~AnsweringChooser() override { setFileChooser(nullptr); }
+    QString saveFileName(QWidget*, const QString& caption, const QString&, const QString&,
+                         const QString&) override
+    {
+        asked << caption;
+        return answer;
+    }
+    QString openFileName(QWidget*, const QString& caption, const QString&, const QString&,
+                         const QString&) override
+    {
+        asked << caption;
+        return answer;
+    }
+    QString answer;
+    QStringList asked;
+};
+
+} // namespace
 
 class TestFrmProduct : public QObject {
     Q_OBJECT
@@ -35,6 +74,11 @@ private slots:
     void add_keepsUnitAsTyped_andClearKeepsUnitAndRemark();
     void rowClick_change_delete();
     void refreshImages_pickUpNewNames();
+    void import_previewListsProblems_thenStoresWithTheChoice();
+    void import_thatStoresNothing_data();
+    void import_thatStoresNothing();
+    void exportCatalogue_data();
+    void exportCatalogue();
 
 private:
     template <typename T> T* find(const char* name) const
@@ -49,6 +93,9 @@ private:
     void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
     void fill(const QString& name, const QString& price, const QString& code = {});
     std::vector<ProductRow> products() const { return ReadProducts(*m_db).value(); }
+    /// The import preview once it is shown; nullptr when none comes.
+    QDialog* preview() const;
+    QStringList previewColumn(int column) const;
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<Database> m_db;
@@ -267,6 +314,154 @@ void TestFrmProduct::refreshImages_pickUpNewNames()
     QVERIFY(m_db->ExecSql("insert into tb_Remark (Name) values ('月结')"));
     QTest::mouseClick(find<QToolButton>("imgRefreshRemark"), Qt::LeftButton);
     QCOMPARE(find<QComboBox>("cbRemark")->findText("月结"), 3);
+}
+
+QDialog* TestFrmProduct::preview() const
+{
+    QDialog* dialog = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        dialog = m_window->findChild<QDialog*>(QStringLiteral("dlgProductImport"));
+        return dialog && dialog->isVisible();
+    });
+    return shown ? dialog : nullptr;
+}
+
+QStringList TestFrmProduct::previewColumn(int column) const
+{
+    const auto* table = preview()->findChild<QTableView*>(QStringLiteral("tvImportPreview"));
+    QStringList texts;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        texts << table->model()->index(row, column).data().toString();
+    return texts;
+}
+
+void TestFrmProduct::import_previewListsProblems_thenStoresWithTheChoice()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("价目表.csv"));
+    // As a spreadsheet saves a price list on a Chinese system.
+    QVERIFY(WriteTestFile(file, QStringEncoder("GBK")(QStringLiteral("产品名称,单价,单位\r\n"
+                                                                     "铜门锁,120,把\r\n"
+                                                                     "安装服务,99,小时\r\n"
+                                                                     "坏价格,一百,个\r\n"
+                                                                     ",3,个\r\n"))));
+    AnsweringChooser chooser;
+    chooser.answer = file;
+    RealBoxes boxes;
+    MessageBoxCloser closer;
+    click("btnImport");
+    QDialog* dialog = preview();
+    QVERIFY(dialog);
+    QCOMPARE(chooser.asked, QStringList{QStringLiteral("导入产品")});
+    QCOMPARE(dialog->findChild<QLabel*>("lblImportSummary")->text(),
+             QStringLiteral("共 4 行产品：新产品 1 个，已有同名产品 1 个，有问题不导入 2 行。"));
+    QVERIFY(
+        dialog->findChild<QLabel*>("lblImportFile")->text().endsWith(QStringLiteral("（CSV文件（GBK））")));
+    QCOMPARE(previewColumn(0), (QStringList{"2", "3", "4", "5"}));
+    QCOMPARE(previewColumn(6), (QStringList{"新增", "跳过（已有同名产品）", "不导入：单价不是数字：一百",
+                                            "不导入：缺少产品名称"}));
+    QTest::mouseClick(dialog->findChild<QRadioButton*>("rbUpdateExisting"), Qt::LeftButton);
+    QCOMPARE(previewColumn(6)[1], QStringLiteral("更新已有产品"));
+    QTest::mouseClick(dialog->findChild<QCheckBox*>("chkProblemsOnly"), Qt::LeftButton);
+    QCOMPARE(previewColumn(0), (QStringList{"4", "5"}));
+    QCOMPARE(products().size(), size_t(5)); // the preview stores nothing
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btnImportOk"), Qt::LeftButton);
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes[0].text, QStringLiteral("导入完成：新增1个产品，更新1个，有问题未导入2行。"));
+    QCOMPARE(m_window->hint(), QStringLiteral("提示: 导入成功！"));
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 6 ）"));
+    QCOMPARE(list()->model()->index(0, 3).data().toString(), QStringLiteral("铜门锁"));
+    const std::vector<ProductRow> all = products();
+    const auto service = std::find_if(all.begin(), all.end(), [](const ProductRow& p) {
+        return p.fields.name == QStringLiteral("安装服务");
+    });
+    QCOMPARE(service->fields.price, 99.0);
+}
+
+void TestFrmProduct::import_thatStoresNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("no file chosen") << QByteArray() << false << "";
+    QTest::newRow("preview cancelled") << QByteArray("产品名称,单价\n新灯,5\n") << true << "";
+    QTest::newRow("not a spreadsheet")
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << true
+        << "无法导入产品，产品列表没有任何改动。\n文件不是Excel工作簿（xlsx）或CSV文件。";
+}
+
+void TestFrmProduct::import_thatStoresNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, chosen);
+    QFETCH(QString, box);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("导入.xlsx"));
+    QVERIFY(bytes.isEmpty() || WriteTestFile(file, bytes));
+    AnsweringChooser chooser;
+    chooser.answer = chosen ? file : QString();
+    RealBoxes boxes;
+    MessageBoxCloser closer;
+    click("btnImport");
+    if (box.isEmpty() && chosen) {
+        QDialog* dialog = preview();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("btnImportCancel"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+    if (!box.isEmpty()) {
+        QTRY_COMPARE(closer.boxes.size(), 1);
+        QCOMPARE(closer.boxes[0].text, box);
+        QCOMPARE(m_window->hint(), QStringLiteral("提示: 导入失败！"));
+        QVERIFY(!m_window->findChild<QDialog*>(QStringLiteral("dlgProductImport")));
+    } else {
+        QCOMPARE(closer.boxes.size(), 0);
+    }
+    QCOMPARE(products().size(), size_t(5));
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 5 ）"));
+}
+
+void TestFrmProduct::exportCatalogue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("written") << "产品列表.xlsx"
+                             << "已把5个产品导出到文件：\n%1"
+                             << "提示: 导出成功！";
+    QTest::newRow("folder missing") << "没有的文件夹/产品列表.xlsx"
+                                    << "导出产品失败：文件夹“%2”不存在。"
+                                    << "提示: 导出失败！";
+}
+
+void TestFrmProduct::exportCatalogue()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, box);
+    QFETCH(QString, hint);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    AnsweringChooser chooser;
+    chooser.answer = file;
+    RealBoxes boxes;
+    MessageBoxCloser closer;
+    click("btnExport");
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(file))
+        .replace(QStringLiteral("%2"), QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    QCOMPARE(closer.boxes[0].text, box);
+    QCOMPARE(m_window->hint(), hint);
+    if (hint != QStringLiteral("提示: 导出成功！")) {
+        QVERIFY(!QFileInfo::exists(file));
+        return;
+    }
+    // The file reads back as the catalogue: every product already there, in the order added.
+    const Result<ProductImportPlan> back = ReadProductImport(*m_db, file);
+    QVERIFY2(back.ok(), qPrintable(back.error()));
+    QCOMPARE(back->count(ImportAction::Existing), 5);
+    QCOMPARE(back->rows.front().fields.name, QStringLiteral("抛光砖 600×600"));
+    QCOMPARE(back->rows.front().fields.price, 45.5);
 }
 
 QTEST_MAIN(TestFrmProduct)

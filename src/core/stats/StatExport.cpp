@@ -1,11 +1,9 @@
 #include "StatExport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "sheets/FileWrite.h"
+#include "sheets/XlsxBook.h"
+
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -15,9 +13,6 @@
 namespace lanshi {
 
 namespace {
-
-/// The largest number of rows a worksheet holds, header included.
-constexpr int kXlsxMaxRows = 1048576;
 
 /// Rows in the order to write them.
 std::vector<int> rowOrder(const StatTable& table, const StatExportOptions& options)
@@ -63,11 +58,6 @@ QString xmlText(const QString& text)
         }
     }
     return out;
-}
-
-QString folderOf(const QString& file)
-{
-    return QDir::toNativeSeparators(QFileInfo(file).absolutePath());
 }
 
 // ---- xlsx ----
@@ -119,110 +109,55 @@ void addXlsxChart(lxw_workbook* book, lxw_worksheet* sheet, const QByteArray& sh
 
 } // namespace
 
-Status WriteFileAtomically(const QString& file, const QByteArray& bytes)
-{
-    const QFileInfo target(file);
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir())
-        return Failure::file(QStringLiteral("文件夹“%1”不存在。").arg(folderOf(file)));
-    if (target.isDir())
-        return Failure::file(
-            QStringLiteral("“%1”是一个文件夹，不能用作文件名。").arg(QDir::toNativeSeparators(file)));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return Failure::file(QStringLiteral("无法在文件夹“%1”中写入文件，请检查写入权限（%2）。")
-                                 .arg(folderOf(file), out.errorString()));
-    }
-    if (out.write(bytes) != bytes.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return Failure::file(QStringLiteral("写入文件时出错，磁盘可能已满（%1）。").arg(reason));
-    }
-    if (!out.commit()) {
-        return Failure::file(QStringLiteral("无法保存文件“%1”，它可能正被其他程序打开（%2）。")
-                                 .arg(QDir::toNativeSeparators(file), out.errorString()));
-    }
-    return {};
-}
-
 Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExportOptions& options)
 {
-    if (table.rowCount() + 1 > kXlsxMaxRows)
+    if (table.rowCount() + 1 > XlsxBook::kMaxRows)
         return Failure::refused(QStringLiteral("统计结果的行数超过了Excel工作表能容纳的行数。"));
-    // The workbook is made in a folder of its own and then copied into place in one step.
-    QTemporaryDir work;
-    if (!work.isValid())
-        return Failure::file(QStringLiteral("无法创建临时文件夹（%1）。").arg(work.errorString()));
-    const QString made = work.filePath(QStringLiteral("export.xlsx"));
-    const QByteArray madeName = QFile::encodeName(made);
-
-    lxw_workbook* book = workbook_new(madeName.constData());
-    if (!book)
-        return Failure::file(QStringLiteral("无法生成Excel文件。"));
-    const QString title = options.title.isEmpty() ? QStringLiteral("统计结果") : options.title;
-    const QByteArray sheetName = title.left(31).toUtf8();
-    lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.constData());
-    lxw_format* header = workbook_add_format(book);
-    format_set_bold(header);
-    format_set_align(header, LXW_ALIGN_CENTER);
-    format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
-    format_set_bg_color(header, 0xDDE6F0);
-    format_set_border(header, LXW_BORDER_THIN);
-    lxw_format* centred = workbook_add_format(book);
-    format_set_align(centred, LXW_ALIGN_CENTER);
-    lxw_format* money = workbook_add_format(book);
-    format_set_num_format(money, "0.00");
-    lxw_format* count = workbook_add_format(book);
-    format_set_num_format(count, "0");
-    lxw_format* quantity = workbook_add_format(book);
-    format_set_num_format(quantity, "General");
+    Result<std::unique_ptr<XlsxBook>> made =
+        XlsxBook::create(options.title.isEmpty() ? QStringLiteral("统计结果") : options.title);
+    if (!made)
+        return made.failure();
+    XlsxBook& book = *made.value();
+    lxw_format* centred = book.centredFormat();
+    lxw_format* money = book.numberFormat("0.00");
+    lxw_format* count = book.numberFormat("0");
+    lxw_format* quantity = book.numberFormat("General");
 
     const int columns = table.columnCount();
-    for (int c = 0; c < columns; ++c) {
-        const QByteArray text = QString::fromUtf16(table.columns()[size_t(c)].header).toUtf8();
-        worksheet_write_string(sheet, 0, lxw_col_t(c), text.constData(), header);
-        // About seven pixels to a character of the default font.
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                             std::max(6.0, table.columns()[size_t(c)].width / 7.0), nullptr);
+    QStringList headers;
+    std::vector<int> widths;
+    for (const StatColumn& column : table.columns()) {
+        headers << QString::fromUtf16(column.header);
+        widths.push_back(column.width);
     }
-    worksheet_freeze_panes(sheet, 1, 0);
+    book.writeHeader(headers, widths);
     const std::vector<int> order = rowOrder(table, options);
     for (size_t position = 0; position < order.size(); ++position) {
         const int row = order[position];
-        const auto sheetRow = lxw_row_t(position + 1);
+        const int sheetRow = int(position + 1);
         for (int c = 0; c < columns; ++c) {
             switch (table.kind(c)) {
-            case StatKind::Text: {
-                const QByteArray text = table.text(row, c).toUtf8();
-                worksheet_write_string(sheet, sheetRow, lxw_col_t(c), text.constData(), nullptr);
+            case StatKind::Text:
+                book.writeText(sheetRow, c, table.text(row, c));
                 break;
-            }
             case StatKind::RowNumber:
-                worksheet_write_number(sheet, sheetRow, lxw_col_t(c), double(position + 1), centred);
+                book.writeNumber(sheetRow, c, double(position + 1), centred);
                 break;
             case StatKind::Money:
-                worksheet_write_number(sheet, sheetRow, lxw_col_t(c), table.number(row, c), money);
+                book.writeNumber(sheetRow, c, table.number(row, c), money);
                 break;
             case StatKind::Count:
-                worksheet_write_number(sheet, sheetRow, lxw_col_t(c), table.number(row, c), count);
+                book.writeNumber(sheetRow, c, table.number(row, c), count);
                 break;
             case StatKind::Quantity:
-                worksheet_write_number(sheet, sheetRow, lxw_col_t(c), table.number(row, c), quantity);
+                book.writeNumber(sheetRow, c, table.number(row, c), quantity);
                 break;
             }
         }
     }
     if (options.chart && table.rowCount() > 0)
-        addXlsxChart(book, sheet, sheetName, table, options);
-
-    const lxw_error closed = workbook_close(book);
-    if (closed != LXW_NO_ERROR)
-        return Failure::file(
-            QStringLiteral("无法生成Excel文件（%1）。").arg(QString::fromUtf8(lxw_strerror(closed))));
-    QFile result(made);
-    if (!result.open(QIODevice::ReadOnly))
-        return Failure::file(QStringLiteral("无法读取生成的Excel文件（%1）。").arg(result.errorString()));
-    return WriteFileAtomically(file, result.readAll());
+        addXlsxChart(book.workbook(), book.sheet(), book.sheetName(), table, options);
+    return book.save(file);
 }
 
 namespace {

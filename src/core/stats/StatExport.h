@@ -2,6 +2,7 @@
 
 #include "Result.h"
 #include "StatTable.h"
+#include "sheets/FileWrite.h" // WriteFileAtomically, which the writers below end with
 
 #include <QString>
 
@@ -30,10 +31,5 @@ Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExpo
 Status WriteStatDocx(const QString& file, const StatTable& table, const StatExportOptions& options);
 /// Writes the table as an HTML page in UTF-8, every text escaped.
 Status WriteStatHtml(const QString& file, const StatTable& table, const StatExportOptions& options);
-
-/// Replaces the file's content with the bytes in one step: they go to a temporary file in the
-/// same folder, which replaces the file only once it is complete. A failure leaves no partial
-/// file and says why in Chinese.
-Status WriteFileAtomically(const QString& file, const QByteArray& bytes);
 
 } // namespace lanshi

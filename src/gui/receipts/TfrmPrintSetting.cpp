@@ -6,13 +6,13 @@
 #include "common/DialogChooser.h"
 #include "common/HintLabel.h"
 
-#include <QTimer>
 #include "data/Settings.h"
 #include "money/Money.h"
 #include "printing/CalibrationPage.h"
 #include "printing/ReceiptPrinting.h"
 #include "report/ReportPrinter.h"
 #include "report/TemplateFiles.h"
+#include <QTimer>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

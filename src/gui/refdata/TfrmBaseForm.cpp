@@ -72,11 +72,11 @@ TfrmBaseForm::TfrmBaseForm(AppContext& context, const QString& caption, QWidget*
     m_btnClean = MakeButton("btnClean", QStringLiteral("清空"), "button-clear", m_grpCtrl);
     m_btnUpdate->setEnabled(false);
     m_btnDelete->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addStretch(1);
     for (QPushButton* b : {m_btnClean, m_btnDelete, m_btnUpdate, m_btnAdd})
-        buttons->addWidget(b);
-    edit->addLayout(buttons);
+        m_buttonRow->addWidget(b);
+    edit->addLayout(m_buttonRow);
     layout->addWidget(m_grpCtrl);
 
     m_gbList = new QGroupBox(this);
@@ -179,6 +179,13 @@ void TfrmBaseForm::setRowButtonsEnabled(bool enabled)
 {
     m_btnUpdate->setEnabled(enabled);
     m_btnDelete->setEnabled(enabled);
+}
+
+QPushButton* TfrmBaseForm::addLeadingButton(const char* name, const QString& text, const char* icon)
+{
+    QPushButton* button = MakeButton(name, text, icon, m_grpCtrl);
+    m_buttonRow->insertWidget(m_leadingButtons++, button);
+    return button;
 }
 
 void TfrmBaseForm::keyPressEvent(QKeyEvent* event)

@@ -5,6 +5,7 @@
 
 class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,9 @@ protected:
     /// the data layer has not reported yet (and that is no hint) is shown in a box after the event.
     void showFailureHint(const Failure& failure, const QString& fallback);
     void setRowButtonsEnabled(bool enabled);
+    /// A button of the window's own at the left end of the button row, before the ones to its
+    /// left already; icon names an icon of the resources ("button-import").
+    QPushButton* addLeadingButton(const char* name, const QString& text, const char* icon);
 
     QGroupBox* m_grpCtrl = nullptr;
     QGridLayout* m_fields = nullptr;
@@ -65,6 +69,8 @@ protected:
     QPushButton* m_btnUpdate = nullptr;
     QPushButton* m_btnDelete = nullptr;
     QPushButton* m_btnClean = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
+    int m_leadingButtons = 0;
     QGroupBox* m_gbList = nullptr;
     QTableView* m_sgList = nullptr;
     RowNumberProxy* m_proxy = nullptr;

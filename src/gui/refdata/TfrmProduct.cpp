@@ -1,24 +1,40 @@
 #include "TfrmProduct.h"
 
+#include "ProductImportDialog.h"
 #include "RefDataModels.h"
 #include "common/AppContext.h"
 #include "common/ComboHelpers.h"
+#include "common/FileChooser.h"
 #include "common/FormControls.h"
 #include "common/PickLists.h"
 #include "data/Messages.h"
 #include "refdata/NameLists.h"
 #include "text/Blanks.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace lanshi {
+
+namespace {
+
+/// Where the file choices start: the clerk's documents.
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+} // namespace
 
 TfrmProduct::TfrmProduct(AppContext& context, QWidget* parent)
     : TfrmBaseForm(context, QStringLiteral("产品管理"), parent)
@@ -61,12 +77,19 @@ TfrmProduct::TfrmProduct(AppContext& context, QWidget* parent)
     setTabOrder(m_cbUnit, m_cbRemark);
     setTabOrder(m_cbRemark, m_btnAdd);
 
+    m_btnImport = addLeadingButton("btnImport", QStringLiteral("导入产品"), "button-import");
+    m_btnExport = addLeadingButton("btnExport", QStringLiteral("导出产品"), "button-export");
+    setTabOrder(m_btnClean, m_btnImport);
+    setTabOrder(m_btnImport, m_btnExport);
+
     m_model = new ProductListModel(this);
     setListModel(m_model);
     m_gbList->setTitle(QStringLiteral("产品列表 （产品总数: 0 ）"));
 
     connect(m_imgRefreshProUnit, &QToolButton::clicked, this, &TfrmProduct::imgRefreshProUnitClick);
     connect(m_imgRefreshRemark, &QToolButton::clicked, this, &TfrmProduct::imgRefreshRemarkClick);
+    connect(m_btnExport, &QPushButton::clicked, this, &TfrmProduct::btnExportClick);
+    connect(m_btnImport, &QPushButton::clicked, this, &TfrmProduct::btnImportClick);
 }
 
 void TfrmProduct::FormShow()
@@ -231,6 +254,81 @@ void TfrmProduct::sgListClick()
     SetComboBoxItemIndex(m_cbUnit, clicked.fields.unit);
     SetComboBoxItemIndex(m_cbRemark, clicked.fields.remark);
     setRowButtonsEnabled(true);
+}
+
+void TfrmProduct::btnExportClick()
+{
+    beginAction();
+    const QString file = fileChooser().saveFileName(
+        this, QStringLiteral("导出产品"), QDir(startFolder()).filePath(QStringLiteral("产品列表.xlsx")),
+        QStringLiteral("Excel工作簿 (*.xlsx)"), QStringLiteral("xlsx"));
+    if (file.trimmed().isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Result<int> written = ExportProductsXlsx(*m_context.db, file);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        showHint(QStringLiteral("提示: 导出失败！"));
+        if (!written.failure().reported())
+            ShowError(QStringLiteral("导出产品失败：") + written.error());
+        return;
+    }
+    showHint(QStringLiteral("提示: 导出成功！"));
+    ShowDone(QStringLiteral("已把%1个产品导出到文件：\n%2")
+                 .arg(written.value())
+                 .arg(QDir::toNativeSeparators(file)));
+}
+
+void TfrmProduct::btnImportClick()
+{
+    beginAction();
+    const QString file = fileChooser().openFileName(
+        this, QStringLiteral("导入产品"), startFolder(),
+        QStringLiteral("表格文件 (*.xlsx *.csv);;Excel工作簿 (*.xlsx);;CSV文件 (*.csv);;所有文件 (*)"),
+        QString());
+    if (file.trimmed().isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<ProductImportPlan> plan = ReadProductImport(*m_context.db, file);
+    QApplication::restoreOverrideCursor();
+    if (!plan) {
+        showHint(QStringLiteral("提示: 导入失败！"));
+        if (!plan.failure().reported())
+            ShowError(QStringLiteral("无法导入产品，产品列表没有任何改动。\n") + plan.error());
+        return;
+    }
+    // The preview is modal to this window but does not block the event loop: the window's tests
+    // and the clerk answer it alike.
+    auto* preview = new ProductImportDialog(std::move(plan).value(), this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(preview, &QDialog::accepted, this,
+            [this, preview] { importAccepted(preview->plan(), preview->existing()); });
+    preview->open();
+}
+
+void TfrmProduct::importAccepted(const ProductImportPlan& plan, ExistingProducts existing)
+{
+    beginAction();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Result<ProductImportOutcome> stored = ImportProducts(*m_context.db, plan, existing);
+    QApplication::restoreOverrideCursor();
+    if (!stored) {
+        showHint(QStringLiteral("提示: 导入失败！"));
+        if (!stored.failure().reported())
+            ShowError(QStringLiteral("导入产品失败，产品列表没有任何改动。\n") + stored.error());
+        return;
+    }
+    FillProductGrid();
+    const ProductImportOutcome& done = stored.value();
+    showHint(QStringLiteral("提示: 导入成功！"));
+    QString text = QStringLiteral("导入完成：新增%1个产品").arg(done.added);
+    if (done.updated > 0)
+        text += QStringLiteral("，更新%1个").arg(done.updated);
+    if (done.skipped > 0)
+        text += QStringLiteral("，跳过已有同名产品%1个").arg(done.skipped);
+    if (const int refused = plan.count(ImportAction::Refused); refused > 0)
+        text += QStringLiteral("，有问题未导入%1行").arg(refused);
+    ShowDone(text + QStringLiteral("。"));
 }
 
 } // namespace lanshi

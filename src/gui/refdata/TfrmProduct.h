@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TfrmBaseForm.h"
+#include "refdata/ProductFiles.h"
 #include "refdata/Products.h"
 
 #include <optional>
@@ -31,6 +32,11 @@ public slots:
     void sgListClick() override;
     void imgRefreshProUnitClick();
     void imgRefreshRemarkClick();
+    /// "导出产品": the whole catalogue into an xlsx file chosen by the clerk.
+    void btnExportClick();
+    /// "导入产品": reads a chosen xlsx or CSV file and shows its preview; the accepted preview
+    /// is stored in one transaction. A file that cannot be read changes nothing and says why.
+    void btnImportClick();
 
 protected:
     void FormShow() override;
@@ -43,6 +49,8 @@ private:
     /// price is no number.
     bool CheckInput();
     void ClearInput();
+    /// Stores the plan of the accepted preview and tells the outcome.
+    void importAccepted(const ProductImportPlan& plan, ExistingProducts existing);
 
     QLabel* m_lblPrice = nullptr;
     QLineEdit* m_edtPrice = nullptr;
@@ -54,6 +62,8 @@ private:
     QLabel* m_lbl1 = nullptr;
     QComboBox* m_cbRemark = nullptr;
     QToolButton* m_imgRefreshRemark = nullptr;
+    QPushButton* m_btnExport = nullptr;
+    QPushButton* m_btnImport = nullptr;
     ProductListModel* m_model = nullptr;
 
     /// The ID of the row last clicked; none until the first click, never cleared afterwards.
