@@ -126,11 +126,15 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
         return Failure::database();
     while (select.next()) {
         if (perReceipt) {
+            // Number and date differ on every row; the others repeat a few texts over many rows,
+            // which are shared rather than decoded again for each receipt.
             StatValue* cells = table.newRow();
-            for (int c = 0; c < 6; ++c)
-                cells[c].text = select.text(c);
+            cells[0].text = select.text(0);
+            cells[1].text = select.text(1);
+            for (int c = 2; c < 6; ++c)
+                cells[c].text = select.sharedText(c);
             cells[6].number = double(MoneyCents(select.number(6)));
-            cells[7].text = select.text(7);
+            cells[7].text = select.sharedText(7);
         } else {
             table.addRow(
                 {{select.text(0)}, {{}, double(select.integer(1))}, {{}, double(select.integer(2))}});
@@ -150,7 +154,7 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
         return Failure::database();
     while (select.next()) {
         table.addRow({{select.text(0)},
-                      {select.text(1)},
+                      {select.sharedText(1)},
                       {{}, select.number(3)},
                       {{}, double(MoneyCents(select.number(2)))},
                       {{}, double(MoneyCents(select.number(4)))}});
