@@ -105,7 +105,13 @@ StatStatement SaleStatStatement(const StatConditions& conditions)
     return {
         QStringLiteral("select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
                        "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO") +
-            where(condition, " where ") + QStringLiteral(" group by d.Product, d.ProUnit, d.Price"),
+            where(condition, " where ") +
+            // "+" keeps the index on (Product, ProUnit, Price) out of the grouping: walking a million
+            // lines in that index's order reads the table at random, and with a date condition it
+            // would pass over the receipt date index. Reading the lines in place and sorting the
+            // groups is the cheaper plan in both cases; the groups and their order stay the same.
+            QStringLiteral(
+                " group by +d.Product, d.ProUnit, d.Price order by +d.Product, d.ProUnit, d.Price"),
         condition.binds};
 }
 
