@@ -9,6 +9,7 @@ packages=(
   libxlsxwriter-dev libzip-dev libsodium-dev sqlite3 libsqlite3-dev
   fonts-noto-cjk poppler-utils xvfb xauth x11-utils imagemagick
   cups-daemon cups-client cups-filters printer-driver-cups-pdf
+  libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
 missing=()

@@ -13,7 +13,8 @@ struct Failure {
         Conversion, ///< a number, date or truth value typed or stored did not parse
         Refused,    ///< the action is not allowed as asked (zero total, line without amount, …)
         Database,   ///< a statement failed; the data layer has already shown its error report
-        File        ///< a file could not be read or written
+        File,       ///< a file could not be read or written
+        Report      ///< a statement failed where no box could open; the message is its error report
     };
     Kind kind = Kind::Refused;
     QString message;
@@ -23,6 +24,8 @@ struct Failure {
     /// The data layer has reported the error already; the message is what the caller may add.
     static Failure database(QString message = {}) { return {Kind::Database, std::move(message)}; }
     static Failure file(QString message) { return {Kind::File, std::move(message)}; }
+    /// A database failure kept quiet (on a worker's thread): the error report still to be shown.
+    static Failure report(QString errorReport) { return {Kind::Report, std::move(errorReport)}; }
 
     /// True when the clerk has already been told (a database error report was shown).
     bool reported() const { return kind == Kind::Database; }

@@ -9,6 +9,7 @@
 #include "stats/StatConditions.h"
 #include "stats/StatExport.h"
 #include "stats/StatQueries.h"
+#include "stats/StatRun.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -131,6 +132,9 @@ private slots:
     void totals_manyRows_matchTheSumOfWholeCentsInSql();
     void moneyCents_followsTheMoneyText_data();
     void moneyCents_followsTheMoneyText();
+    void statRun_givesTheResultOrTheReportUnshown_data();
+    void statRun_givesTheResultOrTheReportUnshown();
+    void statRun_cancelled_stopsTheStatementUnderWay();
 
     void exports_readBackAsTheTable_data();
     void exports_readBackAsTheTable();
@@ -447,6 +451,82 @@ StatTable TestStats::sampleTable() const
     table.addRow({{"第一行\n第二行"}, {{}, 3}, {{}, 7}});
     table.addRow({{""}, {{}, 0}, {{}, 0}});
     return table;
+}
+
+void TestStats::statRun_givesTheResultOrTheReportUnshown_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("function");   // named in the report
+    QTest::addColumn<QString>("reportPart"); // empty: the run succeeds
+    QTest::addColumn<int>("rows");
+    QTest::newRow("select") << "select ReceiptNO from tb_ReceiptMain" << QString() << QString() << 2;
+    QTest::newRow("missing table") << "select x from tb_Nothing"
+                                   << "GetQuery"
+                                   << "no such table" << 0;
+    QTest::newRow("write on the reading connection") << "delete from tb_ReceiptMain returning ReceiptNO"
+                                                     << "ExecSql"
+                                                     << "readonly" << 0;
+}
+
+void TestStats::statRun_givesTheResultOrTheReportUnshown()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, function);
+    QFETCH(QString, reportPart);
+    QFETCH(int, rows);
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", "张三", {{"抛光砖", "箱", 12.5, 2}});
+    addReceipt("R2", "2015-09-02 09:00:00", "天河", "李四", {{"瓷片", "箱", 3, 1}});
+    const StatRun run(m_folder->paths().databaseFile(), [sql](const Database& db) -> Result<StatTable> {
+        StatTable table = EmptyReceiptLines();
+        Statement select(db, sql);
+        while (select.next())
+            table.addRow({{select.text(0)}, {}, {}, {}, {}, {}, {}});
+        if (select.failed())
+            return Failure::database();
+        return table;
+    });
+    const Result<StatTable> result = run.run();
+    // Nothing is ever shown from the run: its failure is the caller's to show.
+    QCOMPARE(m_sink->messages.size(), 0);
+    if (reportPart.isEmpty()) {
+        QVERIFY2(result.ok(), qPrintable(result.error()));
+        QCOMPARE(result->rowCount(), rows);
+    } else {
+        QVERIFY(!result);
+        QCOMPARE(result.failure().kind, Failure::Kind::Report);
+        QVERIFY2(result.error().startsWith(QStringLiteral("函数名：") + function + QLatin1Char('\r')),
+                 qPrintable(result.error()));
+        QVERIFY2(result.error().contains(reportPart, Qt::CaseInsensitive), qPrintable(result.error()));
+    }
+    QCOMPARE(m_db->GetStringList("select count(*) from tb_ReceiptMain").value(0), QStringLiteral("2"));
+}
+
+void TestStats::statRun_cancelled_stopsTheStatementUnderWay()
+{
+    // A statement that only ends by being interrupted (it counts for far longer than any test runs).
+    StatRun* self = nullptr;
+    StatRun run(m_folder->paths().databaseFile(), [&self](const Database& db) -> Result<StatTable> {
+        self->cancel();
+        Statement count(db, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                           "where i < 9000000000000) select count(*) from n"));
+        count.next();
+        if (count.failed())
+            return Failure::database();
+        return EmptyReceiptLines();
+    });
+    self = &run;
+    const Result<StatTable> result = run.run();
+    QVERIFY(!result);
+    QVERIFY(run.cancelled());
+    QCOMPARE(m_sink->messages.size(), 0);
+
+    // Cancelled before it starts, a run does not open the file at all.
+    StatRun early(m_folder->paths().databaseFile() + QStringLiteral(".missing"),
+                  [](const Database&) { return Result<StatTable>(EmptyReceiptLines()); });
+    early.cancel();
+    const Result<StatTable> none = early.run();
+    QVERIFY(!none);
+    QVERIFY(none.failure().kind != Failure::Kind::File);
 }
 
 void TestStats::exports_readBackAsTheTable_data()

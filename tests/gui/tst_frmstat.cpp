@@ -20,9 +20,12 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QPieSeries>
 
@@ -50,6 +53,29 @@ public:
     QStringList filters;
 };
 
+/// Holds every statistics run at its start until released, and counts the runs started.
+class RunGate final {
+public:
+    RunGate()
+    {
+        StatRun::setStartHook([this] {
+            started.fetchAndAddOrdered(1);
+            m_open.acquire();
+        });
+    }
+    ~RunGate()
+    {
+        release();
+        StatRun::setStartHook({});
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    void release() { m_open.release(1000); }
+    QAtomicInt started;
+
+private:
+    QSemaphore m_open;
+};
+
 } // namespace
 
 class TestFrmStat : public QObject {
@@ -72,6 +98,9 @@ private slots:
     void export_clerkPath_writesTheGridShownAndSaysDone();
     void export_folderThatCannotBeWritten_realBoxSaysWhy();
     void export_cancelled_writesNothing();
+    void run_keepsTheWindowUsable_andASecondStartDoesNothing();
+    void run_windowClosedMeanwhile_isSafe();
+    void run_failure_isReportedByTheWindow();
 
 private:
     template <class W> W* open()
@@ -98,7 +127,12 @@ private:
     void addReceipt(const QString& number, const QString& date, const QString& payUnit, double price,
                     double num, const QString& product = "抛光砖");
     void uncheckAll();
-    void clickStat() { QTest::mouseClick(find<QPushButton>("btnStat"), Qt::LeftButton); }
+    /// Clicks "统计" and waits until the worker's result has been shown.
+    void clickStat()
+    {
+        QTest::mouseClick(find<QPushButton>("btnStat"), Qt::LeftButton);
+        QTRY_VERIFY(!static_cast<StatWindow*>(m_window.get())->isRunning());
+    }
     void chooseStyle(int index);
     QString gridText(QTableView* grid, int row, int column) const
     {
@@ -432,6 +466,87 @@ void TestFrmStat::export_cancelled_writesNothing()
     QTest::mouseClick(find<QPushButton>("btnExportExcel"), Qt::LeftButton);
     QCOMPARE(chooser.offered.size(), 1);
     QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmStat::run_keepsTheWindowUsable_andASecondStartDoesNothing()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    addReceipt("R2", "2015-09-02 09:00:00", "天河", 0.1, 3);
+    open<TfrmStatReceipt>();
+    uncheckAll();
+    RunGate gate;
+    auto* window = static_cast<StatWindow*>(m_window.get());
+    auto* stat = find<QPushButton>("btnStat");
+    auto* progress = find<QProgressBar>("pbStat");
+    QTest::mouseClick(stat, Qt::LeftButton);
+    QTRY_COMPARE(gate.started.loadAcquire(), 1);
+    QVERIFY(window->isRunning());
+    QVERIFY(!stat->isEnabled());
+    QCOMPARE(window->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(find<QGroupBox>("gbResult")->title(), QStringLiteral("统计结果 - 正在统计…"));
+    QTRY_VERIFY(progress->isVisible());
+
+    // The window answers meanwhile; Enter in the number field starts nothing a second time.
+    auto* payUnit = find<QCheckBox>("chkPayUnit");
+    QTest::mouseClick(payUnit, Qt::LeftButton, {}, QPoint(6, payUnit->height() / 2));
+    QVERIFY(payUnit->isChecked());
+    QTest::mouseClick(stat, Qt::LeftButton);
+    find<QLineEdit>("edtReceiptNO")->setFocus();
+    QTest::keyClick(find<QLineEdit>("edtReceiptNO"), Qt::Key_Return);
+    QTest::qWait(0);
+    QCOMPARE(gate.started.loadAcquire(), 1);
+
+    gate.release();
+    QTRY_VERIFY(!window->isRunning());
+    QCOMPARE(gate.started.loadAcquire(), 1);
+    // The run took the conditions as they were at its click (no paying unit).
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 2    销售总额: 25.30"));
+    QCOMPARE(find<QTableView>("sgMain")->model()->rowCount(), 2);
+    QVERIFY(stat->isEnabled());
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmStat::run_windowClosedMeanwhile_isSafe()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    open<TfrmStatSale>();
+    uncheckAll();
+    {
+        RunGate gate;
+        QTest::mouseClick(find<QPushButton>("btnStat"), Qt::LeftButton);
+        QTRY_COMPARE(gate.started.loadAcquire(), 1);
+        m_window.reset();
+        // Released after the window has gone: the run ends without anything to show it to.
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_sink->messages.size(), 0);
+    // A new window runs as before.
+    open<TfrmStatSale>();
+    uncheckAll();
+    clickStat();
+    QCOMPARE(find<QTableView>("sg1")->model()->rowCount(), 1);
+}
+
+void TestFrmStat::run_failure_isReportedByTheWindow()
+{
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    open<TfrmStatSale>();
+    uncheckAll();
+    m_db->ExecSql("drop table tb_ReceiptDetail");
+    QVERIFY(!m_db->Exists("sqlite_master", "name", "tb_ReceiptDetail", true));
+    const QString before = find<QGroupBox>("gbResult")->title();
+    clickStat();
+    // One report, shown by the window once the worker has finished, never by the worker itself.
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages[0].kind, RecordingSink::Kind::Report);
+    QVERIFY2(m_sink->messages[0].text.contains(QStringLiteral("tb_ReceiptDetail")),
+             qPrintable(m_sink->messages[0].text));
+    QVERIFY(m_sink->messages[0].text.startsWith(QStringLiteral("函数名：GetQuery")));
+    QCOMPARE(find<QGroupBox>("gbResult")->title(), before);
+    QVERIFY(find<QPushButton>("btnStat")->isEnabled());
 }
 
 QTEST_MAIN(TestFrmStat)

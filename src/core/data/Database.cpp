@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 namespace lanshi {
 
 namespace {
@@ -54,8 +56,9 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool Database::open()
+bool Database::open(Access access)
 {
+    const bool readOnly = access == Access::ReadOnly;
     close();
     m_openError.clear();
     const QFileInfo info(m_file);
@@ -68,13 +71,13 @@ bool Database::open()
         m_openError = QStringLiteral("数据库文件无法读取：%1").arg(shown);
         return false;
     }
-    if (!QFileInfo(info.absolutePath()).isWritable()) {
+    if (!readOnly && !QFileInfo(info.absolutePath()).isWritable()) {
         // The journal files beside the database must be created there before anything is saved.
         m_openError = QStringLiteral("数据库所在的文件夹不能写入，无法打开数据库保存数据：%1")
                           .arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
-    if (!info.isWritable()) {
+    if (!readOnly && !info.isWritable()) {
         m_openError = QStringLiteral("数据库文件是只读的，无法保存数据：%1").arg(shown);
         return false;
     }
@@ -85,7 +88,7 @@ bool Database::open()
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         // mode=rw: a missing file is an error, never a new empty database.
         db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?mode=rw"));
+                           (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
         if (!db.open()) {
             m_openError = QStringLiteral("无法打开数据库文件：%1\r%2").arg(shown, db.lastError().text());
         } else {
@@ -100,6 +103,13 @@ bool Database::open()
                 m_openError = QStringLiteral("文件不是澜石票据助手的数据库：%1").arg(shown);
             } else if (q.value(0).toInt() > kSchemaVersion) {
                 m_openError = QStringLiteral("数据库由较新版本的程序创建，本程序无法使用：%1").arg(shown);
+            } else if (readOnly) {
+                // The journal mode is the writing connection's to set; this one only reads.
+                ok = q.exec(QStringLiteral("PRAGMA query_only=ON"));
+                if (!ok)
+                    m_openError = QStringLiteral("无法设置数据库：%1\r%2").arg(shown, q.lastError().text());
+                else
+                    m_directHandle = SameLibrarySqliteHandle(db);
             } else if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
                        !q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
                        !q.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
@@ -120,6 +130,17 @@ std::unique_ptr<StatementBackend> Database::prepareStatement(const QString& sql)
     if (m_directHandle && !m_qtDriverOnly)
         return MakeSqliteStatement(m_directHandle, sql);
     return MakeQtStatement(connection(), sql);
+}
+
+void Database::setCancelFlag(const std::atomic_bool* flag)
+{
+    if (!m_directHandle)
+        return;
+    // SQLite asks every thousand steps of its machine; a non-zero answer interrupts the statement.
+    sqlite3_progress_handler(
+        m_directHandle, flag ? 1000 : 0,
+        [](void* data) { return static_cast<const std::atomic_bool*>(data)->load() ? 1 : 0; },
+        const_cast<std::atomic_bool*>(flag));
 }
 
 void Database::setQtDriverOnly(bool on)

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
 #include <memory>
 
 struct sqlite3;
@@ -31,8 +32,12 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    /// How open() opens the file: for reading and saving (the program's connection), or only for
+    /// reading (a connection of a worker that runs a long select beside it).
+    enum class Access { ReadWrite, ReadOnly };
+
     /// Opens the existing file (never creates it). On failure openError() says why, in Chinese.
-    bool open();
+    bool open(Access access = Access::ReadWrite);
     void close();
     bool isOpen() const;
     QString openError() const { return m_openError; }
@@ -61,6 +66,16 @@ public:
     /// can (off, the default); for comparing both engines in tests.
     void setQtDriverOnly(bool on);
 
+    /// A quiet connection never shows a statement's failure (no box may open off the window's
+    /// thread); it keeps the error report of the last one for the caller to pass on.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    bool isQuiet() const { return m_quiet; }
+    QString lastErrorReport() const { return m_lastErrorReport; }
+    void keepErrorReport(const QString& report) const { m_lastErrorReport = report; }
+    /// Makes a running statement stop with an interruption once the flag is set (from any thread);
+    /// nullptr lets statements run to their end. Only where SQLite is read directly.
+    void setCancelFlag(const std::atomic_bool* flag);
+
     /// Transaction control; use Transaction rather than these.
     bool beginImmediate() const;
     bool commit() const;
@@ -76,6 +91,8 @@ private:
     QString m_openError;
     sqlite3* m_directHandle = nullptr;
     bool m_qtDriverOnly = false;
+    bool m_quiet = false;
+    mutable QString m_lastErrorReport;
 };
 
 } // namespace lanshi

@@ -62,4 +62,9 @@ void ShowErrorReport(const QString& function, const QString& errorClass, const Q
     send(MessageSink::Kind::Report, reportCaption(), ErrorReportText(function, errorClass, message));
 }
 
+void ShowErrorReportText(const QString& report)
+{
+    send(MessageSink::Kind::Report, reportCaption(), report);
+}
+
 } // namespace lanshi

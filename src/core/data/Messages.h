@@ -31,5 +31,7 @@ void ShowTip(const QString& text);
 /// separated by a single CR.
 QString ErrorReportText(const QString& function, const QString& errorClass, const QString& message);
 void ShowErrorReport(const QString& function, const QString& errorClass, const QString& message);
+/// Shows an error report made earlier (ErrorReportText) where no box could open.
+void ShowErrorReportText(const QString& report);
 
 } // namespace lanshi

@@ -19,7 +19,8 @@ QString reportedFunction(const QString& sql)
 } // namespace
 
 Statement::Statement(const Database& db, const QString& sql, Reporting reporting)
-    : m_backend(db.prepareStatement(sql)), m_function(reportedFunction(sql)), m_reporting(reporting)
+    : m_db(db), m_backend(db.prepareStatement(sql)), m_function(reportedFunction(sql)),
+      m_reporting(db.isQuiet() ? Reporting::Quiet : reporting)
 {
     if (!m_backend->prepared())
         fail();
@@ -31,6 +32,8 @@ void Statement::fail()
 {
     if (!m_failed && m_reporting == Reporting::Report)
         ShowErrorReport(m_function, m_backend->errorClass(), m_backend->error());
+    else if (!m_failed && m_db.isQuiet())
+        m_db.keepErrorReport(ErrorReportText(m_function, m_backend->errorClass(), m_backend->error()));
     m_failed = true;
 }
 

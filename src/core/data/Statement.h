@@ -67,6 +67,7 @@ public:
 private:
     void fail();
 
+    const Database& m_db;
     std::unique_ptr<StatementBackend> m_backend;
     QHash<QByteArray, QString> m_shared;
     QString m_function;

@@ -105,7 +105,13 @@ StatStatement SaleStatStatement(const StatConditions& conditions)
     return {
         QStringLiteral("select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
                        "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO") +
-            where(condition, " where ") + QStringLiteral(" group by d.Product, d.ProUnit, d.Price"),
+            where(condition, " where ") +
+            // "+" keeps the index on (Product, ProUnit, Price) out of the grouping: walking a million
+            // lines in that index's order reads the table at random, and with a date condition it
+            // would pass over the receipt date index. Reading the lines in place and sorting the
+            // groups is the cheaper plan in both cases; the groups and their order stay the same.
+            QStringLiteral(
+                " group by +d.Product, d.ProUnit, d.Price order by +d.Product, d.ProUnit, d.Price"),
         condition.binds};
 }
 
@@ -126,11 +132,15 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
         return Failure::database();
     while (select.next()) {
         if (perReceipt) {
+            // Number and date differ on every row; the others repeat a few texts over many rows,
+            // which are shared rather than decoded again for each receipt.
             StatValue* cells = table.newRow();
-            for (int c = 0; c < 6; ++c)
-                cells[c].text = select.text(c);
+            cells[0].text = select.text(0);
+            cells[1].text = select.text(1);
+            for (int c = 2; c < 6; ++c)
+                cells[c].text = select.sharedText(c);
             cells[6].number = double(MoneyCents(select.number(6)));
-            cells[7].text = select.text(7);
+            cells[7].text = select.sharedText(7);
         } else {
             table.addRow(
                 {{select.text(0)}, {{}, double(select.integer(1))}, {{}, double(select.integer(2))}});
@@ -150,7 +160,7 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
         return Failure::database();
     while (select.next()) {
         table.addRow({{select.text(0)},
-                      {select.text(1)},
+                      {select.sharedText(1)},
                       {{}, select.number(3)},
                       {{}, double(MoneyCents(select.number(2)))},
                       {{}, double(MoneyCents(select.number(4)))}});

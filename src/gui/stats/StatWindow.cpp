@@ -24,13 +24,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace lanshi {
 
@@ -39,6 +42,8 @@ namespace {
 constexpr int kConditionHeight = 129;
 constexpr int kRowHeight = 22;
 const QString kResultTitle = QStringLiteral("统计结果");
+/// How long a run goes before its running bar shows: quick runs do not flicker.
+constexpr int kProgressDelayMs = 400;
 
 /// A cell of the condition grid: a field with its refresh picture beside it.
 QWidget* fieldWithPicture(QWidget* field, QToolButton* picture, QWidget* parent)
@@ -156,6 +161,21 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
                                  QStyle::SP_FileLinkIcon, m_gbCondition);
     m_conditionGrid->addWidget(m_btnExportDoc, 2, 4);
     m_conditionGrid->addWidget(m_btnExportHtml, 2, 5);
+    // A run that takes more than a moment: a bar that runs until the result is there.
+    m_pbStat = new QProgressBar(m_gbCondition);
+    m_pbStat->setObjectName(QStringLiteral("pbStat"));
+    m_pbStat->setRange(0, 0);
+    m_pbStat->setTextVisible(false);
+    m_pbStat->setMaximumHeight(kRowHeight - 4);
+    m_pbStat->setToolTip(QStringLiteral("正在统计，请稍候"));
+    m_pbStat->setVisible(false);
+    m_conditionGrid->addWidget(m_pbStat, 2, 6, 1, 2);
+    m_progressDelay = new QTimer(this);
+    m_progressDelay->setSingleShot(true);
+    m_progressDelay->setInterval(kProgressDelayMs);
+    connect(m_progressDelay, &QTimer::timeout, m_pbStat, &QWidget::show);
+    m_watcher = new QFutureWatcher<StatOutcome>(this);
+    connect(m_watcher, &QFutureWatcherBase::finished, this, &StatWindow::runFinished);
     m_conditionGrid->setColumnStretch(1, 3);
     m_conditionGrid->setColumnStretch(3, 3);
     m_conditionGrid->setColumnStretch(8, 1);
@@ -216,7 +236,12 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
     connect(m_edtReceiptNO, &QLineEdit::returnPressed, this, &StatWindow::btnStatClick);
 }
 
-StatWindow::~StatWindow() = default;
+StatWindow::~StatWindow()
+{
+    // The worker keeps its run alive and finishes on its own; told to stop, it does so at once.
+    if (m_run)
+        m_run->cancel();
+}
 
 QStringList StatWindow::ShowStyleNames()
 {
@@ -355,21 +380,32 @@ StatConditions StatWindow::conditions() const
 
 void StatWindow::btnStatClick()
 {
-    if (m_running)
+    if (m_run)
         return;
-    m_running = true;
+    auto run = std::make_shared<StatRun>(m_context.db->fileName(), statQuery(conditions()));
+    m_run = run;
     m_btnStat->setEnabled(false);
-    const QString before = m_gbResult->title();
+    m_titleBeforeRun = m_gbResult->title();
     m_gbResult->setTitle(kResultTitle + QStringLiteral(" - 正在统计…"));
-    m_gbResult->repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<StatTable> result = runStatistics(conditions());
-    QApplication::restoreOverrideCursor();
+    setCursor(Qt::BusyCursor);
+    m_progressDelay->start();
+    m_watcher->setFuture(QtConcurrent::run([run] { return StatOutcome{run->run()}; }));
+}
+
+void StatWindow::runFinished()
+{
+    StatOutcome outcome = m_watcher->future().takeResult();
+    m_run.reset();
+    m_progressDelay->stop();
+    m_pbStat->hide();
+    unsetCursor();
     m_btnStat->setEnabled(true);
-    m_running = false;
+    Result<StatTable>& result = outcome.result;
     if (!result) {
-        m_gbResult->setTitle(before);
-        if (!result.failure().reported())
+        m_gbResult->setTitle(m_titleBeforeRun);
+        if (result.failure().kind == Failure::Kind::Report)
+            ShowErrorReportText(result.error());
+        else if (!result.failure().reported())
             ShowError(result.error());
         return;
     }

@@ -4,9 +4,13 @@
 #include "common/FormWindow.h"
 #include "stats/StatConditions.h"
 #include "stats/StatExport.h"
+#include "stats/StatRun.h"
 #include "stats/StatTable.h"
 
+#include <QFutureWatcher>
+
 #include <array>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -15,13 +19,20 @@ class QDateEdit;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace lanshi {
+
+/// What a worker gives back for a run (a future's value must be default-constructible).
+struct StatOutcome {
+    Result<StatTable> result = Failure::refused(QString());
+};
 
 class StatChartView;
 class StatTableModel;
@@ -30,7 +41,8 @@ class StatTableProxy;
 /// What the receipt and the sales statistics have in common: the condition box "统计条件" with
 /// its six remembered conditions, the show style, "统计", the result grid and the chart "dbcht1"
 /// in one place, the result caption and the three exports. A window adds its query and, where it
-/// has them, controls of its own.
+/// has them, controls of its own. "统计" runs the query on a worker with a connection of its own;
+/// the window stays usable meanwhile, with a busy cursor and, after a moment, a running bar.
 class StatWindow : public FormWindow {
     Q_OBJECT
 public:
@@ -44,6 +56,8 @@ public:
 
     QTableView* resultGrid() const { return m_grid; }
     const StatTable& result() const;
+    /// True from a click on "统计" until its result (or failure) has been shown.
+    bool isRunning() const { return m_run != nullptr; }
 
 public slots:
     void chkReceiptDateClick();
@@ -64,8 +78,9 @@ public slots:
 
 protected:
     void FormShow() override;
-    /// Runs the window's statistics on the conditions as they stand.
-    virtual Result<StatTable> runStatistics(const StatConditions& conditions) = 0;
+    /// The window's statistics on the conditions as they stand, with whatever else of the window
+    /// it needs taken now: the query runs later, on a worker's thread, and reads no control.
+    virtual StatQuery statQuery(const StatConditions& conditions) = 0;
     /// Called after a run has shown its result.
     virtual void resultShown() {}
 
@@ -83,6 +98,7 @@ private:
     void conditionClicked(StatCondition condition);
     void enableConditionFields();
     void showTable(StatTable table);
+    void runFinished();
     void exportResult(ExportKind kind);
     /// The chart kind of a show style; none for "数值显示" and for no selection.
     static std::optional<StatChartKind> chartKindOf(int styleIndex);
@@ -110,7 +126,11 @@ private:
     StatTableModel* m_model = nullptr;
     StatTableProxy* m_proxy = nullptr;
     StatChartView* m_chart = nullptr;
-    bool m_running = false;
+    QProgressBar* m_pbStat = nullptr;
+    QTimer* m_progressDelay = nullptr;
+    QFutureWatcher<StatOutcome>* m_watcher = nullptr;
+    std::shared_ptr<StatRun> m_run;
+    QString m_titleBeforeRun;
 };
 
 } // namespace lanshi

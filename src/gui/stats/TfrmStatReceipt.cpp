@@ -98,10 +98,10 @@ void TfrmStatReceipt::cbGroupingChange()
         RunAfterEvent(this, [message = saved.error()] { ShowError(message); });
 }
 
-Result<StatTable> TfrmStatReceipt::runStatistics(const StatConditions& conditions)
+StatQuery TfrmStatReceipt::statQuery(const StatConditions& conditions)
 {
-    return ReceiptStatistics(*m_context.db, conditions,
-                             ReceiptGrouping(std::max(0, m_cbGrouping->currentIndex())));
+    const auto grouping = ReceiptGrouping(std::max(0, m_cbGrouping->currentIndex()));
+    return [conditions, grouping](const Database& db) { return ReceiptStatistics(db, conditions, grouping); };
 }
 
 void TfrmStatReceipt::sgMainClick()

@@ -26,7 +26,7 @@ public slots:
 
 protected:
     void FormShow() override;
-    Result<StatTable> runStatistics(const StatConditions& conditions) override;
+    StatQuery statQuery(const StatConditions& conditions) override;
 
 private:
     QComboBox* m_cbGrouping = nullptr;

@@ -17,9 +17,9 @@ TfrmStatSale::TfrmStatSale(AppContext& context, QWidget* parent)
     box->addWidget(resultStack());
 }
 
-Result<StatTable> TfrmStatSale::runStatistics(const StatConditions& conditions)
+StatQuery TfrmStatSale::statQuery(const StatConditions& conditions)
 {
-    return SaleStatistics(*m_context.db, conditions);
+    return [conditions](const Database& db) { return SaleStatistics(db, conditions); };
 }
 
 } // namespace lanshi

@@ -12,7 +12,7 @@ public:
     explicit TfrmStatSale(AppContext& context, QWidget* parent = nullptr);
 
 protected:
-    Result<StatTable> runStatistics(const StatConditions& conditions) override;
+    StatQuery statQuery(const StatConditions& conditions) override;
 };
 
 } // namespace lanshi
