@@ -1,6 +1,11 @@
 #include "FormWindow.h"
 
+#include "AfterEvent.h"
 #include "AppContext.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QPointer>
 
 namespace lanshi {
 
@@ -14,6 +19,19 @@ void FormWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_formShow([this] { FormShow(); });
+}
+
+bool FormWindow::pressOnEnter(QKeyEvent* event, QAbstractButton* button)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    const QPointer<QAbstractButton> pressed(button);
+    RunAfterEvent(this, [pressed] {
+        if (pressed && pressed->isEnabled())
+            pressed->click();
+    });
+    event->accept();
+    return true;
 }
 
 } // namespace lanshi

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+class QAbstractButton;
+class QKeyEvent;
+
 namespace lanshi {
 
 struct AppContext;
@@ -21,6 +24,9 @@ public:
 protected:
     virtual void FormShow() {}
     void showEvent(QShowEvent* event) override;
+    /// Enter and the keypad's Enter press the window's default button when it is enabled, after
+    /// the key event has returned (its action may show a box). True when the key was taken.
+    bool pressOnEnter(QKeyEvent* event, QAbstractButton* button);
 
     AppContext& m_context;
 

@@ -190,16 +190,8 @@ QPushButton* TfrmBaseForm::addLeadingButton(const char* name, const QString& tex
 
 void TfrmBaseForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // The default button; pressed after the key event, since its action may show a box.
-        RunAfterEvent(this, [this] {
-            if (m_btnAdd->isEnabled())
-                m_btnAdd->click();
-        });
-        event->accept();
-        return;
-    }
-    FormWindow::keyPressEvent(event);
+    if (!pressOnEnter(event, m_btnAdd))
+        FormWindow::keyPressEvent(event);
 }
 
 } // namespace lanshi

@@ -398,15 +398,8 @@ void TfrmUser::tmrAutoHideMsgTimer()
 
 void TfrmUser::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        RunAfterEvent(this, [this] {
-            if (m_btnAdd->isEnabled())
-                m_btnAdd->click();
-        });
-        event->accept();
-        return;
-    }
-    FormWindow::keyPressEvent(event);
+    if (!pressOnEnter(event, m_btnAdd))
+        FormWindow::keyPressEvent(event);
 }
 
 } // namespace lanshi
