@@ -2,7 +2,7 @@
 // navigation group open and two tabs, the receipt entry window with a receipt typed in as a clerk
 // would (and with the product picker open), the reference data windows (a name list, the products
 // and the preview of a price list to import, the accounts, the receipt number settings in a tab and
-// on their own), and the login window.
+// on their own), the backup box of the default page with its messages, and the login window.
 // Usage: lanshi-screenshots <output folder>
 #include "UiInput.h"
 #include "auth/NewDatabase.h"
@@ -12,7 +12,9 @@
 #include "common/AppStyle.h"
 #include "common/FileChooser.h"
 #include "common/FormWindow.h"
+#include "common/MessageBoxSink.h"
 #include "data/Database.h"
+#include "data/Settings.h"
 #include "login/TfrmLogin.h"
 #include "receipts/EntryColumns.h"
 #include "receipts/ReceiptStore.h"
@@ -26,6 +28,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringEncoder>
@@ -38,6 +41,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 
 using namespace lanshi;
 using namespace lanshi::test;
@@ -122,6 +126,32 @@ QString writePriceList(const QDir& folder)
     return file;
 }
 
+/// Takes the screen while the message box of the given start of text is up. Every box that the
+/// action opens is answered as a clerk would: a question with 是, any other with its button.
+bool grabBox(const QString& file, const QString& textStart, const std::function<void()>& action)
+{
+    bool ok = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answering").toBool())
+            return;
+        box->setProperty("answering", true);
+        QTimer::singleShot(400, box, [&ok, &file, &textStart, box] {
+            if (box->text().startsWith(textStart))
+                ok = grabScreen(file);
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
+        });
+    });
+    poll.start();
+    action();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +182,9 @@ int main(int argc, char** argv)
     Database db(paths.databaseFile());
     db.open();
     storeSamples(db, paths.configFile());
+    // Backups go to a folder of this run, never into the user's home folder.
+    static_cast<void>(
+        WriteSetting(paths.configFile(), Settings::BackupFolder, QDir(dir.path()).filePath(QStringLiteral("备份"))));
     AppContext context{paths, &db, Session{}, {}};
 
     // No window manager under Xvfb: "maximized" is the whole screen.
@@ -164,6 +197,28 @@ int main(int argc, char** argv)
     frmMain.tmrTimeTimer();
     settle(1000);
     bool ok = grabScreen(out.filePath(QStringLiteral("default-page.png")));
+
+    // The backup messages, with the real boxes over the default page.
+    MessageBoxSink boxes;
+    setMessageSink(&boxes);
+    ok = grabBox(out.filePath(QStringLiteral("backup-done.png")), QStringLiteral("备份数据库成功"),
+                 [&] { frmMain.runCommand(QStringLiteral("备份数据库")); }) &&
+         ok;
+    settle(300);
+    ok = grabScreen(out.filePath(QStringLiteral("default-page-backed-up.png"))) && ok;
+    {
+        const QString damaged = QDir(dir.path()).filePath(QStringLiteral("旧备份.bak"));
+        QFile bad(damaged);
+        bad.open(QIODevice::WriteOnly);
+        bad.write(QByteArray("SQLite format 3\0", 16) + QByteArray(8192, '\x5a'));
+        bad.close();
+        ChosenFile chosen(damaged);
+        ok = grabBox(out.filePath(QStringLiteral("restore-refused.png")), QStringLiteral("恢复数据库失败"),
+                     [&] { frmMain.runCommand(QStringLiteral("还原数据库")); }) &&
+             ok;
+    }
+    setMessageSink(nullptr);
+    settle(300);
 
     frmMain.navigationBar()->toggleGroup(0);
     auto* frame = qobject_cast<NavigationFrame*>(frmMain.navigationBar()->frame(0));

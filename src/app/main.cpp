@@ -1,4 +1,5 @@
 #include "PdfCommand.h"
+#include "backup/AutoBackup.h"
 #include "backup/DatabaseBackup.h"
 #include "backup/SchemaUpgrade.h"
 #include "common/AppContext.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -45,7 +47,9 @@ int main(int argc, char** argv)
     setMessageSink(&sink);
     const AppPaths paths(QCoreApplication::applicationDirPath());
 
-    // One running program per data folder.
+    // One running program per data folder. A lock file found before taking it was left by a run
+    // that never ended properly: its changes may not be in any backup yet.
+    const bool lockLeftBehind = QFileInfo::exists(paths.lockFile());
     InstanceLock lock(paths.lockFile());
     const InstanceLock::Outcome locked = lock.acquire();
     if (locked == InstanceLock::Outcome::AlreadyRunning) {
@@ -54,8 +58,12 @@ int main(int argc, char** argv)
     }
     // A settings write cut short by a crash leaves its temporary copy behind. Only the holder of
     // the lock tidies: no other program can be writing then.
-    if (locked == InstanceLock::Outcome::Acquired)
+    if (locked == InstanceLock::Outcome::Acquired) {
         RemoveStaleIniTemporaries(paths.configFile());
+        RemoveStaleBackupParts(BackupFolder(paths), QDateTime::currentDateTime());
+        if (lockLeftBehind)
+            MarkBackupPending(paths);
+    }
 
     // Without its database the program still opens, with nobody logged in, after saying why.
     Database db(paths.databaseFile());
@@ -86,9 +94,11 @@ int main(int argc, char** argv)
     frmMain.setLoginRunner([&frmLogin](LoginPurpose purpose) { return frmLogin.run(purpose); });
     frmMain.setLoginAlways(options.loginAlways);
     // After a restore every window goes, shown alone or not, and the program ends.
+    bool restored = false;
     QObject::connect(
         &frmMain, &TfrmMain::programEndRequested, &app,
-        [] {
+        [&restored] {
+            restored = true;
             QApplication::closeAllWindows();
             QCoreApplication::quit();
         },
@@ -96,5 +106,17 @@ int main(int argc, char** argv)
 
     // The main window is shown by the running message loop; its first showing asks for the login.
     QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.showMaximized(); });
-    return app.exec();
+    const int exitCode = app.exec();
+
+    // The automatic backup of the day, when something changed since the last backup. After a
+    // restore the safety copy was just made and the program ends as it is.
+    if (!restored && db.isOpen()) {
+        const Result<AutoBackupOutcome> backedUp =
+            BackUpAtEnd(db, paths, QDateTime::currentDateTime(), db.changesSinceOpen() > context.changesBackedUp);
+        if (!backedUp) {
+            ShowError(QStringLiteral("自动备份数据库失败！\r%1\r\r下次退出程序时将再次备份；也可以在默认页更改备份目录。")
+                          .arg(backedUp.error()));
+        }
+    }
+    return exitCode;
 }

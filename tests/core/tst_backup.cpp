@@ -1,5 +1,6 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
+#include "backup/AutoBackup.h"
 #include "backup/DatabaseBackup.h"
 #include "backup/SchemaUpgrade.h"
 #include "data/Database.h"
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -91,6 +93,17 @@ private slots:
     void upgrade_failingStep_leavesDatabaseAsItWas();
     void upgrade_newerOrUnknown_isRefusedUntouched();
     void open_newerDatabase_isRefusedByteForByteUnchanged();
+    void restore_fileBeingWrittenByAnotherProcess_isRefused();
+
+    void listBackups_readsOnlyTheProgramsNames();
+    void lastBackupTip_data();
+    void lastBackupTip();
+    void backUpAtEnd_data();
+    void backUpAtEnd();
+    void backUpAtEnd_failure_keepsChangesPending();
+    void backUpAtEnd_prunesOnlyOldAutomaticBackups();
+    void removeStaleBackupParts_leavesFreshOnesAndBackups();
+    void changesSinceOpen_countsRowsWritten();
 
 private:
     QString backupDir() const { return QDir(m_scratch->path()).filePath(QStringLiteral("备份")); }
@@ -244,6 +257,8 @@ void TestBackup::restore_badFile_isRefusedLiveUnchanged_data()
                                   << "不是澜石票据助手的数据库";
     QTest::newRow("table missing") << "tableMissing"
                                    << "缺少数据表 tb_Remark";
+    QTest::newRow("journal of an unfinished write beside it") << "journal"
+                                                              << "没有完整写入";
 }
 
 void TestBackup::restore_badFile_isRefusedLiveUnchanged()
@@ -292,6 +307,8 @@ void TestBackup::restore_badFile_isRefusedLiveUnchanged()
             QVERIFY(execOn(file, {"PRAGMA user_version = 0"}));
         } else if (kind == "tableMissing") {
             QVERIFY(execOn(file, {"drop table tb_Remark"}));
+        } else if (kind == "journal") {
+            writeBytes(file + QStringLiteral("-journal"), randomBytes(4096));
         }
     }
 
@@ -441,6 +458,226 @@ void TestBackup::open_newerDatabase_isRefusedByteForByteUnchanged()
     QVERIFY(!newer.open());
     QVERIFY(newer.openError().contains("较新版本"));
     QCOMPARE(fileBytes(file), before);
+}
+
+void TestBackup::restore_fileBeingWrittenByAnotherProcess_isRefused()
+{
+    // Another program folder whose database a second process keeps saving receipts into.
+    TestFolder other;
+    QVERIFY(other.isValid());
+    QProcess writer;
+    writer.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("receipt_writer")),
+                 {other.paths().programDir()});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY2(writer.waitForReadyRead(10000), writer.readAllStandardError().constData());
+
+    const QString live = m_folder->paths().databaseFile();
+    const QByteArray before = liveChecksum(live);
+    const Result<QString> restored = RestoreDatabase(*m_db, other.paths().databaseFile(), backupDir(), kMoment);
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QVERIFY(!restored.ok());
+    QVERIFY2(restored.error().contains("正被其他程序使用"), qPrintable(restored.error()));
+    QCOMPARE(liveChecksum(live), before);
+    QVERIFY(!QFileInfo::exists(backupDir()));
+}
+
+namespace {
+
+/// Writes an empty file under the name a backup of that moment gets.
+void touchBackup(const QString& folder, const QDateTime& moment, const QString& note = {})
+{
+    QVERIFY(QDir().mkpath(folder));
+    writeBytes(QDir(folder).filePath(BackupFileName(moment, note)), "x");
+}
+
+QStringList backupNames(const QString& folder)
+{
+    QStringList names;
+    for (const BackupFile& b : ListBackups(folder))
+        names << QFileInfo(b.path).fileName();
+    return names;
+}
+
+} // namespace
+
+void TestBackup::listBackups_readsOnlyTheProgramsNames()
+{
+    const QString folder = backupDir();
+    touchBackup(folder, kMoment);
+    touchBackup(folder, kMoment.addDays(1), AutomaticBackupNote());
+    touchBackup(folder, kMoment.addSecs(-60), QStringLiteral("还原前"));
+    writeBytes(QDir(folder).filePath("Data_2015-13-45-999999.bak"), "x"); // no moment
+    writeBytes(QDir(folder).filePath("Data_2015-09-13-140509.bak.a1B2c3.part"), "x");
+    writeBytes(QDir(folder).filePath("笔记.bak"), "x");
+    QCOMPARE(backupNames(folder), (QStringList{"Data_2015-09-14-140509_自动.bak", "Data_2015-09-13-140509.bak",
+                                               "Data_2015-09-13-140409_还原前.bak"}));
+    const QList<BackupFile> backups = ListBackups(folder);
+    QVERIFY(backups.at(0).automatic());
+    QVERIFY(!backups.at(1).automatic());
+    QCOMPARE(backups.at(1).moment, kMoment);
+    QVERIFY(ListBackups(QDir(folder).filePath("nowhere")).isEmpty());
+}
+
+void TestBackup::lastBackupTip_data()
+{
+    QTest::addColumn<int>("daysAgo"); // -1: no backup at all
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("warn");
+    QTest::newRow("none") << -1 << "还没有备份过数据库，请及时备份。" << true;
+    QTest::newRow("today") << 0 << "上次备份：2015-09-13 14:05（今天）" << false;
+    QTest::newRow("yesterday") << 1 << "上次备份：2015-09-12 14:05（昨天）" << false;
+    QTest::newRow("a week") << 7 << "上次备份：2015-09-06 14:05（7 天前）" << false;
+    QTest::newRow("eight days") << 8 << "上次备份：2015-09-05 14:05，已超过 7 天，请及时备份数据库！" << true;
+}
+
+void TestBackup::lastBackupTip()
+{
+    QFETCH(int, daysAgo);
+    QFETCH(QString, text);
+    QFETCH(bool, warn);
+    const QString folder = backupDir();
+    if (daysAgo >= 0) {
+        touchBackup(folder, kMoment.addDays(-daysAgo));
+        // An older automatic one does not hide the newest.
+        touchBackup(folder, kMoment.addDays(-daysAgo - 20), AutomaticBackupNote());
+    }
+    const BackupTip tip = LastBackupTip(folder, kMoment.addSecs(3600));
+    QCOMPARE(tip.text, text);
+    QCOMPARE(tip.warn, warn);
+}
+
+void TestBackup::backUpAtEnd_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<bool>("automaticToday");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("pendingAfter");
+    using O = AutoBackupOutcome;
+    QTest::newRow("nothing changed") << false << false << false << int(O::NothingChanged) << false;
+    QTest::newRow("changed this run") << true << false << false << int(O::Made) << false;
+    QTest::newRow("an earlier run's changes") << false << true << false << int(O::Made) << false;
+    QTest::newRow("changed, today's done") << true << false << true << int(O::DoneToday) << true;
+    QTest::newRow("pending, today's done") << false << true << true << int(O::DoneToday) << true;
+    QTest::newRow("nothing changed, today's done") << false << false << true << int(O::NothingChanged) << false;
+}
+
+void TestBackup::backUpAtEnd()
+{
+    QFETCH(bool, changed);
+    QFETCH(bool, pending);
+    QFETCH(bool, automaticToday);
+    QFETCH(int, outcome);
+    QFETCH(bool, pendingAfter);
+    const AppPaths& paths = m_folder->paths();
+    QVERIFY(WriteSetting(paths.configFile(), Settings::BackupFolder, backupDir()).ok());
+    QVERIFY(WriteSetting(paths.configFile(), Settings::BackupPending, pending).ok());
+    // A manual backup of today never counts as the day's automatic one.
+    touchBackup(backupDir(), kMoment.addSecs(-3600));
+    if (automaticToday)
+        touchBackup(backupDir(), kMoment.addSecs(-1800), AutomaticBackupNote());
+    const QStringList before = backupNames(backupDir());
+
+    const Result<AutoBackupOutcome> done = BackUpAtEnd(*m_db, paths, kMoment, changed);
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QCOMPARE(int(*done), outcome);
+    QCOMPARE(ReadSetting(paths.configFile(), Settings::BackupPending), pendingAfter);
+    const QString made = QDir(backupDir()).filePath(BackupFileName(kMoment, AutomaticBackupNote()));
+    QCOMPARE(QFileInfo::exists(made), outcome == int(AutoBackupOutcome::Made));
+    if (outcome == int(AutoBackupOutcome::Made)) {
+        Database copy(made);
+        QVERIFY(copy.open());
+        QCOMPARE(payUnits(copy), payUnits(*m_db));
+    } else {
+        QCOMPARE(backupNames(backupDir()), before);
+    }
+    // The next day the changes still waiting are taken.
+    if (pendingAfter) {
+        const Result<AutoBackupOutcome> tomorrow = BackUpAtEnd(*m_db, paths, kMoment.addDays(1), false);
+        QVERIFY(tomorrow.ok());
+        QCOMPARE(*tomorrow, AutoBackupOutcome::Made);
+        QVERIFY(!ReadSetting(paths.configFile(), Settings::BackupPending));
+    }
+}
+
+void TestBackup::backUpAtEnd_failure_keepsChangesPending()
+{
+    const AppPaths& paths = m_folder->paths();
+    // A folder on a disk that is not there: its parent is missing too.
+    const QString away = QDir(m_scratch->path()).filePath(QStringLiteral("U盘/备份"));
+    QVERIFY(WriteSetting(paths.configFile(), Settings::BackupFolder, away).ok());
+    const Result<AutoBackupOutcome> done = BackUpAtEnd(*m_db, paths, kMoment, true);
+    QVERIFY(!done.ok());
+    QVERIFY2(done.error().contains("无法创建备份文件夹"), qPrintable(done.error()));
+    QVERIFY(ReadSetting(paths.configFile(), Settings::BackupPending));
+    QVERIFY(!QFileInfo::exists(away));
+    // Once the disk is back, the next end of a run backs up even with no new change.
+    QVERIFY(QDir().mkpath(QFileInfo(away).path()));
+    const Result<AutoBackupOutcome> later = BackUpAtEnd(*m_db, paths, kMoment.addSecs(60), false);
+    QVERIFY(later.ok());
+    QCOMPARE(*later, AutoBackupOutcome::Made);
+}
+
+void TestBackup::backUpAtEnd_prunesOnlyOldAutomaticBackups()
+{
+    const AppPaths& paths = m_folder->paths();
+    QVERIFY(WriteSetting(paths.configFile(), Settings::BackupFolder, backupDir()).ok());
+    QVERIFY(WriteSetting(paths.configFile(), Settings::BackupKeep, 3).ok());
+    for (int day = 1; day <= 5; ++day)
+        touchBackup(backupDir(), kMoment.addDays(-day), AutomaticBackupNote());
+    touchBackup(backupDir(), kMoment.addDays(-40));
+    touchBackup(backupDir(), kMoment.addDays(-50), QStringLiteral("还原前"));
+    const Result<AutoBackupOutcome> done = BackUpAtEnd(*m_db, paths, kMoment, true);
+    QVERIFY(done.ok());
+    QCOMPARE(backupNames(backupDir()),
+             (QStringList{"Data_2015-09-13-140509_自动.bak", "Data_2015-09-12-140509_自动.bak",
+                          "Data_2015-09-11-140509_自动.bak", "Data_2015-08-04-140509.bak",
+                          "Data_2015-07-25-140509_还原前.bak"}));
+    // A keep of 0 or less never deletes every automatic backup.
+    PruneAutomaticBackups(backupDir(), 0);
+    QCOMPARE(backupNames(backupDir()).filter(AutomaticBackupNote()),
+             QStringList{"Data_2015-09-13-140509_自动.bak"});
+}
+
+void TestBackup::removeStaleBackupParts_leavesFreshOnesAndBackups()
+{
+    const QString folder = backupDir();
+    touchBackup(folder, kMoment);
+    const QDir dir(folder);
+    const QString old = dir.filePath("Data_2015-09-13-140509.bak.Ab12Cd.part");
+    const QString oldJournal = old + QStringLiteral("-journal");
+    const QString fresh = dir.filePath("Data_2015-09-13-150509.bak.Xy34Zw.part");
+    const QString foreign = dir.filePath("notes.part");
+    for (const QString& f : {old, oldJournal, fresh, foreign}) {
+        writeBytes(f, "x");
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(f == fresh ? kMoment.addSecs(-60) : kMoment.addSecs(-7200),
+                                 QFileDevice::FileModificationTime));
+    }
+    RemoveStaleBackupParts(folder, kMoment);
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(!QFileInfo::exists(oldJournal));
+    QVERIFY(QFileInfo::exists(fresh));   // another program may be writing it now
+    QVERIFY(QFileInfo::exists(foreign)); // not ours
+    QCOMPARE(backupNames(folder), QStringList{"Data_2015-09-13-140509.bak"});
+}
+
+void TestBackup::changesSinceOpen_countsRowsWritten()
+{
+    Database db(m_folder->paths().databaseFile());
+    QVERIFY(db.open());
+    QCOMPARE(db.changesSinceOpen(), 0);
+    QVERIFY(db.GetStringList(QStringLiteral("select Name from tb_PayUnit")).size() > 0);
+    QCOMPARE(db.changesSinceOpen(), 0);
+    QVERIFY(db.ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values (?)"), {QStringLiteral("甲")}));
+    QVERIFY(db.ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values (?)"), {QStringLiteral("乙")}));
+    QCOMPARE(db.changesSinceOpen(), 2);
+    // The other connection's writes are not this one's.
+    QCOMPARE(m_db->changesSinceOpen(), 1);
+    db.close();
+    QCOMPARE(db.changesSinceOpen(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

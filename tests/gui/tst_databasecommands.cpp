@@ -7,12 +7,15 @@
 #include "data/Settings.h"
 #include "shell/NavigationBar.h"
 #include "shell/NavigationFrame.h"
+#include "shell/BackupPanel.h"
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,8 +53,10 @@ public:
         asked.append({folder, filter, suffix});
         return answer;
     }
+    QString existingFolder(QWidget*, const QString&, const QString&) override { return folderAnswer; }
 
     QString answer;
+    QString folderAnswer;
     QList<QStringList> asked;
 };
 
@@ -90,6 +95,9 @@ private slots:
     void restore_goodFile_replacesDatabaseAndEndsProgram();
     void openBackupFolder_opensOnlyAnExistingFolder();
     void realBoxes_backupThenRestore();
+    void backupPanel_warnsUntilBackedUp();
+    void backupPanel_chooseFolder_data();
+    void backupPanel_chooseFolder();
 
 private:
     void click(const QString& command);
@@ -336,6 +344,68 @@ void TestDatabaseCommands::realBoxes_backupThenRestore()
     QCOMPARE(closer.boxes.at(2).title, QStringLiteral("完成"));
     QCOMPARE(closer.boxes.at(2).text, QStringLiteral("恢复数据库成功，请重新运行程序！"));
     QVERIFY(!m_main->isVisible());
+}
+
+void TestDatabaseCommands::backupPanel_warnsUntilBackedUp()
+{
+    auto* tip = m_main->findChild<QLabel*>(QStringLiteral("lblBackupTip"));
+    QVERIFY(tip && tip->isVisible());
+    QCOMPARE(tip->text(), QStringLiteral("还没有备份过数据库，请及时备份。"));
+    QVERIFY(m_main->backupPanel()->warns());
+    QCOMPARE(m_main->findChild<QLabel*>(QStringLiteral("lblBackupFolder"))->text(),
+             QDir::toNativeSeparators(backupFolder()));
+    QVERIFY(m_context->changesBackedUp < m_db->changesSinceOpen());
+
+    QTest::mouseClick(m_main->findChild<QPushButton*>(QStringLiteral("btnBackupNow")), Qt::LeftButton);
+    QTRY_COMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.first().text, QStringLiteral("备份数据库成功！"));
+    QCOMPARE(tip->text(), QStringLiteral("上次备份：2015-09-13 14:05（今天）"));
+    QVERIFY(!m_main->backupPanel()->warns());
+    // Every change so far is in the backup: the end of the run has nothing to add.
+    QCOMPARE(m_context->changesBackedUp, m_db->changesSinceOpen());
+    QVERIFY(!ReadSetting(m_folder->config(), Settings::BackupPending));
+}
+
+void TestDatabaseCommands::backupPanel_chooseFolder_data()
+{
+    QTest::addColumn<QString>("answer"); // relative to the scratch folder; "-" cancels
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a writable folder") << "U盘" << true;
+    QTest::newRow("cancelled") << "-" << false;
+    QTest::newRow("a file, not a folder") << "文件.txt" << false;
+    QTest::newRow("a folder that is not there") << "不存在" << false;
+}
+
+void TestDatabaseCommands::backupPanel_chooseFolder()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, taken);
+    const QDir scratch(m_scratch.path());
+    QVERIFY(scratch.mkpath(QStringLiteral("U盘")));
+    QFile file(scratch.filePath(QStringLiteral("文件.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    AnsweringChooser chooser;
+    chooser.folderAnswer = answer == "-" ? QString() : scratch.filePath(answer);
+
+    QTest::mouseClick(m_main->findChild<QPushButton*>(QStringLiteral("btnBackupFolder")), Qt::LeftButton);
+    QApplication::processEvents(); // the choice runs once the click has returned
+    const QString stored = ReadSetting(m_folder->config(), Settings::BackupFolder);
+    auto* shown = m_main->findChild<QLabel*>(QStringLiteral("lblBackupFolder"));
+    if (taken) {
+        QCOMPARE(stored, chooser.folderAnswer);
+        QCOMPARE(shown->text(), QDir::toNativeSeparators(chooser.folderAnswer));
+        QVERIFY(m_sink->messages.isEmpty());
+        // The next backup goes there.
+        click("备份数据库");
+        QVERIFY(QFileInfo::exists(QDir(chooser.folderAnswer).filePath(kBackupName)));
+    } else {
+        QCOMPARE(stored, backupFolder());
+        QCOMPARE(shown->text(), QDir::toNativeSeparators(backupFolder()));
+        QCOMPARE(m_sink->messages.size(), answer == "-" ? 0 : 1);
+        if (answer != "-")
+            QVERIFY(m_sink->messages.first().text.startsWith(QStringLiteral("备份目录不能写入：")));
+    }
 }
 
 QTEST_MAIN(TestDatabaseCommands)

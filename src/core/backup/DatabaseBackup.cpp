@@ -63,6 +63,14 @@ Status checkHeader(const QString& file)
         return Failure::file(QStringLiteral("文件是空的：%1").arg(shown(file)));
     if (f.read(kSqliteHeader.size()) != kSqliteHeader || f.size() < 100)
         return Failure::file(QStringLiteral("文件不是数据库文件：%1").arg(shown(file)));
+    // A backup is one closed file. A log or journal beside it means another program has it open
+    // (and may be writing it), or its writer never finished: what the file holds alone is not
+    // what that program sees.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        if (QFileInfo(file + QLatin1String(suffix)).size() > 0)
+            return Failure::file(QStringLiteral("文件正被其他程序使用，或没有完整写入：%1\r请关闭使用它的程序后再试。")
+                                     .arg(shown(file)));
+    }
     return {};
 }
 

@@ -202,6 +202,13 @@ bool Database::Exists(const QString& table, const QString& column, const QString
     return select.bind({value}) && select.next();
 }
 
+qint64 Database::changesSinceOpen() const
+{
+    if (!isOpen())
+        return 0;
+    return GetQuery(QStringLiteral("select total_changes()")).value(0, 0).toLongLong();
+}
+
 QStringList Database::GetStringList(const QString& sql, const QVariantList& binds) const
 {
     Statement select(*this, sql);

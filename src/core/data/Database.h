@@ -55,6 +55,8 @@ public:
     bool ExecDelete(const QString& sql, const QVariantList& binds = {}) const { return ExecSql(sql, binds); }
     /// True when a row holds the value in the column; with ignoreCase letters A-Z match in either case.
     bool Exists(const QString& table, const QString& column, const QString& value, bool ignoreCase) const;
+    /// Rows inserted, changed or deleted through this connection since it was opened; 0 when closed.
+    qint64 changesSinceOpen() const;
     /// The first column of every row, as text.
     QStringList GetStringList(const QString& sql, const QVariantList& binds = {}) const;
 

@@ -57,6 +57,10 @@ inline constexpr TextSetting PrintCopyNames{"Print", "CopyNames", ""};
 inline constexpr IntSetting PrintCapitalsForm{"Print", "CapitalsForm", 0};
 /// The folder that backups are written to; empty means the program's default backup folder.
 inline constexpr TextSetting BackupFolder{"Main", "BackupFolder", ""};
+/// How many automatic backups (made when the program ends) are kept; older ones are deleted.
+inline constexpr IntSetting BackupKeep{"Main", "BackupKeep", 30};
+/// The database holds changes that no backup took yet ("1"); the next end of a run backs up.
+inline constexpr BoolSetting BackupPending{"Main", "BackupPending", false};
 } // namespace Settings
 
 /// How far a printer puts its print from where it belongs, in millimetres: what is added to every

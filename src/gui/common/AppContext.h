@@ -30,6 +30,9 @@ struct AppContext {
     /// Shows a window as a window of its own, or brings its tab to the front when it already sits
     /// in its page. Unset without a main window.
     std::function<void(FormId)> showFormAlone = nullptr;
+    /// The database's count of changed rows when a backup last took them (the automatic backup
+    /// at the end of the run is skipped when nothing changed since).
+    qint64 changesBackedUp = 0;
 };
 
 } // namespace lanshi

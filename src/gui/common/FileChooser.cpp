@@ -32,6 +32,11 @@ public:
             return {};
         return dialog.selectedFiles().constFirst();
     }
+
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, folder);
+    }
 };
 
 FileChooser* g_chooser = nullptr;

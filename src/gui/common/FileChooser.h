@@ -29,6 +29,15 @@ public:
         Q_UNUSED(suffix);
         return {};
     }
+    /// An existing folder, or empty when the user cancelled; folder is where the dialog starts. A
+    /// chooser that is never asked for a folder cancels.
+    virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& folder)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        Q_UNUSED(folder);
+        return {};
+    }
 };
 
 /// Installs the chooser used from now on (nullptr: the dialogs). Not owned.

@@ -1,11 +1,13 @@
 #include "TfrmMain.h"
 
+#include "BackupPanel.h"
 #include "NavigationBar.h"
 #include "NavigationFrame.h"
 #include "PlaceholderForm.h"
 #include "TabStrip.h"
 #include "auth/DirectLogin.h"
 #include "auth/UserLogin.h"
+#include "backup/AutoBackup.h"
 #include "backup/DatabaseBackup.h"
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
@@ -32,6 +34,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lanshi {
 
 namespace {
@@ -41,6 +45,7 @@ constexpr int kOftenUsedHeight = 129;
 constexpr int kQuickButtonWidth = 101;
 constexpr int kQuickButtonHeight = 105;
 constexpr int kDefaultPageTop = 50;
+constexpr int kBackupPanelWidth = 560;
 
 const QString kNotLoggedIn = QStringLiteral("当前用户: [未登录]");
 
@@ -164,6 +169,11 @@ QWidget* TfrmMain::buildDefaultPage()
     connect(print, &QToolButton::clicked, this, &TfrmMain::btnQuickPrintClick);
     connect(statReceipt, &QToolButton::clicked, this, &TfrmMain::btnQuickStatReceiptClick);
     connect(statSale, &QToolButton::clicked, this, &TfrmMain::btnQuickStatSaleClick);
+
+    m_backupPanel = new BackupPanel(m_context, m_defaultPage);
+    m_backupPanel->setFixedWidth(kBackupPanelWidth);
+    m_backupPanel->adjustSize();
+    connect(m_backupPanel, &BackupPanel::backupRequested, this, &TfrmMain::backupDatabase);
 
     m_defaultPage->installEventFilter(this);
     return m_defaultPage;
@@ -368,6 +378,12 @@ void TfrmMain::backupDatabase()
     }
     const Result<QString> made =
         BackupDatabase(*m_context.db, BackupFolder(m_context.paths), m_context.now());
+    if (made) {
+        // Every change so far is in this backup: the one at the end of the run waits for more.
+        m_context.changesBackedUp = m_context.db->changesSinceOpen();
+        ClearBackupPending(m_context.paths);
+    }
+    m_backupPanel->refresh();
     if (made)
         ShowDone(QStringLiteral("备份数据库成功！"));
     else
@@ -395,6 +411,7 @@ void TfrmMain::restoreDatabase()
     }
     const Result<QString> restored = RestoreDatabase(*m_context.db, file, folder, m_context.now());
     if (!restored) {
+        m_backupPanel->refresh();
         ShowError(failed + QLatin1Char('\r') + restored.error());
         return;
     }
@@ -443,6 +460,10 @@ void TfrmMain::sTabSheet1Resize()
     const int height = m_defaultPage->height();
     m_oftenUsed->move((width - m_oftenUsed->width()) / 2, kDefaultPageTop);
     m_tips->move((width - m_tips->width()) / 2, (height - m_tips->height()) / 2 + kDefaultPageTop);
+    // Below the tips, kept clear of them on a short page.
+    const int backupTop = std::max(m_tips->y() + m_tips->height() + kDefaultPageTop / 2,
+                                   height - m_backupPanel->height() - kDefaultPageTop);
+    m_backupPanel->move((width - m_backupPanel->width()) / 2, backupTop);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)

@@ -22,6 +22,7 @@ class QToolButton;
 namespace lanshi {
 
 struct AppContext;
+class BackupPanel;
 class FormWindow;
 class NavigationBar;
 class NavigationFrame;
@@ -82,6 +83,7 @@ public:
     static QString restoreQuestion();
 
     NavigationBar* navigationBar() const { return m_navigationBar; }
+    BackupPanel* backupPanel() const { return m_backupPanel; }
 
 signals:
     /// A restore has replaced the database: the main window has closed and the program ends.
@@ -137,6 +139,7 @@ private:
     QWidget* m_defaultPage = nullptr;
     QLabel* m_tips = nullptr;
     QGroupBox* m_oftenUsed = nullptr;
+    BackupPanel* m_backupPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 3> m_statusPanels{};
     QTimer* m_clock = nullptr;
