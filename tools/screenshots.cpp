@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -141,8 +142,12 @@ bool grabBox(const QString& file, const QString& textStart, const std::function<
         QTimer::singleShot(400, box, [&ok, &file, &textStart, box] {
             if (box->text().startsWith(textStart))
                 ok = grabScreen(file);
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                yes->click();
+            const QList<QAbstractButton*> buttons = box->buttons();
+            const auto yes = std::find_if(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) {
+                return b->text() == QStringLiteral("是");
+            });
+            if (yes != buttons.cend())
+                (*yes)->click();
             else
                 box->accept();
         });
@@ -204,8 +209,6 @@ int main(int argc, char** argv)
     ok = grabBox(out.filePath(QStringLiteral("backup-done.png")), QStringLiteral("备份数据库成功"),
                  [&] { frmMain.runCommand(QStringLiteral("备份数据库")); }) &&
          ok;
-    settle(300);
-    ok = grabScreen(out.filePath(QStringLiteral("default-page-backed-up.png"))) && ok;
     {
         const QString damaged = QDir(dir.path()).filePath(QStringLiteral("旧备份.bak"));
         QFile bad(damaged);
@@ -213,6 +216,7 @@ int main(int argc, char** argv)
         bad.write(QByteArray("SQLite format 3\0", 16) + QByteArray(8192, '\x5a'));
         bad.close();
         ChosenFile chosen(damaged);
+        context.session.CurrentPower = QStringLiteral("管理员");
         ok = grabBox(out.filePath(QStringLiteral("restore-refused.png")), QStringLiteral("恢复数据库失败"),
                      [&] { frmMain.runCommand(QStringLiteral("还原数据库")); }) &&
              ok;

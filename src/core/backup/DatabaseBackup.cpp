@@ -94,7 +94,7 @@ Status checkOpenFile(const SqliteFile& source, const QString& file)
     const Result<QString> quickCheck = source.value(QStringLiteral("PRAGMA quick_check"));
     if (!quickCheck || *quickCheck != QLatin1String("ok"))
         return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2")
-                                 .arg(name, quickCheck ? *quickCheck : quickCheck.error()));
+                                 .arg(name, quickCheck ? QStringLiteral("数据库自检没有通过。") : quickCheck.error()));
     for (const QString& table : SchemaTableNames()) {
         const Result<QString> found = source.value(
             QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = '%1'")

@@ -16,6 +16,36 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyRetryMs = 100;
 
+/// What an SQLite result code means, in the clerk's words; SQLite's own text only for the rare
+/// codes that have none here.
+QString describe(int code, const char* sqliteText)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件不是数据库，或已损坏。");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("文件正被其他程序使用。");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满。");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("文件不能写入。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("文件无法打开。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写文件时出错。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足。");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("操作被中断。");
+    default:
+        return QStringLiteral("数据库错误 %1：%2").arg(code).arg(QString::fromUtf8(sqliteText));
+    }
+}
+
 } // namespace
 
 Result<std::shared_ptr<SqliteFile>> SqliteFile::open(const QString& file, Mode mode)
@@ -24,8 +54,8 @@ Result<std::shared_ptr<SqliteFile>> SqliteFile::open(const QString& file, Mode m
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why =
-            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString why = handle ? describe(sqlite3_extended_errcode(handle), sqlite3_errmsg(handle))
+                                   : describe(rc, sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
         return Failure::file(QStringLiteral("无法打开文件：%1\r%2").arg(QDir::toNativeSeparators(file), why));
     }
@@ -65,7 +95,7 @@ Status SqliteFile::close()
 
 QString SqliteFile::lastError() const
 {
-    return QString::fromUtf8(sqlite3_errmsg(m_handle));
+    return describe(sqlite3_extended_errcode(m_handle), sqlite3_errmsg(m_handle));
 }
 
 bool SqliteFile::lastErrorWasBusy() const
@@ -115,7 +145,7 @@ Status CopyAllPages(const SqliteFile& source, const SqliteFile& destination)
     }
     const int finished = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        return Failure::file(QString::fromUtf8(sqlite3_errstr(rc)));
+        return Failure::file(describe(rc, sqlite3_errstr(rc)));
     if (finished != SQLITE_OK)
         return Failure::file(destination.lastError());
     return {};

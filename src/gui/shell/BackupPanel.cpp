@@ -45,6 +45,7 @@ BackupPanel::BackupPanel(AppContext& context, QWidget* parent)
     m_folder->setTextFormat(Qt::PlainText);
     m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_folder->setWordWrap(true);
+    m_folder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_backupNow = new QPushButton(QStringLiteral("立即备份"), this);
     m_backupNow->setObjectName(QStringLiteral("btnBackupNow"));
     m_chooseFolder = new QPushButton(QStringLiteral("更改备份目录…"), this);
@@ -57,7 +58,7 @@ BackupPanel::BackupPanel(AppContext& context, QWidget* parent)
     layout->addWidget(title, 0, 0, 1, 3);
     layout->addWidget(m_tip, 1, 0, 1, 3);
     layout->addWidget(folderCaption, 2, 0, Qt::AlignTop);
-    layout->addWidget(m_folder, 2, 1, 1, 2);
+    layout->addWidget(m_folder, 2, 1, 1, 2, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_backupNow);
