@@ -1,4 +1,5 @@
 #include "PdfCommand.h"
+#include "QuitOnSignal.h"
 #include "backup/AutoBackup.h"
 #include "backup/DatabaseBackup.h"
 #include "backup/SchemaUpgrade.h"
@@ -42,6 +43,14 @@ int main(int argc, char** argv)
         ReadStartOptions(QCoreApplication::arguments(), QGuiApplication::queryKeyboardModifiers());
     ApplyAppStyle(app);
     QApplication::setWindowIcon(AppIcon(AppIconId::App));
+
+    // A shutdown or logout ends the program as closing its window does, once the message loop
+    // runs (a request during start-up waits for it).
+    QuitOnSignal stopSignals;
+    QObject::connect(&stopSignals, &QuitOnSignal::quitRequested, &app, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
 
     MessageBoxSink sink;
     setMessageSink(&sink);
