@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/DialogChooser.h"
+#include "common/FileChooser.h"
 
 #include <QPrinter>
 #include <QString>
@@ -10,10 +10,10 @@ namespace lanshi::test {
 /// Answers the program's print and file dialogs as the test says, and installs itself for its
 /// lifetime. The print dialog is answered with a PDF file as the printer (or cancelled), so
 /// that what the program prints can be read back.
-class TestChooser final : public DialogChooser {
+class TestChooser final : public FileChooser {
 public:
-    TestChooser() { setDialogChooser(this); }
-    ~TestChooser() override { setDialogChooser(nullptr); }
+    TestChooser() { setFileChooser(this); }
+    ~TestChooser() override { setFileChooser(nullptr); }
 
     bool choosePrinter(QPrinter& printer, QWidget*) override
     {
@@ -28,14 +28,15 @@ public:
         return true;
     }
 
-    QString chooseSaveFile(QWidget*, const QString&, const QString& proposed, const QString&) override
+    QString saveFileName(QWidget*, const QString&, const QString& proposed, const QString&,
+                         const QString&) override
     {
         ++fileDialogs;
         proposedFile = proposed;
         return saveFile;
     }
 
-    QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
     {
         ++fileDialogs;
         return openFile;

@@ -1,12 +1,14 @@
 #include "FileChooser.h"
 
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace lanshi {
 
 namespace {
 
-class DialogChooser final : public FileChooser {
+class SystemDialogs final : public FileChooser {
 public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                          const QString& filter, const QString& suffix) override
@@ -33,6 +35,13 @@ public:
         return dialog.selectedFiles().constFirst();
     }
 
+    bool choosePrinter(QPrinter& printer, QWidget* parent) override
+    {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        return dialog.exec() == QDialog::Accepted;
+    }
+
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override
     {
         return QFileDialog::getExistingDirectory(parent, caption, folder);
@@ -50,7 +59,7 @@ void setFileChooser(FileChooser* chooser)
 
 FileChooser& fileChooser()
 {
-    static DialogChooser dialogs;
+    static SystemDialogs dialogs;
     return g_chooser ? *g_chooser : dialogs;
 }
 

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QtGlobal>
 
+class QPrinter;
 class QWidget;
 
 namespace lanshi {
 
-/// Where the program asks for file names. The program installs one that shows the file dialogs;
-/// tests install one that answers as told, so that no test ever waits on a dialog.
+/// Where the program asks the clerk for a file, a folder or a printer. The program uses the one that
+/// shows the system's dialogs; tests install one that answers as told, so that no test ever waits
+/// on a dialog.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
@@ -28,6 +30,15 @@ public:
         Q_UNUSED(filter);
         Q_UNUSED(suffix);
         return {};
+    }
+    /// The print dialog on a printer already set up for the job (page, copies); the clerk may
+    /// change the printer and its options. False when the clerk cancels. A chooser that is never
+    /// asked for a printer cancels.
+    virtual bool choosePrinter(QPrinter& printer, QWidget* parent)
+    {
+        Q_UNUSED(printer);
+        Q_UNUSED(parent);
+        return false;
     }
     /// An existing folder, or empty when the user cancelled; folder is where the dialog starts. A
     /// chooser that is never asked for a folder cancels.

@@ -3,7 +3,7 @@
 #include "common/AppContext.h"
 #include "common/AppIcons.h"
 #include "common/ClickableLabel.h"
-#include "common/DialogChooser.h"
+#include "common/FileChooser.h"
 #include "common/HintLabel.h"
 
 #include "data/Settings.h"
@@ -255,10 +255,11 @@ void TfrmPrintSetting::cbPrinterChange()
 
 void TfrmPrintSetting::imgSelectLogoClick()
 {
-    const QString chosen = dialogChooser().chooseOpenFile(
+    const QString chosen = fileChooser().openFileName(
         this, QStringLiteral("选择 Logo 图片"), QFileInfo(m_logoPath).absolutePath(),
         QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp);;jpg (*.jpg *.jpeg);;"
-                       "png (*.png);;bmp (*.bmp)"));
+                       "png (*.png);;bmp (*.bmp)"),
+        QString());
     if (!chosen.isEmpty()) {
         // A file that holds no picture is not taken: the logo stays as it was.
         if (!IsPictureFile(chosen)) {
@@ -330,7 +331,7 @@ void TfrmPrintSetting::btnPrintCalibrationClick()
     if (!printerName.isEmpty())
         printer.setPrinterName(printerName);
     PreparePrinter(printer, page, QStringLiteral("打印校准页"));
-    if (!dialogChooser().choosePrinter(printer, this))
+    if (!fileChooser().choosePrinter(printer, this))
         return;
     // The offsets on the page are the ones it is printed with.
     PrinterOffset offset{};

@@ -1,6 +1,6 @@
 #include "ReportPrinter.h"
 
-#include "common/DialogChooser.h"
+#include "common/FileChooser.h"
 #include "report/ReportPainter.h"
 
 #include <QPageSize>
@@ -89,7 +89,7 @@ Status PrintWithDialog(QWidget* parent, const report::ReportDocument& document, 
         return Failure::file(QStringLiteral("没有可打印的页面。"));
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer, document, jobName);
-    if (!dialogChooser().choosePrinter(printer, parent))
+    if (!fileChooser().choosePrinter(printer, parent))
         return {};
     // A file chosen in the dialog is no printer: it gets the print as laid out.
     const PrinterOffset offset = printer.outputFileName().isEmpty()

@@ -2,7 +2,7 @@
 
 #include "ReportPageView.h"
 #include "ReportPrinter.h"
-#include "common/DialogChooser.h"
+#include "common/FileChooser.h"
 #include "data/Messages.h"
 #include "report/ReportPainter.h"
 
@@ -275,8 +275,8 @@ void TfrmPreview::btnExportPdfClick()
     safeName.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposed = QDir(folder).filePath(safeName + QStringLiteral(".pdf"));
-    QString file = dialogChooser().chooseSaveFile(this, QStringLiteral("导出PDF"), proposed,
-                                                  QStringLiteral("PDF 文件 (*.pdf)"));
+    QString file = fileChooser().saveFileName(this, QStringLiteral("导出PDF"), proposed,
+                                              QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
