@@ -98,19 +98,6 @@ QVariant ReceiptListModel::cellData(int row, int column, int role) const
     return {};
 }
 
-ReceiptListProxy::ReceiptListProxy(QObject* parent) : QSortFilterProxyModel(parent)
-{
-    setSortRole(ColumnTableModel::SortRole);
-    setSortLocaleAware(true);
-}
-
-QVariant ReceiptListProxy::data(const QModelIndex& index, int role) const
-{
-    if (role == Qt::DisplayRole && index.isValid() && index.column() == ReceiptListModel::ColRowNo)
-        return QString::number(index.row() + 1);
-    return QSortFilterProxyModel::data(index, role);
-}
-
 bool ReceiptListProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const auto* model = qobject_cast<const ReceiptListModel*>(sourceModel());

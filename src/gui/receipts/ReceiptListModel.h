@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/ColumnTableModel.h"
+#include "common/RowNumberProxy.h"
 #include "receipts/ReceiptStore.h"
 
-#include <QSortFilterProxyModel>
 
 #include <vector>
 
@@ -53,13 +53,11 @@ private:
     std::vector<ReceiptListRow> m_rows;
 };
 
-/// The receipt list as shown: sorted by a header click (numbers as numbers), its 序号 column
-/// numbering the rows in the order they are shown.
-class ReceiptListProxy final : public QSortFilterProxyModel {
+/// The receipt list as shown: a list numbered in the order shown, sorted on the rows' own values.
+class ReceiptListProxy final : public RowNumberProxy {
     Q_OBJECT
 public:
-    explicit ReceiptListProxy(QObject* parent = nullptr);
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    using RowNumberProxy::RowNumberProxy;
 
 protected:
     /// Compares the rows' own values, without a QVariant per comparison: a sort of 100,000
