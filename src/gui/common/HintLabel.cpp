@@ -1,5 +1,8 @@
 #include "HintLabel.h"
 
+#include "AfterEvent.h"
+#include "data/Messages.h"
+
 #include <QTimer>
 
 namespace lanshi {
@@ -18,6 +21,17 @@ HintLabel::HintLabel(QWidget* parent) : QLabel(restText(), parent)
 QString HintLabel::restText()
 {
     return QStringLiteral("提示:");
+}
+
+void HintLabel::showFailure(const Failure& failure, const QString& fallback)
+{
+    const bool isHint = failure.message.startsWith(HintLabel::restText());
+    showHint(isHint ? failure.message : fallback);
+    if (!isHint && !failure.reported() && failure.kind != Failure::Kind::Refused &&
+        !failure.message.isEmpty()) {
+        const QString message = failure.message;
+        RunAfterEvent(this, [message] { ShowError(message); });
+    }
 }
 
 void HintLabel::showHint(const QString& hint)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QLabel>
 
 class QTimer;
@@ -24,6 +26,10 @@ public:
 
     /// Writes an outcome; the count goes on where it was.
     void showHint(const QString& hint);
+    /// The outcome of a failed action: its message when that is a hint ("提示: …"), the fallback
+    /// hint otherwise. A failure of another kind that nobody has shown yet (not a quiet refusal,
+    /// not a database report already shown) also gets its box, once the event has returned.
+    void showFailure(const Failure& failure, const QString& fallback);
     /// Sets the count back to 5 (the reference-data windows do this at each action).
     void restartCountdown() { m_countdown = kCountdownStart; }
     int countdown() const { return m_countdown; }

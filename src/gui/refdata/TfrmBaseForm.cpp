@@ -166,13 +166,7 @@ void TfrmBaseForm::showHint(const QString& hint)
 
 void TfrmBaseForm::showFailureHint(const Failure& failure, const QString& fallback)
 {
-    const bool isHint = failure.message.startsWith(HintLabel::restText());
-    showHint(isHint ? failure.message : fallback);
-    if (!isHint && !failure.reported() && failure.kind != Failure::Kind::Refused &&
-        !failure.message.isEmpty()) {
-        const QString message = failure.message;
-        RunAfterEvent(this, [message] { ShowError(message); });
-    }
+    m_lblMsg->showFailure(failure, fallback);
 }
 
 void TfrmBaseForm::setRowButtonsEnabled(bool enabled)
