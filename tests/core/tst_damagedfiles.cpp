@@ -420,6 +420,8 @@ void TestDamagedFiles::database_damaged_isNotOpenedAndSaysWhy()
         QVERIFY(writeFile(file, {}));
     } else if (damage == "random") {
         QVERIFY(writeFile(file, randomBytes(good.size(), 99)));
+    } else if (damage == "half") {
+        QVERIFY(writeFile(file, good.left(good.size() / 2)));
     } else {
         QVERIFY(writeFile(file, good.left(16) + randomBytes(good.size() - 16, 98)));
     }

@@ -296,7 +296,9 @@ void TestDiskFull::start_onAFullDisk_saysWhy()
         const QString why = OpenDatabaseAtStart(db, folder.paths(), kMoment);
         if (why.isEmpty())
             return QStringLiteral("opened"); // on a full disk the database cannot be opened for saving
-        if (db.isOpen() || !why.contains(QStringLiteral("Data.db")) ||
+        // The file is whole: the clerk must not be told it is no database.
+        if (db.isOpen() || !why.startsWith(QStringLiteral("无法读取数据库文件：")) ||
+            !why.contains(QStringLiteral("Data.db")) ||
             !why.endsWith(QStringLiteral("收据无法读取和保存。请检查数据库文件后重新启动程序。")))
             return why;
         return {};
