@@ -75,23 +75,10 @@ int main(int argc, char** argv)
     }
 
     // Without its database the program still opens, with nobody logged in, after saying why.
-    Database db(paths.databaseFile());
-    if (!db.open())
-        ShowError(db.openError() +
-                  QStringLiteral("\r\r收据无法读取和保存。请检查数据库文件后重新启动程序。"));
     // A database of an older layout is brought up to this program's, after a backup of it.
-    if (db.isOpen()) {
-        const Result<QString> upgraded = UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion,
-                                                         BackupFolder(paths), QDateTime::currentDateTime());
-        if (!upgraded) {
-            // A statement that failed has shown its report already; this says what it means.
-            QString text = QStringLiteral("数据库无法升级到本程序的版本，没有改变。");
-            if (!upgraded.error().isEmpty())
-                text += QLatin1Char('\r') + upgraded.error();
-            ShowError(text + QStringLiteral("\r\r收据无法读取和保存。请检查数据库文件后重新启动程序。"));
-            db.close();
-        }
-    }
+    Database db(paths.databaseFile());
+    if (const QString why = OpenDatabaseAtStart(db, paths, QDateTime::currentDateTime()); !why.isEmpty())
+        ShowError(why);
 
     AppContext context{paths, &db, Session{}, {}};
     TfrmMain frmMain(context);

@@ -8,7 +8,18 @@
 
 namespace lanshi::test {
 
-TestFolder::TestFolder(bool withDatabase) : m_paths(m_dir.path())
+namespace {
+
+QString folderTemplate(const QString& parentFolder)
+{
+    return QDir(parentFolder.isEmpty() ? QDir::tempPath() : parentFolder)
+        .filePath(QStringLiteral("program-XXXXXX"));
+}
+
+} // namespace
+
+TestFolder::TestFolder(bool withDatabase, const QString& parentFolder)
+    : m_dir(folderTemplate(parentFolder)), m_paths(m_dir.path())
 {
     if (!m_dir.isValid())
         return;

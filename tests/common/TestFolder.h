@@ -10,8 +10,9 @@ namespace lanshi::test {
 /// from the shipped data, and a new database. Removed with the object.
 class TestFolder final {
 public:
-    /// withDatabase false leaves Data/Data.db missing.
-    explicit TestFolder(bool withDatabase = true);
+    /// withDatabase false leaves Data/Data.db missing. The folder is made in parentFolder (a
+    /// folder on a disk of the test's own) or else in the system's temporary folder.
+    explicit TestFolder(bool withDatabase = true, const QString& parentFolder = {});
 
     bool isValid() const { return m_valid; }
     const AppPaths& paths() const { return m_paths; }

@@ -1,3 +1,4 @@
+#include "ChildCheck.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "auth/PasswordHash.h"
@@ -12,7 +13,6 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lanshi;
@@ -448,16 +448,10 @@ void TestDatabase::open_folderThatCannotBeWritten_saysSo()
     // The superuser writes anywhere: the clerk's view is checked from an ordinary account.
     QVERIFY(QFile::setPermissions(folder.paths().programDir(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && check();
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    const QString failed =
+        test::RunInChild([&] { return check() ? QString() : QStringLiteral("opened, or another reason"); },
+                         test::ChildAccount::Ordinary);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -64,4 +64,21 @@ Result<QString> UpgradeDatabase(const Database& db, const std::vector<SchemaStep
     return *backup;
 }
 
+QString OpenDatabaseAtStart(Database& db, const AppPaths& paths, const QDateTime& now)
+{
+    const QString noReceipts = QStringLiteral("\r\r收据无法读取和保存。请检查数据库文件后重新启动程序。");
+    if (!db.open())
+        return db.openError() + noReceipts;
+    const Result<QString> upgraded =
+        UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion, BackupFolder(paths), now);
+    if (upgraded)
+        return {};
+    db.close();
+    // A statement that failed has shown its report already; this says what it means.
+    QString text = QStringLiteral("数据库无法升级到本程序的版本，没有改变。");
+    if (!upgraded.error().isEmpty())
+        text += QLatin1Char('\r') + upgraded.error();
+    return text + noReceipts;
+}
+
 } // namespace lanshi

@@ -10,6 +10,7 @@
 
 namespace lanshi {
 
+class AppPaths;
 class Database;
 
 /// The statements that bring the layout from the version before toVersion to toVersion.
@@ -31,5 +32,11 @@ Result<int> StoredSchemaVersion(const Database& db);
 /// database is at targetVersion already. A database of a newer layout is refused untouched.
 Result<QString> UpgradeDatabase(const Database& db, const std::vector<SchemaStep>& steps, int targetVersion,
                                 const QString& backupFolder, const QDateTime& moment);
+
+/// Opens the program's database at start and brings a database of an older layout up to this
+/// program's (UpgradeDatabase into the backup folder of the settings). Empty when the database is
+/// open and ready; else, with the database closed, what the clerk is told before the program
+/// opens without it: why, in Chinese, and that receipts cannot be read or saved.
+QString OpenDatabaseAtStart(Database& db, const AppPaths& paths, const QDateTime& now);
 
 } // namespace lanshi

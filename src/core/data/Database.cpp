@@ -21,6 +21,14 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+/// True when SQLite found the file itself unusable (no database, or a damaged one); false when it
+/// could not read it for another reason (a full disk, an input/output error, a lock).
+bool isDamagedFile(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
 } // namespace
 
 Database::Database(QString file)
@@ -94,7 +102,9 @@ bool Database::open(Access access)
         } else {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
-                m_openError = QStringLiteral("文件不是有效的数据库：%1\r%2").arg(shown, q.lastError().text());
+                m_openError = (isDamagedFile(q.lastError()) ? QStringLiteral("文件不是有效的数据库：%1\r%2")
+                                                            : QStringLiteral("无法读取数据库文件：%1\r%2"))
+                                  .arg(shown, q.lastError().text());
             } else if (q.value(0).toInt() != kApplicationId) {
                 m_openError = QStringLiteral("文件不是澜石票据助手的数据库：%1").arg(shown);
             } else if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {

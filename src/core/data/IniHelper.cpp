@@ -256,7 +256,9 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
         bytes += '\n';
 
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that fails (a full disk) fails here. Written from a buffer by commit(),
+    // it fails unseen, and commit() puts the cut-short copy in place of the file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();

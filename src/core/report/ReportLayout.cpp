@@ -42,7 +42,7 @@ public:
         m_bodyBottom = size.height() - page.bottomMargin;
         for (const ReportBand& b : page.bands) {
             if (b.kind == BandKind::Unknown) {
-                m_skipped.insert(QStringLiteral("带区 %1").arg(b.raw.name));
+                m_skipped.insert(QStringLiteral("带区 %1").arg(Quoted(b.raw.name)));
                 continue;
             }
             m_bands[int(b.kind)].append(&b);
@@ -133,15 +133,15 @@ private:
     {
         if (!fits(band)) {
             if (m_fresh) {
-                m_error =
-                    QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面").arg(band.name);
+                m_error = QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面")
+                              .arg(Quoted(band.name));
                 return false;
             }
             if (!newPage())
                 return false;
             if (!fits(band)) {
-                m_error =
-                    QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面").arg(band.name);
+                m_error = QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面")
+                              .arg(Quoted(band.name));
                 return false;
             }
         }
@@ -184,7 +184,8 @@ private:
     bool placeFixed(const ReportBand& band)
     {
         if (!fits(band)) {
-            m_error = QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面").arg(band.name);
+            m_error = QStringLiteral("带区 “%1” 在页面上放不下：它和页眉、页脚加起来高于页面")
+                          .arg(Quoted(band.name));
             return false;
         }
         placeAt(band, false);
@@ -247,7 +248,7 @@ private:
     void drawObject(const ReportObject& o, QPointF origin, bool blank)
     {
         if (o.kind == ObjectKind::Unknown) {
-            m_skipped.insert(QStringLiteral("%1 %2").arg(o.raw.name, o.name).trimmed());
+            m_skipped.insert(QStringLiteral("%1 %2").arg(Quoted(o.raw.name), Quoted(o.name)).trimmed());
             return;
         }
         if (!o.visible)
@@ -356,7 +357,7 @@ private:
         QImage image;
         image.loadFromData(o.picture);
         if (image.isNull())
-            m_skipped.insert(QStringLiteral("图片 %1（图片数据无法读取）").arg(o.name));
+            m_skipped.insert(QStringLiteral("图片 %1（图片数据无法读取）").arg(Quoted(o.name)));
         m_images.insert(&o, image);
         return image;
     }
@@ -437,7 +438,7 @@ Outcome<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportD
     QStringList sortedUnrecognised(unrecognised.begin(), unrecognised.end());
     sortedUnrecognised.sort();
     for (const QString& e : sortedUnrecognised)
-        doc.notices.append(QStringLiteral("模板表达式无法识别: %1").arg(e));
+        doc.notices.append(QStringLiteral("模板表达式无法识别: %1").arg(Quoted(e)));
     QStringList sortedSkipped(skipped.begin(), skipped.end());
     sortedSkipped.sort();
     for (const QString& s : sortedSkipped)

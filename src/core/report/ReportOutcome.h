@@ -19,6 +19,14 @@ inline Failure ReportError(QString message)
     return Failure::file(std::move(message));
 }
 
+/// A name or text of a template file as a message quotes it: at most 40 characters, the rest cut
+/// off with "…", so that no file can make a message too long to show.
+inline QString Quoted(const QString& text)
+{
+    constexpr qsizetype kMaxQuoted = 40;
+    return text.size() <= kMaxQuoted ? text : text.left(kMaxQuoted) + QStringLiteral("…");
+}
+
 /// The value of a call that gives nothing back but may fail.
 struct Done {
     bool operator==(const Done&) const = default;

@@ -361,7 +361,9 @@ Outcome<Done> RenderToPdf(const ReportDocument& document, const QString& path, c
     if (!bytes)
         return ReportError(bytes.error());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+    // Unbuffered: a write that fails (a full disk) fails here, not unseen inside commit().
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(*bytes) != bytes->size() ||
+        !file.commit())
         return ReportError(
             QStringLiteral("PDF 文件无法写入: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString()));
     return Done{};

@@ -206,7 +206,7 @@ private:
     {
         if (m_error->isEmpty())
             *m_error = QStringLiteral("%1 “%2” 的属性 %3 的值 “%4” 不可用")
-                           .arg(m_node.name, nameOf(), name, value.left(40));
+                           .arg(Quoted(m_node.name), Quoted(nameOf()), name, Quoted(value));
     }
     QString nameOf() const
     {
@@ -385,7 +385,7 @@ ReportBand readBand(const XmlNode& node, QString* error)
     a.text("Name", b.name);
     readGeometry(a, b.geometry);
     if (b.geometry.height() < 0 && error->isEmpty())
-        *error = QStringLiteral("带区 “%1” 的高度为负数").arg(b.name);
+        *error = QStringLiteral("带区 “%1” 的高度为负数").arg(Quoted(b.name));
     if (a.has("DataSetName"))
         a.text("DataSetName", b.dataSetName);
     else
@@ -394,11 +394,15 @@ ReportBand readBand(const XmlNode& node, QString* error)
     a.integer("PadRows", b.padRows, 0, std::numeric_limits<int>::max());
     a.boolean("ReprintOnNewPage", b.reprintOnNewPage);
     if (error->isEmpty() && b.padRows > kMaxPadRows)
-        *error =
-            QStringLiteral("带区 “%1” 的固定行数 %2 超过上限 %3").arg(b.name).arg(b.padRows).arg(kMaxPadRows);
+        *error = QStringLiteral("带区 “%1” 的固定行数 %2 超过上限 %3")
+                     .arg(Quoted(b.name))
+                     .arg(b.padRows)
+                     .arg(kMaxPadRows);
     if (error->isEmpty() && b.rowCount > kMaxRowCount)
-        *error =
-            QStringLiteral("带区 “%1” 的行数 %2 超过上限 %3").arg(b.name).arg(b.rowCount).arg(kMaxRowCount);
+        *error = QStringLiteral("带区 “%1” 的行数 %2 超过上限 %3")
+                     .arg(Quoted(b.name))
+                     .arg(b.rowCount)
+                     .arg(kMaxRowCount);
     b.otherAttributes = a.rest();
     for (const XmlNode& child : node.children)
         b.objects.append(readObject(child, error));
@@ -425,13 +429,13 @@ ReportPage readPage(const XmlNode& node, QString* error)
     const QSizeF size = p.pageSizeMm();
     if (p.paperWidth < 10 || p.paperHeight < 10)
         *error = QStringLiteral("页面 “%1” 的纸张大小 %2 × %3 毫米不可用")
-                     .arg(p.name)
+                     .arg(Quoted(p.name))
                      .arg(p.paperWidth)
                      .arg(p.paperHeight);
     else if (p.leftMargin < 0 || p.rightMargin < 0 || p.topMargin < 0 || p.bottomMargin < 0 ||
              p.leftMargin + p.rightMargin >= size.width() - 1 ||
              p.topMargin + p.bottomMargin >= size.height() - 1)
-        *error = QStringLiteral("页面 “%1” 的页边距不留可打印的地方").arg(p.name);
+        *error = QStringLiteral("页面 “%1” 的页边距不留可打印的地方").arg(Quoted(p.name));
     if (!error->isEmpty())
         return p;
     const double bodyPx = (size.height() - p.topMargin - p.bottomMargin) * kPxPerMm;
@@ -440,7 +444,7 @@ ReportPage readPage(const XmlNode& node, QString* error)
         const ReportBand& b = p.bands.last();
         if (error->isEmpty() && b.kind != BandKind::Unknown && b.geometry.height() > bodyPx + 0.5)
             *error = QStringLiteral("带区 “%1” 高 %2 毫米，超过页面可打印的高度 %3 毫米")
-                         .arg(b.name)
+                         .arg(Quoted(b.name))
                          .arg(b.geometry.height() / kPxPerMm, 0, 'f', 1)
                          .arg(bodyPx / kPxPerMm, 0, 'f', 1);
         if (!error->isEmpty())
@@ -636,8 +640,8 @@ Outcome<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& nam
     if (!root)
         return ReportError(cannotOpen(name, builder.error));
     if (root->name != kRoot)
-        return ReportError(
-            cannotOpen(name, QStringLiteral("这不是收据模板：根元素是 %1，不是 %2").arg(root->name, kRoot)));
+        return ReportError(cannotOpen(
+            name, QStringLiteral("这不是收据模板：根元素是 %1，不是 %2").arg(Quoted(root->name), kRoot)));
 
     QString error;
     ReportTemplate report;
@@ -695,7 +699,9 @@ QByteArray WriteTemplate(const ReportTemplate& report)
 Outcome<Done> SaveTemplate(const ReportTemplate& report, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that fails (a full disk) fails here and makes commit() fail; written
+    // from a buffer by commit(), it would fail unseen and the cut-short copy replace the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return ReportError(
             QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString()));
     file.write(WriteTemplate(report));

@@ -25,7 +25,9 @@ Status WriteFileAtomically(const QString& file, const QByteArray& bytes)
         return Failure::file(
             QStringLiteral("“%1”是一个文件夹，不能用作文件名。").arg(QDir::toNativeSeparators(file)));
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that fails (a full disk) fails here. Written from a buffer by commit(),
+    // it fails unseen, and commit() puts the cut-short copy in place of the file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return Failure::file(QStringLiteral("无法在文件夹“%1”中写入文件，请检查写入权限（%2）。")
                                  .arg(folderOf(file), out.errorString()));
     }
