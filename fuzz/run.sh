@@ -15,6 +15,8 @@ extra=""
 # The shipped templates are seeds of the template reader too.
 [ "$target" = template ] && extra="$top/data/Template"
 export QT_QPA_PLATFORM=offscreen
+# The settings and sheet targets write a file for every input: into memory where there is some.
+[ -z "${TMPDIR:-}" ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 exec nice -n 15 "$build/fuzz/fuzz_$target" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict="$here/dict/$target.dict" \

@@ -1,5 +1,7 @@
 #include "SheetRead.h"
 
+#include "XlsxBook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -443,7 +445,8 @@ Result<std::vector<SheetRow>> readWorksheet(const QByteArray& bytes, const QStri
             if (name == QLatin1String("row")) {
                 bool ok = false;
                 const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                line = ok && r > 0 ? r : line + 1;
+                // A number past the rows a worksheet can have is damage: the row follows the last.
+                line = ok && r > 0 && r <= XlsxBook::kMaxRows ? r : line + 1;
                 cells.clear();
                 nextColumn = 0;
             } else if (name == QLatin1String("c")) {
