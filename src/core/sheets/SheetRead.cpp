@@ -288,18 +288,31 @@ QString unescapeOoxml(const QString& text)
     return out;
 }
 
+/// Runs (<r>) nest at most this deep in a string element; a workbook's own have one level.
+constexpr int kMaxRunDepth = 64;
+
 /// The text of a rich or plain string element (<si>, <is>): its <t> texts joined, the
 /// phonetic guide (<rPh>) left out. The reader stands on the element's start and ends on its end.
+/// Read without recursion: a damaged part may nest runs as deep as its size allows.
 QString readStringItem(QXmlStreamReader& xml)
 {
     QString text;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("t"))
-            text += xml.readElementText();
-        else if (xml.name() == QLatin1String("r"))
-            text += readStringItem(xml);
-        else
-            xml.skipCurrentElement();
+    int runs = 0; // <r> elements open inside the item
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("t")) {
+                text += xml.readElementText();
+            } else if (xml.name() != QLatin1String("r")) {
+                xml.skipCurrentElement();
+            } else if (++runs > kMaxRunDepth) {
+                xml.raiseError(QStringLiteral("文字格式嵌套超过%1层").arg(kMaxRunDepth));
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (runs == 0)
+                break;
+            --runs;
+        }
     }
     return unescapeOoxml(text);
 }
