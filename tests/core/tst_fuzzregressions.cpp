@@ -28,11 +28,12 @@ void TestFuzzRegressions::inputs_data()
     QTest::addColumn<QString>("file");
     const QDir source(QStringLiteral(LANSHI_SOURCE_DIR));
     int regressions = 0;
-    for (const QString& target : {"template", "expression", "settings", "sheet"}) {
+    for (const char* target : {"template", "expression", "settings", "sheet"}) {
         for (const QString& folder : {QStringLiteral("tests/data/fuzz-regressions/"), QStringLiteral("fuzz/corpus/")}) {
-            const QDir dir(source.filePath(folder + target));
+            const QDir dir(source.filePath(folder + QLatin1String(target)));
             for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-                QTest::addRow("%s/%s", qPrintable(folder + target), qPrintable(name)) << target << dir.filePath(name);
+                QTest::addRow("%s%s/%s", qPrintable(folder), target, qPrintable(name))
+                    << QString::fromLatin1(target) << dir.filePath(name);
                 regressions += folder.startsWith(QLatin1String("tests")) ? 1 : 0;
             }
         }
