@@ -169,6 +169,9 @@ void TestIniHelper::write_blanksAroundValue_readBackUnchanged()
     QVERIFY(WriteIniString("Main", "Q", "\"quoted\"", m_file));
     QCOMPARE(ReadIniString("Main", "P", "", m_file), QStringLiteral("  A "));
     QCOMPARE(ReadIniString("Main", "Q", "", m_file), QStringLiteral("\"quoted\""));
+    // U+FEFF starting a value (pasted from a file with a byte order mark) is part of the value.
+    QVERIFY(WriteIniString("Main", "R", QStringLiteral("\uFEFF存根"), m_file));
+    QCOMPARE(ReadIniString("Main", "R", "", m_file), QStringLiteral("\uFEFF存根"));
 }
 
 void TestIniHelper::write_missingFolder_fails()
@@ -323,6 +326,7 @@ void TestIniHelper::printerOffset_anyPrinterNameReadsBackItsOwn_data()
     QTest::newRow("percent signs") << "100%25 %41";
     QTest::newRow("blanks at both ends") << "  lp  ";
     QTest::newRow("network path") << "\\\\server\\printer";
+    QTest::newRow("starting with a byte order mark") << QStringLiteral("\uFEFFtom");
 }
 
 void TestIniHelper::printerOffset_anyPrinterNameReadsBackItsOwn()

@@ -291,6 +291,9 @@ void TestReport::badFile_givesNamedError_data()
     QTest::newRow("empty") << QByteArray() << "文件是空的";
     QTest::newRow("not XML") << QByteArray("PK\x03\x04 this is a zip") << "不是有效的 XML";
     QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff", 4) << "不是有效的 XML";
+    // Qt's reader lets a control character through in a name; saved again, no reader would open it.
+    QTest::newRow("control character in an attribute name")
+        << QByteArray(good).replace("Name=\"B\"", QByteArray("Na\x01me=\"B\"")) << "不是有效的 XML";
     QTest::newRow("truncated") << good.left(good.size() / 2) << "文件不完整";
     QTest::newRow("not a report") << QByteArray("<html><body/></html>") << "不是收据模板";
     QTest::newRow("no page") << QByteArray("<TfrxReport Version=\"4.0\"/>") << "没有报表页";
@@ -523,6 +526,15 @@ void TestReport::expandText_data()
                                        << "" << QStringList{"[ShowMessage('x')]"};
     QTest::newRow("garbage") << "[1 +]"
                              << "" << QStringList{"[1 +]"};
+    const auto nested = [](int depth) {
+        return QStringLiteral("FormatFloat('0.0', ").repeated(depth) + '5' + QString(')').repeated(depth);
+    };
+    QTest::newRow("calls nested sixteen deep") << '[' + nested(16) + ']' << "5.0" << QStringList{};
+    // Deeper nesting would take the stack (and time) of a template only its size bounds.
+    QTest::newRow("calls nested deeper are not understood")
+        << '[' + nested(17) + ']' << "" << QStringList{'[' + nested(17) + ']'};
+    QTest::newRow("calls nested a hundred thousand deep")
+        << '[' + nested(100000) + ']' << "" << QStringList{'[' + nested(100000) + ']'};
 }
 
 void TestReport::expandText()

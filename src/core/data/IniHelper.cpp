@@ -51,14 +51,16 @@ Load loadFile(const QString& path, IniBytes* out)
 }
 
 /// Text of some bytes of the file: UTF-8, or for a line an older installation wrote in the
-/// legacy Chinese code page, GB18030 (a superset of GBK).
+/// legacy Chinese code page, GB18030 (a superset of GBK). A U+FEFF at the start of a name or
+/// value is part of it (the file's own byte order mark is gone already), so it reads as written.
 QString decode(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder legacy("GB18030");
+    QStringDecoder legacy("GB18030", flags);
     if (legacy.isValid()) {
         QString fallback = legacy.decode(bytes);
         if (!legacy.hasError())

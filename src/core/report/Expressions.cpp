@@ -97,9 +97,12 @@ QString stringLiteral(const QString& text, bool* ok)
     return QString();
 }
 
-} // namespace
+/// Function calls nest at most this deep inside one expression; a deeper one is not understood.
+/// A template's text is bounded only by the file's size, and every level costs stack and a match
+/// over the rest of the expression.
+constexpr int kMaxCallDepth = 16;
 
-QVariant EvaluateExpression(const QString& expression, const ExpressionContext& context, bool* recognised)
+QVariant evaluate(const QString& expression, const ExpressionContext& context, bool* recognised, int depth)
 {
     *recognised = true;
     QString e = expression.trimmed();
@@ -151,7 +154,11 @@ QVariant EvaluateExpression(const QString& expression, const ExpressionContext& 
             *recognised = false;
             return QVariant();
         }
-        const QVariant value = EvaluateExpression(args[1], context, recognised);
+        if (depth >= kMaxCallDepth) {
+            *recognised = false;
+            return QVariant();
+        }
+        const QVariant value = evaluate(args[1], context, recognised, depth + 1);
         if (!*recognised)
             return QVariant();
         if (function == QLatin1String("formatfloat")) {
@@ -163,6 +170,13 @@ QVariant EvaluateExpression(const QString& expression, const ExpressionContext& 
     }
     *recognised = false;
     return QVariant();
+}
+
+} // namespace
+
+QVariant EvaluateExpression(const QString& expression, const ExpressionContext& context, bool* recognised)
+{
+    return evaluate(expression, context, recognised, 0);
 }
 
 QString ExpandText(const QString& text, const ExpressionContext& context, FormatKind kind,

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -33,6 +34,23 @@ QString cannotOpen(const QString& name, const QString& reason)
     return QStringLiteral("收据模板无法打开: %1（%2）").arg(name, reason);
 }
 
+/// Whether a name read as an element's or attribute's name is one: Qt's reader lets control
+/// characters through in names, and a template holding one would be saved as a file that no
+/// longer opens.
+bool isXmlName(QStringView name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) || c.isSpace())
+            return false;
+    }
+    return !name.isEmpty();
+}
+
+QString invalidXml(const QXmlStreamReader& xml)
+{
+    return QStringLiteral("不是有效的 XML 文件，第 %1 行第 %2 列有误").arg(xml.lineNumber()).arg(xml.columnNumber());
+}
+
 /// Builds the element tree of the file, refusing what is not well-formed XML.
 struct TreeBuilder {
     QString error;
@@ -56,8 +74,15 @@ struct TreeBuilder {
                 }
                 XmlNode node;
                 node.name = xml.name().toString();
-                for (const QXmlStreamAttribute& a : xml.attributes())
+                bool namesValid = isXmlName(xml.qualifiedName());
+                for (const QXmlStreamAttribute& a : xml.attributes()) {
+                    namesValid = namesValid && isXmlName(a.qualifiedName());
                     node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+                }
+                if (!namesValid) {
+                    error = invalidXml(xml);
+                    return std::nullopt;
+                }
                 stack.append(std::move(node));
             } else if (token == QXmlStreamReader::EndElement) {
                 XmlNode node = stack.takeLast();
@@ -75,9 +100,7 @@ struct TreeBuilder {
                             ? QStringLiteral("文件是空的")
                             : QStringLiteral("文件不完整，在第 %1 行中断").arg(xml.lineNumber());
             else
-                error = QStringLiteral("不是有效的 XML 文件，第 %1 行第 %2 列有误")
-                            .arg(xml.lineNumber())
-                            .arg(xml.columnNumber());
+                error = invalidXml(xml);
             return std::nullopt;
         }
         if (!root)
@@ -460,24 +483,27 @@ QString number(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
+/// Writes the attributes of one element. An attribute the engine writes itself is written once:
+/// a kept attribute of the same name (a second spelling of it in the file, or a value the engine
+/// could not read) is left out, so that the saved file is well-formed XML and opens again.
 class ElementWriter final {
 public:
     explicit ElementWriter(QXmlStreamWriter& xml) : m_xml(xml) {}
     void text(const QString& name, const QString& v, const QString& def = QString())
     {
         if (v != def)
-            m_xml.writeAttribute(name, v);
+            put(name, v);
     }
-    void always(const QString& name, const QString& v) { m_xml.writeAttribute(name, v); }
+    void always(const QString& name, const QString& v) { put(name, v); }
     void num(const QString& name, double v, double def)
     {
         if (v != def)
-            m_xml.writeAttribute(name, number(v));
+            put(name, number(v));
     }
     void boolean(const QString& name, bool v, bool def)
     {
         if (v != def)
-            m_xml.writeAttribute(name, v ? QStringLiteral("True") : QStringLiteral("False"));
+            put(name, v ? QStringLiteral("True") : QStringLiteral("False"));
     }
     template <typename E>
     void choice(const QString& name, E v, E def, const QList<std::pair<QString, E>>& names)
@@ -486,7 +512,7 @@ public:
             return;
         for (const auto& [text, value] : names)
             if (value == v)
-                m_xml.writeAttribute(name, text);
+                put(name, text);
     }
     void geometry(const QRectF& r)
     {
@@ -498,11 +524,20 @@ public:
     void others(const QList<XmlAttribute>& attributes)
     {
         for (const XmlAttribute& a : attributes)
-            m_xml.writeAttribute(a.first, a.second);
+            put(a.first, a.second);
     }
 
 private:
+    void put(const QString& name, const QString& value)
+    {
+        if (m_written.contains(name))
+            return;
+        m_written.insert(name);
+        m_xml.writeAttribute(name, value);
+    }
+
     QXmlStreamWriter& m_xml;
+    QSet<QString> m_written;
 };
 
 void writeNode(QXmlStreamWriter& xml, const XmlNode& node)
@@ -684,9 +719,9 @@ QByteArray WriteTemplate(const ReportTemplate& report)
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
     xml.writeStartElement(kRoot);
-    xml.writeAttribute("PrintOptions.Copies", QString::number(report.copies));
-    for (const XmlAttribute& a : report.otherAttributes)
-        xml.writeAttribute(a.first, a.second);
+    ElementWriter root(xml);
+    root.always("PrintOptions.Copies", QString::number(report.copies));
+    root.others(report.otherAttributes);
     for (const XmlNode& node : report.otherElements)
         writeNode(xml, node);
     for (const ReportPage& page : report.pages)

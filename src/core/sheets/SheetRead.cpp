@@ -1,5 +1,7 @@
 #include "SheetRead.h"
 
+#include "XlsxBook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -286,18 +288,31 @@ QString unescapeOoxml(const QString& text)
     return out;
 }
 
+/// Runs (<r>) nest at most this deep in a string element; a workbook's own have one level.
+constexpr int kMaxRunDepth = 64;
+
 /// The text of a rich or plain string element (<si>, <is>): its <t> texts joined, the
 /// phonetic guide (<rPh>) left out. The reader stands on the element's start and ends on its end.
+/// Read without recursion: a damaged part may nest runs as deep as its size allows.
 QString readStringItem(QXmlStreamReader& xml)
 {
     QString text;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("t"))
-            text += xml.readElementText();
-        else if (xml.name() == QLatin1String("r"))
-            text += readStringItem(xml);
-        else
-            xml.skipCurrentElement();
+    int runs = 0; // <r> elements open inside the item
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("t")) {
+                text += xml.readElementText();
+            } else if (xml.name() != QLatin1String("r")) {
+                xml.skipCurrentElement();
+            } else if (++runs > kMaxRunDepth) {
+                xml.raiseError(QStringLiteral("文字格式嵌套超过%1层").arg(kMaxRunDepth));
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (runs == 0)
+                break;
+            --runs;
+        }
     }
     return unescapeOoxml(text);
 }
@@ -443,7 +458,8 @@ Result<std::vector<SheetRow>> readWorksheet(const QByteArray& bytes, const QStri
             if (name == QLatin1String("row")) {
                 bool ok = false;
                 const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                line = ok && r > 0 ? r : line + 1;
+                // A number past the rows a worksheet can have is damage: the row follows the last.
+                line = ok && r > 0 && r <= XlsxBook::kMaxRows ? r : line + 1;
                 cells.clear();
                 nextColumn = 0;
             } else if (name == QLatin1String("c")) {
