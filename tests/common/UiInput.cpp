@@ -25,10 +25,18 @@ QPoint cellCentre(QAbstractItemView* view, int row, int column)
 
 void TypeText(const QString& text, QWidget* fallback)
 {
-    for (const QChar c : text) {
-        const Qt::Key key = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key(c.unicode());
-        QTest::sendKeyEvent(QTest::Press, target(fallback), key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, target(fallback), key, QString(c), Qt::NoModifier);
+    // One event per character as the keyboard (or input method) gives it: a character beyond the
+    // 16-bit range comes whole, as its surrogate pair.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const QString typed = pair ? text.mid(i, 2) : QString(c);
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
+        const Qt::Key key = code < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key(code);
+        QTest::sendKeyEvent(QTest::Press, target(fallback), key, typed, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target(fallback), key, typed, Qt::NoModifier);
+        if (pair)
+            ++i;
     }
     QCoreApplication::processEvents();
 }

@@ -10,7 +10,8 @@ namespace lanshi::test {
 
 /// Types the text as a keyboard does: every character is pressed and released, each event going
 /// to the widget that has the focus at that moment (the press that opens a cell editor is followed
-/// by a release in that editor). Without a focused widget the keys go to fallback.
+/// by a release in that editor). A character outside the 16-bit range is one key event. Without a
+/// focused widget the keys go to fallback.
 void TypeText(const QString& text, QWidget* fallback = nullptr);
 
 /// Presses and releases one key on the focused widget (or fallback).

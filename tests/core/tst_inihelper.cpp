@@ -25,7 +25,7 @@ private slots:
     void readBool();
     void namesIgnoreLetterCase();
     void bomAndChinese_roundTrip();
-    void longValue_readUpTo2047Characters();
+    void longValue_readUpTo2047Characters_andRefusedOnWrite();
     void write_replacesOneValueAndKeepsEveryOtherLine();
     void write_addsKeyToItsSectionAndNewSectionsAtTheEnd();
     void write_blanksAroundValue_readBackUnchanged();
@@ -139,11 +139,21 @@ void TestIniHelper::bomAndChinese_roundTrip()
     QCOMPARE(readRaw(), QByteArray("\xEF\xBB\xBF[Main]\r\nReceiptNOPreCustom=收据-\r\nOther=x\r\n"));
 }
 
-void TestIniHelper::longValue_readUpTo2047Characters()
+void TestIniHelper::longValue_readUpTo2047Characters_andRefusedOnWrite()
 {
+    // A file from elsewhere may hold a longer line: it reads cut short, as it always did.
     const QString value(3000, QLatin1Char('x'));
-    QVERIFY(WriteIniString("Main", "Long", value, m_file));
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Main]\nLong=" + value.toUtf8() + "\n");
+    file.close();
     QCOMPARE(ReadIniString("Main", "Long", "", m_file), value.left(2047));
+
+    // A value that would not read back whole is not written at all.
+    QVERIFY(WriteIniString("Main", "Short", value.left(2047), m_file));
+    QCOMPARE(ReadIniString("Main", "Short", "", m_file), value.left(2047));
+    QVERIFY(!WriteIniString("Main", "Short", value.left(2048), m_file));
+    QCOMPARE(ReadIniString("Main", "Short", "", m_file), value.left(2047));
 }
 
 void TestIniHelper::write_replacesOneValueAndKeepsEveryOtherLine()

@@ -1,4 +1,5 @@
 #include "money/Money.h"
+#include "text/TextValues.h"
 
 #include <QTest>
 
@@ -68,6 +69,12 @@ void TestMoney::parseAmount_data()
     QTest::newRow("letters") << "12a" << false << 0.0;
     QTest::newRow("grouping") << "1,000" << false << 0.0;
     QTest::newRow("overflow") << "1e999" << false << 0.0;
+    // A REAL keeps 15 significant digits: twelve before the point and the cents.
+    QTest::newRow("twelve digits") << "-999999999999.99" << true << -999999999999.99;
+    QTest::newRow("thirteen digits") << "1000000000000" << false << 0.0;
+    QTest::newRow("rounds up to thirteen") << "999999999999.996" << false << 0.0;
+    QTest::newRow("twenty nines") << "99999999999999999999" << false << 0.0;
+    QTest::newRow("1e308") << "1e308" << false << 0.0;
 }
 
 void TestMoney::parseAmount()
@@ -79,6 +86,8 @@ void TestMoney::parseAmount()
     QCOMPARE(r.ok(), ok);
     if (ok)
         QCOMPARE(r.value(), value);
+    else if (ParseNumberText(text)) // a number, out of range
+        QCOMPARE(r.error(), QStringLiteral("“%1”太大：整数部分最多 12 位。").arg(text));
     else
         QCOMPARE(r.error(), QStringLiteral("“%1”不是有效的数字。").arg(text));
 }
@@ -211,12 +220,16 @@ void TestMoney::recalcLine_data()
                                           << "1x"
                                           << "="
                                           << "单价“1x”不是有效的数字。";
+    QTest::newRow("quantity too large") << "99999999999999999999"
+                                        << "1"
+                                        << "="
+                                        << "数量“99999999999999999999”太大：整数部分最多 12 位。";
     QTest::newRow("two points in the quantity") << "1..0"
                                                 << "3"
                                                 << "="
                                                 << "数量“1..0”不是有效的数字。";
-    QTest::newRow("product too large") << "1e200"
-                                       << "1e200"
+    QTest::newRow("product too large") << "1000000"
+                                       << "1000000"
                                        << "="
                                        << "数值太大，无法计算金额。";
 }
@@ -251,8 +264,8 @@ void TestMoney::entryTotal_sumsAmountsAndNamesABadLine()
     QCOMPARE(EntryTotal(lines).error(), QStringLiteral("第 8 行的金额“x”不是有效的数字。"));
 
     // Two amounts that each parse but whose sum does not fit.
-    lines[7].amount = QStringLiteral("1.7e308");
-    lines[8].amount = QStringLiteral("1.7e308");
+    lines[7].amount = QStringLiteral("999999999999.99");
+    lines[8].amount = QStringLiteral("999999999999.99");
     QCOMPARE(EntryTotal(lines).error(), QStringLiteral("数值太大，无法计算金额。"));
 }
 

@@ -170,7 +170,8 @@ void TestReceiptStore::collectHeader()
     if (check) {
         QCOMPARE(check->totalMoney, stored);
         QCOMPARE(check->receiptDate, QStringLiteral("2015-09-13 14:05:09"));
-        QCOMPARE(check->payUnit, QStringLiteral("  个人 ")); // header texts as they stand
+        // Trimmed like the lines, so that the statistics find the receipt under 个人.
+        QCOMPARE(check->payUnit, QStringLiteral("个人"));
         QCOMPARE(check->receiptNO, QStringLiteral("A0001"));
     }
 }

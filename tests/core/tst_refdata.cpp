@@ -121,9 +121,13 @@ void TestRefData::search_data()
     QTest::newRow("code or name, any case") << "aB" << QStringList{"普通 ab 灯", "Tab 插座", "螺丝"};
     QTest::newRow("blanks around ignored") << "  门锁 " << QStringList{"O'Brien 门锁"};
     QTest::newRow("quote matched literally") << "o'b" << QStringList{"O'Brien 门锁"};
-    QTest::newRow("percent is a wildcard") << "50%折" << QStringList{"百分之50%折扣"};
-    QTest::newRow("underscore is a wildcard") << "线_名" << QStringList{"下划线_名称"};
-    QTest::newRow("underscore matches any character") << "螺_" << QStringList{"螺丝"};
+    // What the clerk types is looked for as it is: "%" and "_" are no wildcards.
+    QTest::newRow("percent found literally") << "50%折" << QStringList{"百分之50%折扣"};
+    QTest::newRow("percent alone finds only a percent") << "%" << QStringList{"百分之50%折扣"};
+    QTest::newRow("underscore found literally") << "线_名" << QStringList{"下划线_名称"};
+    QTest::newRow("underscore matches no other character") << "螺_" << QStringList{};
+    QTest::newRow("backslash, the escape character") << "\\" << QStringList{};
+    QTest::newRow("escaped percent typed") << "\\%" << QStringList{};
     QTest::newRow("no match") << "nothing" << QStringList{};
 }
 

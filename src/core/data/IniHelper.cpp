@@ -14,7 +14,6 @@ namespace lanshi {
 
 namespace {
 
-constexpr int kMaxValueLength = 2047;
 const QByteArray kBom("\xEF\xBB\xBF");
 
 /// The file as byte lines. A line keeps a CR before its LF, so a line that is not written back
@@ -129,7 +128,7 @@ QString valueOf(const QByteArray& line)
     if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
         v.back() == v.front())
         v = v.mid(1, v.size() - 2);
-    return v.left(kMaxValueLength);
+    return v.left(kMaxIniValueLength);
 }
 
 enum class Read { Found, Missing, Error };
@@ -222,7 +221,8 @@ bool ReadIniBool(const QString& section, const QString& key, bool defaultValue, 
 bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file)
 {
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) ||
-        value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
+        value.size() > kMaxIniValueLength)
         return false;
     IniBytes ini;
     if (loadFile(file, &ini) == Load::Error)

@@ -9,6 +9,10 @@ namespace lanshi {
 /// Lines an older installation wrote in the legacy Chinese code page (GBK) read as such.
 /// The file argument is a full path; AppPaths::resolveIniName turns "Data\Config.ini" into one.
 
+/// The longest value a settings line holds; a longer one is refused by WriteIniString rather than
+/// cut short on the next read.
+inline constexpr int kMaxIniValueLength = 2047;
+
 /// The stored text, or the default when the file or key is missing; empty text on an error.
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& file);
@@ -19,7 +23,8 @@ bool ReadIniBool(const QString& section, const QString& key, bool defaultValue, 
 
 /// Replaces one value (adding the key or section when missing); every other line keeps its bytes,
 /// whatever their encoding, and the new value is written in UTF-8. The file is replaced
-/// atomically. False when it could not be written.
+/// atomically. False when it could not be written, and for a value with a line break or longer
+/// than kMaxIniValueLength.
 bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file);
 bool WriteIniInteger(const QString& section, const QString& key, int value, const QString& file);
 /// Writes "1" or "0".

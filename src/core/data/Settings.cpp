@@ -74,6 +74,15 @@ QStringList SplitCopyNames(const QString& text)
     return names;
 }
 
+QString SettingTextProblem(const QString& value)
+{
+    if (value.contains(u'\n') || value.contains(u'\r'))
+        return QStringLiteral("不能包含换行");
+    if (value.size() > kMaxIniValueLength)
+        return QStringLiteral("不能超过%1个字").arg(kMaxIniValueLength);
+    return QString();
+}
+
 int ReadSetting(const QString& iniFile, const IntSetting& setting)
 {
     return ReadIniInteger(QLatin1String(setting.section), QLatin1String(setting.key), setting.defaultValue,

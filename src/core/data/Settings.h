@@ -81,6 +81,10 @@ Status WritePrinterOffset(const QString& iniFile, const QString& printerName, Pr
 /// names left out.
 QStringList SplitCopyNames(const QString& text);
 
+/// Why the text cannot be kept as a settings value ("不能包含换行", "不能超过2047个字"), or an
+/// empty text when it can.
+QString SettingTextProblem(const QString& value);
+
 /// The stored value, or the setting's default when the file or the key is missing or the value
 /// is no whole number; -1 when the file cannot be read.
 int ReadSetting(const QString& iniFile, const IntSetting& setting);

@@ -69,9 +69,19 @@ QString MoneyText(double amount)
     return (negative ? QStringLiteral("-") : QString()) + QString::fromLatin1(digits.c_str());
 }
 
+bool IsAmountInRange(double value)
+{
+    // "999999999999.99": the integer digits, the point and two decimals.
+    return std::isfinite(value) && MoneyText(std::fabs(value)).size() <= kMaxIntegerDigits + 3;
+}
+
 Result<double> ParseAmount(const QString& text)
 {
-    return ParseNumberText(text);
+    const Result<double> value = ParseNumberText(text);
+    if (value && !IsAmountInRange(value.value()))
+        return Failure::conversion(
+            QStringLiteral("“%1”太大：整数部分最多 %2 位。").arg(text).arg(kMaxIntegerDigits));
+    return value;
 }
 
 QString AmountToCapitals(double amount)
@@ -195,7 +205,7 @@ Result<LineAmount> RecalcLine(EntryLine& line)
     if (!price)
         return Failure::conversion(QStringLiteral("单价") + price.error());
     const double amount = quantity.value() * price.value();
-    if (!std::isfinite(amount))
+    if (!IsAmountInRange(amount))
         return Failure::conversion(kTooLarge);
     line.amount = MoneyText(amount);
     return LineAmount::Computed;
@@ -212,7 +222,7 @@ Result<QString> EntryTotal(const EntryLines& lines)
             return Failure::conversion(AtLine(int(i) + 1, QStringLiteral("金额") + amount.error()));
         total += amount.value();
     }
-    if (!std::isfinite(total))
+    if (!IsAmountInRange(total))
         return Failure::conversion(kTooLarge);
     return MoneyText(total);
 }

@@ -12,8 +12,17 @@ namespace lanshi {
 /// (0.125 gives "0.13", 2.675 gives "2.67").
 QString MoneyText(double amount);
 
+/// Quantities, prices, amounts and totals have at most this many digits before the point: a REAL
+/// column keeps 15 significant digits exactly (12 and two decimals), and the capitals name places
+/// up to 千亿.
+inline constexpr int kMaxIntegerDigits = 12;
+
+/// True when the value, rounded to hundredths, has at most kMaxIntegerDigits before the point.
+bool IsAmountInRange(double value);
+
 /// Parses a number as the clerk types it (see ParseNumberText): anything else is the conversion
-/// failure "“<text>”不是有效的数字。".
+/// failure "“<text>”不是有效的数字。", and a number out of range (see IsAmountInRange) the
+/// conversion failure "“<text>”太大：整数部分最多 12 位。".
 Result<double> ParseAmount(const QString& text);
 
 /// The amount in Chinese financial capitals, every place written out with its unit
@@ -49,12 +58,12 @@ enum class LineAmount {
 };
 
 /// Recomputes the line's amount from its quantity and price. Partial input (see IsPartialNumber)
-/// is not an error: the line waits. A quantity or price that is no number, or a product too large,
-/// is a conversion failure naming the field ("单价“1x”不是有效的数字。"); the line stays as it was.
+/// is not an error: the line waits. A quantity or price that is no number or out of range, or a
+/// product out of range, is a conversion failure naming the field ("单价“1x”不是有效的数字。"); the line stays as it was.
 Result<LineAmount> RecalcLine(EntryLine& line);
 
 /// The sum of the lines' amounts (empty amounts count 0) as money text. An amount that is no
-/// number, or a sum too large, is a conversion failure naming the line.
+/// number, or a sum out of range, is a conversion failure naming the line.
 Result<QString> EntryTotal(const EntryLines& lines);
 
 /// "第 n 行的" in front of a message about one field of line n (from 1).

@@ -1,5 +1,7 @@
 #include "ReceiptPrinting.h"
 
+#include "text/Blanks.h"
+
 #include "data/AppPaths.h"
 #include "data/Database.h"
 #include "data/Statement.h"
@@ -43,7 +45,8 @@ Result<PrintSettings> LoadPrintSettings(const Database& db)
 
 Status SavePrintSettings(const Database& db, const PrintSettings& settings)
 {
-    const auto trimmed = [](const QString& text) { return text.trimmed(); };
+    // Blanks as everywhere else: a full-width space that centres a title is part of it.
+    const auto trimmed = [](const QString& text) { return TrimBlanks(text); };
     Statement update(db, QStringLiteral("update tb_PrintSetting set Logo = ?, ReceiptTitle = ?, "
                                         "RightRemark = ?, BottomRemark = ? where id = 1"));
     if (!update.bind({trimmed(settings.logo), trimmed(settings.receiptTitle), trimmed(settings.rightRemark),

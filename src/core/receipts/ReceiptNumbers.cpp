@@ -30,7 +30,7 @@ Result<QString> AdvanceReceiptBeginNum(const QString& iniFile)
     static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
     bool ok = integer.match(current).hasMatch();
     const qint64 value = ok ? current.toLongLong(&ok) : 0;
-    if (!ok || value < std::numeric_limits<qint32>::min() || value >= std::numeric_limits<qint32>::max())
+    if (!ok || value < std::numeric_limits<qint32>::min() || value > kMaxReceiptBeginNum)
         return Failure::conversion(QStringLiteral("收据起始编号“%1”不是有效的整数。").arg(current));
 
     const qint64 next = value + 1;

@@ -12,6 +12,9 @@ namespace lanshi {
 /// truth value is a conversion failure.
 Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today);
 
+/// The largest begin number that can still be advanced (the counter is a 32-bit integer).
+inline constexpr qint64 kMaxReceiptBeginNum = 2147483646;
+
 /// The stored begin number, unchanged.
 QString ReadReceiptBeginNum(const QString& iniFile);
 

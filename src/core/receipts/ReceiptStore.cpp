@@ -138,13 +138,15 @@ Result<ReceiptHeader> CollectReceiptHeader(const ReceiptEntryHeader& entry)
     // the time written on the receipt.
     h.receiptDate = entry.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
                     entry.time.toString(QStringLiteral("HH:mm:ss"));
-    h.payUnit = entry.payUnit;
-    h.payType = entry.payType;
-    h.accountant = entry.accountant;
-    h.payee = entry.payee;
+    // Trimmed as the lines and the name lists are, so that the statistics find the receipt by the
+    // name as it stands in its list.
+    h.payUnit = TrimBlanks(entry.payUnit);
+    h.payType = TrimBlanks(entry.payType);
+    h.accountant = TrimBlanks(entry.accountant);
+    h.payee = TrimBlanks(entry.payee);
     h.totalMoney = rounded;
     h.totalMoneyBig = entry.totalBigText;
-    h.remark = entry.remark;
+    h.remark = TrimBlanks(entry.remark);
     return h;
 }
 
@@ -181,6 +183,13 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
                 problems << AtLine(lineNumber, QStringLiteral("数量") + num.error());
             if (!price)
                 problems << AtLine(lineNumber, QStringLiteral("单价") + price.error());
+            conversion = true;
+            continue;
+        }
+        // An amount left from before a product too large to compute would not belong to the line.
+        if (!IsAmountInRange(num.value() * price.value())) {
+            problems << AtLine(lineNumber, QStringLiteral("数量乘单价太大：整数部分最多 %1 位。")
+                                               .arg(kMaxIntegerDigits));
             conversion = true;
             continue;
         }

@@ -115,13 +115,14 @@ struct SavedReceipt {
 QStringList ReceiptListFilterNames();
 
 /// Turns the header fields into stored values: the date and time as typed, whatever the time
-/// zone. Refuses a total that is zero in money text and a total that does not parse.
+/// zone; the names and the remark trimmed of blanks. Refuses a total that is zero in money text and a total that does not parse.
 Result<ReceiptHeader> CollectReceiptHeader(const ReceiptEntryHeader& entry);
 
 /// The lines to store: every line with an amount that is not zero, numbered from 1 in grid
 /// order, with product, unit and remark trimmed of blanks and the money columns of the amount.
-/// An empty line is skipped. A line with a name, quantity or price but no amount, and any number
-/// that does not parse, is refused; every such line is named in the one failure.
+/// An empty line is skipped. A line with a name, quantity or price but no amount, any number
+/// that does not parse or is out of range, and a quantity × price out of range, is refused;
+/// every such line is named in the one failure.
 Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines);
 
 /// True when a receipt with this number is stored, letter case ignored.

@@ -5,6 +5,7 @@
 #include "sheets/SheetRead.h"
 #include "sheets/XlsxBook.h"
 #include "text/Blanks.h"
+#include "text/TextValues.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -185,12 +186,12 @@ Result<ProductImportPlan> ReadProductImport(const Database& db, const QString& f
         if (row.action != ImportAction::Refused) {
             if (row.priceText.isEmpty()) {
                 refuse(QStringLiteral("缺少单价"));
-            } else if (const Result<double> price = ParseProductPrice(row.priceText); !price) {
+            } else if (const Result<double> number = ParseNumberText(row.priceText); !number) {
                 refuse(QStringLiteral("单价不是数字：%1").arg(row.priceText.left(20)));
-            } else if (std::fabs(price.value()) >= kMaxImportPrice) {
+            } else if (std::fabs(number.value()) >= kMaxImportPrice) {
                 refuse(QStringLiteral("单价太大：%1").arg(row.priceText.left(20)));
             } else {
-                row.fields.price = price.value();
+                row.fields.price = ParseProductPrice(row.priceText).value();
             }
         }
         if (row.action != ImportAction::Refused) {

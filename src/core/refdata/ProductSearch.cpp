@@ -18,8 +18,13 @@ Result<std::vector<ProductMatch>> SearchProducts(const Database& db, const QStri
     QString sql = QStringLiteral("select Code, Name, Unit, Price, Remark from tb_Product");
     QVariantList binds;
     if (!text.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-        sql += QStringLiteral(" where Code like ? or Name like ?");
+        // "%" and "_" typed by the clerk are characters to find, not wildcards.
+        QString literal = text;
+        literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('%'), QLatin1String("\\%"))
+            .replace(QLatin1Char('_'), QLatin1String("\\_"));
+        const QString pattern = QLatin1Char('%') + literal + QLatin1Char('%');
+        sql += QStringLiteral(" where Code like ? escape '\\' or Name like ? escape '\\'");
         binds << pattern << pattern;
     }
     sql += QStringLiteral(" order by ID desc");

@@ -22,8 +22,9 @@ struct ProductMatch {
     QString priceText() const;
 };
 
-/// The products whose code or name contains the search text (blanks around it ignored; "%" and
-/// "_" act as wildcards), newest first. An empty search text finds every product.
+/// The products whose code or name contains the search text (blanks around it ignored; "%", "_"
+/// and the backslash are characters like any other, not wildcards), newest first. An empty search text
+/// finds every product.
 Result<std::vector<ProductMatch>> SearchProducts(const Database& db, const QString& searchText);
 
 } // namespace lanshi

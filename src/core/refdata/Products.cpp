@@ -12,6 +12,8 @@ Result<double> ParseProductPrice(const QString& text)
     const Result<double> price = ParseNumberText(text);
     if (!price)
         return Failure::conversion(QStringLiteral("提示: 单价格式不正确！"));
+    if (!IsAmountInRange(price.value()))
+        return Failure::conversion(QStringLiteral("提示: 单价太大，整数部分最多 %1 位！").arg(kMaxIntegerDigits));
     // Prices are kept rounded to two decimals, as the receipt lines show them.
     return MoneyText(price.value()).toDouble();
 }

@@ -30,7 +30,8 @@ struct ProductRow {
 
 /// The price typed into the price box: a number ("12.5", "-3", ".5") rounded to two decimals,
 /// as prices are kept. A lone "-" or ".", an empty box or letters are refused with the hint
-/// "提示: 单价格式不正确！".
+/// "提示: 单价格式不正确！"; a price out of range (see IsAmountInRange) with "提示: 单价太大，整数部分
+/// 最多 12 位！".
 Result<double> ParseProductPrice(const QString& text);
 
 /// The key filter of the price box: true when the typed character may go into a box that holds

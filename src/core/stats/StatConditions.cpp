@@ -1,6 +1,7 @@
 #include "StatConditions.h"
 
 #include "data/Settings.h"
+#include "text/Blanks.h"
 
 namespace lanshi {
 
@@ -38,7 +39,7 @@ SqlCondition StatConditionSql(const StatConditions& c, const QString& receiptTab
         if (!c.isOn(condition))
             return;
         parts << prefix + QLatin1String(column) + QStringLiteral(" = ?");
-        sql.binds << value.trimmed();
+        sql.binds << TrimBlanks(value);
     };
     if (c.isOn(StatCondition::ReceiptDate)) {
         parts << prefix + QStringLiteral("ReceiptDate between ? and ?");

@@ -282,6 +282,13 @@ void TfrmPrintSetting::btnSaveClick()
         showOutcome(QStringLiteral("Logo文件不是图片，请选择 JPG、PNG 或 BMP 图片。") + kNotSaved);
         return;
     }
+    // Checked before anything is stored: the settings file keeps the names on one line.
+    const QString copyNames = SplitCopyNames(m_edtCopyNames->text()).join(QLatin1Char(','));
+    if (const QString problem = SettingTextProblem(copyNames); !problem.isEmpty()) {
+        showOutcome(QStringLiteral("分联名称") + problem + QStringLiteral("。") + kNotSaved);
+        m_edtCopyNames->setFocus();
+        return;
+    }
     PrintSettings settings;
     settings.logo = logo;
     settings.receiptTitle = m_edtRecepitTitle->text();
@@ -297,8 +304,7 @@ void TfrmPrintSetting::btnSaveClick()
     showLogo(m_logoPath);
 
     const QString ini = m_context.paths.configFile();
-    Status written = WriteSetting(ini, Settings::PrintCopyNames,
-                                  SplitCopyNames(m_edtCopyNames->text()).join(QLatin1Char(',')));
+    Status written = WriteSetting(ini, Settings::PrintCopyNames, copyNames);
     if (written)
         written = WriteSetting(ini, Settings::PrintCapitalsForm, m_cbCapitalsForm->currentIndex());
     const QString printer = m_cbPrinter->currentText().trimmed();

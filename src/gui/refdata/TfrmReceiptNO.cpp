@@ -178,8 +178,19 @@ void TfrmReceiptNO::btnSaveClick()
         m_edtBeginNum->setFocus();
         return;
     }
+    bool inRange = false;
+    if (beginNum.toLongLong(&inRange) > kMaxReceiptBeginNum || !inRange) {
+        m_lblMsg->showHint(QStringLiteral("提示: 起始数太大，最大为%1！").arg(kMaxReceiptBeginNum));
+        m_edtBeginNum->setFocus();
+        return;
+    }
     const QString ini = m_context.paths.configFile();
     const QString custom = m_chkNOPreCustom->isChecked() ? TrimBlanks(m_edtNOPreCustom->text()) : QString();
+    if (const QString problem = SettingTextProblem(custom); !problem.isEmpty()) {
+        m_lblMsg->showHint(QStringLiteral("提示: 自定义前缀") + problem + QStringLiteral("！"));
+        m_edtNOPreCustom->setFocus();
+        return;
+    }
     const bool saved = WriteSetting(ini, Settings::ReceiptNOPreCustom, custom).ok() &&
                        WriteSetting(ini, Settings::ReceiptNOPreDate,
                                     m_chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"))
