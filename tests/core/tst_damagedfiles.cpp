@@ -1,4 +1,5 @@
 #include "ChildCheck.h"
+#include "FileBytes.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "data/Database.h"
@@ -17,34 +18,15 @@
 #include <QTest>
 
 using namespace lanshi;
+using lanshi::test::readFile;
+using lanshi::test::writeFile;
+using lanshi::test::randomBytes;
 using lanshi::test::RecordingSink;
 using lanshi::test::TestFolder;
 
 namespace {
 
 const QString kThirds = QStringLiteral("三等分（固定行数）");
-
-/// The same bytes on every run, so that a failure can be looked at again.
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(generator.bounded(256));
-    return bytes;
-}
-
-bool writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 /// A PNG file of a noisy picture: big enough that half of it misses most of the picture.
 QByteArray pngBytes()

@@ -1,4 +1,5 @@
 #include "ChildCheck.h"
+#include "FileBytes.h"
 #include "RecordingSink.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
@@ -20,6 +21,9 @@
 #include <functional>
 
 using namespace lanshi;
+using lanshi::test::readFile;
+using lanshi::test::writeFile;
+using lanshi::test::randomBytes;
 using lanshi::test::ChildAccount;
 using lanshi::test::RecordingSink;
 using lanshi::test::RunInChild;
@@ -30,18 +34,6 @@ namespace {
 
 const QDateTime kMoment(QDate(2015, 9, 13), QTime(14, 5, 9));
 constexpr int kLines = 8;
-
-QByteArray readFile(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 /// Every file below the folder with its size: what a failed write must leave as it was.
 QStringList listing(const QString& folder)

@@ -108,21 +108,8 @@ const QStringList kTables{"tb_ReceiptMain", "tb_ReceiptDetail", "tb_PrintSetting
                           "tb_User",        "tb_Product",       "tb_ProductUnit",  "tb_PayUnit",
                           "tb_PayType",     "tb_Accountant",    "tb_Payee",        "tb_Remark"};
 
-/// Puts the text into a line edit over what it held, typed or pasted.
-void enterText(QLineEdit* edit, const BadText& t)
-{
-    edit->setFocus();
-    edit->selectAll();
-    if (t.paste) {
-        QGuiApplication::clipboard()->setText(t.text);
-        edit->paste();
-    } else {
-        TypeText(t.text, edit);
-    }
-    QCoreApplication::processEvents();
-}
-
-void enterText(QPlainTextEdit* edit, const BadText& t)
+/// Puts the text into a line or text edit over what it held, typed or pasted.
+template <class Edit> void enterText(Edit* edit, const BadText& t)
 {
     edit->setFocus();
     edit->selectAll();

@@ -1,4 +1,5 @@
 #include "ChildCheck.h"
+#include "FileBytes.h"
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "SmallDisk.h"
@@ -41,27 +42,6 @@ namespace {
 const QDateTime kNow(QDate(2015, 9, 13), QTime(14, 5, 9));
 const QString kNoReceipts = QStringLiteral("收据无法读取和保存。请检查数据库文件后重新启动程序。");
 enum Line { Product = 1, Unit, Quantity, Price, Amount, Remark };
-
-bool writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& c : bytes)
-        c = char(generator.bounded(256));
-    return bytes;
-}
 
 /// Damages the database file of the folder: "folder", "empty", "random", "header" (the SQLite
 /// header, then random bytes) or "unreadable" (mode 000).
