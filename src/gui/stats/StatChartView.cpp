@@ -51,9 +51,8 @@ StatChartView::StatChartView(QWidget* parent) : QChartView(parent)
 {
     setObjectName(QStringLiteral("dbcht1"));
     setRenderHint(QPainter::Antialiasing);
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    setChart(chart);
+    // The view starts with a chart of its own; setChart() would only release that one, not delete it.
+    chart()->legend()->hide();
 }
 
 void StatChartView::draw(const StatTable& table, StatChartKind kind, const QString& title)
