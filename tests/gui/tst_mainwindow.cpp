@@ -217,7 +217,10 @@ void TestMainWindow::start_showsNothingOpenAndAsksForLogin()
     QCOMPARE(m_main->navigationBar()->width(), TfrmMain::kNavigationWidth);
     for (int i = 0; i < kFormCount; ++i)
         QVERIFY(!m_main->form(FormId(i)));
-    QCOMPARE(m_main->statusPanelText(0), QString());
+    // The clock's panel stays empty until its first tick, a second after the start (a slow
+    // start, under Valgrind say, may already have had it).
+    const QString clock = m_main->statusPanelText(0);
+    QVERIFY2(clock.isEmpty() || clock.startsWith(QStringLiteral("当前时间: ")), qPrintable(clock));
     QCOMPARE(m_main->statusPanelText(1), QStringLiteral("当前用户: [未登录]"));
     QCOMPARE(m_main->statusPanelText(2), QString());
 }
