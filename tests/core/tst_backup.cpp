@@ -521,9 +521,10 @@ void TestBackup::listBackups_readsOnlyTheProgramsNames()
 
 void TestBackup::lastBackupTip_data()
 {
-    QTest::addColumn<int>("daysAgo"); // -1: no backup at all
+    QTest::addColumn<int>("daysAgo"); // -1: no backup in the folder, -2: no folder
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("warn");
+    QTest::newRow("no folder") << -2 << "找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。" << true;
     QTest::newRow("none") << -1 << "还没有备份过数据库，请及时备份。" << true;
     QTest::newRow("today") << 0 << "上次备份：2015-09-13 14:05（今天）" << false;
     QTest::newRow("yesterday") << 1 << "上次备份：2015-09-12 14:05（昨天）" << false;
@@ -537,6 +538,8 @@ void TestBackup::lastBackupTip()
     QFETCH(QString, text);
     QFETCH(bool, warn);
     const QString folder = backupDir();
+    if (daysAgo == -1)
+        QVERIFY(QDir().mkpath(folder));
     if (daysAgo >= 0) {
         touchBackup(folder, kMoment.addDays(-daysAgo));
         // An older automatic one does not hide the newest.
@@ -635,9 +638,15 @@ void TestBackup::backUpAtEnd_prunesOnlyOldAutomaticBackups()
                           "Data_2015-09-11-140509_自动.bak", "Data_2015-08-04-140509.bak",
                           "Data_2015-07-25-140509_还原前.bak"}));
     // A keep of 0 or less never deletes every automatic backup.
+    // An unreadable count keeps the default number, not one.
+    QVERIFY(WriteSetting(paths.configFile(), Settings::BackupKeep, -1).ok());
+    touchBackup(backupDir(), kMoment.addDays(-9), AutomaticBackupNote());
+    const Result<AutoBackupOutcome> again = BackUpAtEnd(*m_db, paths, kMoment.addDays(1), true);
+    QVERIFY(again.ok());
+    QCOMPARE(backupNames(backupDir()).filter(AutomaticBackupNote()).size(), 5);
     PruneAutomaticBackups(backupDir(), 0);
     QCOMPARE(backupNames(backupDir()).filter(AutomaticBackupNote()),
-             QStringList{"Data_2015-09-13-140509_自动.bak"});
+             QStringList{"Data_2015-09-14-140509_自动.bak"});
 }
 
 void TestBackup::removeStaleBackupParts_leavesFreshOnesAndBackups()

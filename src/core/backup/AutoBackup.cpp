@@ -69,6 +69,9 @@ BackupTip LastBackupTip(const QString& folder, const QDateTime& now)
     const QString shownFolder = QDir::toNativeSeparators(folder);
     if (!QFileInfo(folder).isDir() && QFileInfo::exists(folder))
         return {QStringLiteral("备份目录不是文件夹：%1，请更改备份目录。").arg(shownFolder), true};
+    // A folder on a USB disk that is not plugged in looks like no folder at all.
+    if (!QFileInfo::exists(folder))
+        return {QStringLiteral("找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。"), true};
     const QList<BackupFile> backups = ListBackups(folder);
     if (backups.isEmpty())
         return {QStringLiteral("还没有备份过数据库，请及时备份。"), true};
@@ -119,7 +122,10 @@ Result<AutoBackupOutcome> BackUpAtEnd(const Database& db, const AppPaths& paths,
         return made.failure();
     }
     ClearBackupPending(paths);
-    PruneAutomaticBackups(folder, ReadSetting(paths.configFile(), Settings::BackupKeep));
+    // A settings file that cannot be read, or a count that is no count, keeps the default number:
+    // never a reason to delete a month of backups.
+    const int keep = ReadSetting(paths.configFile(), Settings::BackupKeep);
+    PruneAutomaticBackups(folder, keep > 0 ? keep : Settings::BackupKeep.defaultValue);
     return AutoBackupOutcome::Made;
 }
 
