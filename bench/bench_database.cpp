@@ -1,8 +1,8 @@
 // Cost of one bound insert and one small select on the receipt database, on this machine.
 // Prints figures; it asserts nothing.
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "data/Transaction.h"
+#include "core/data/Database.h"
+#include "core/data/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

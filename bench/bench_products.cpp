@@ -1,11 +1,11 @@
 // Times the product catalogue window on a big book (see lanshi-bench-make-book).
 //   lanshi-bench-products <program folder>
 // Runs the real product window; use QT_QPA_PLATFORM=offscreen or an X display.
-#include "common/AppContext.h"
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "refdata/Products.h"
-#include "refdata/TfrmProduct.h"
+#include "gui/common/AppContext.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/refdata/Products.h"
+#include "gui/refdata/TfrmProduct.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

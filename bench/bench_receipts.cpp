@@ -2,16 +2,16 @@
 //   lanshi-bench-receipts <program folder>
 // Runs the real receipt entry window; use QT_QPA_PLATFORM=offscreen or an X display.
 #include "UiInput.h"
-#include "common/AppContext.h"
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "money/EntryLine.h"
-#include "money/Money.h"
-#include "receipts/EntryColumns.h"
-#include "receipts/ReceiptStore.h"
-#include "receipts/TfrmPrint.h"
-#include "refdata/ProductSearch.h"
+#include "gui/common/AppContext.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/money/EntryLine.h"
+#include "core/money/Money.h"
+#include "gui/receipts/EntryColumns.h"
+#include "core/receipts/ReceiptStore.h"
+#include "gui/receipts/TfrmPrint.h"
+#include "core/refdata/ProductSearch.h"
 
 #include <QApplication>
 #include <QComboBox>

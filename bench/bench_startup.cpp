@@ -3,14 +3,14 @@
 // receipt, and the peak memory then.
 //   LANSHI_BENCH_T0=$(date +%s%N) QT_QPA_PLATFORM=offscreen build/bench/lanshi-bench-startup <program folder>
 // Without LANSHI_BENCH_T0 the start is the process's start time (10 ms steps).
-#include "common/AppContext.h"
-#include "common/AppIcons.h"
-#include "common/AppStyle.h"
-#include "common/MessageBoxSink.h"
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "data/Settings.h"
-#include "shell/TfrmMain.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppIcons.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/MessageBoxSink.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/data/Settings.h"
+#include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // condition and with a one-year date range, beside the same statements run by the sqlite3
 // program on the same file; prints both medians and their ratio.
 //   build/bench/lanshi-bench-stats /tmp/book
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "stats/StatQueries.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/stats/StatQueries.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

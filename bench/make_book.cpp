@@ -3,12 +3,12 @@
 // the range, spread over the last three years) and products.
 //   lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] [lines=1-6]
 // Ten years of a busy shop: 100000 receipts with 3-18 lines (1,050,000 lines).
-#include "auth/NewDatabase.h"
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "data/Transaction.h"
-#include "money/EntryLine.h"
-#include "money/Money.h"
+#include "core/auth/NewDatabase.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/data/Transaction.h"
+#include "core/money/EntryLine.h"
+#include "core/money/Money.h"
 
 #include <QCoreApplication>
 #include <QDir>

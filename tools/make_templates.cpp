@@ -3,10 +3,10 @@
 //
 //   lanshi-make-templates <template folder> [--png <picture folder>]
 
-#include "money/Money.h"
-#include "report/ReportLayout.h"
-#include "report/ReportPainter.h"
-#include "report/TemplateFile.h"
+#include "core/money/Money.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPainter.h"
+#include "core/report/TemplateFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

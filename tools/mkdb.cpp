@@ -1,5 +1,5 @@
 // Creates a new receipt database file; refuses to overwrite an existing one.
-#include "auth/NewDatabase.h"
+#include "core/auth/NewDatabase.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -2,17 +2,17 @@
 // sample receipt, the print settings window and the calibration page; and says how long the
 // preview took to open (layout, window, first drawing; median of several).
 // Usage: lanshi-print-screenshots <output folder>
-#include "auth/NewDatabase.h"
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "money/Money.h"
-#include "printing/CalibrationPage.h"
-#include "printing/ReceiptPrinting.h"
-#include "receipts/TfrmPrintSetting.h"
-#include "report/ReportPainter.h"
-#include "report/TfrmPreview.h"
+#include "core/auth/NewDatabase.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/money/Money.h"
+#include "core/printing/CalibrationPage.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "gui/receipts/TfrmPrintSetting.h"
+#include "core/report/ReportPainter.h"
+#include "gui/report/TfrmPreview.h"
 
 #include <QApplication>
 #include <QDir>

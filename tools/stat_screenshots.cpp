@@ -1,10 +1,10 @@
 // Takes the pictures of the receipt and the sales statistics in the main window on a real X
 // display (Xvfb), over a book made by lanshi-bench-make-book: the grid, a month bar chart and a pie.
 //   build/tools/lanshi-stat-screenshots <program folder> <output folder>
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "data/Database.h"
-#include "shell/TfrmMain.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "core/data/Database.h"
+#include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "FuzzEntries.h"
 #include "ReceiptFixture.h"
 
-#include "report/Expressions.h"
-#include "report/Formats.h"
+#include "core/report/Expressions.h"
+#include "core/report/Formats.h"
 
 #include <limits>
 

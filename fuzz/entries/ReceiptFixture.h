@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportData.h"
+#include "core/report/ReportData.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "FuzzEntries.h"
 
-#include "data/IniHelper.h"
-#include "data/Settings.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Settings.h"
 
 #include <QFile>
 

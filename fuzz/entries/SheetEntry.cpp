@@ -1,9 +1,9 @@
 #include "FuzzEntries.h"
 
-#include "data/Database.h"
-#include "data/DatabaseSetup.h"
-#include "refdata/ProductFiles.h"
-#include "sheets/SheetRead.h"
+#include "core/data/Database.h"
+#include "core/data/DatabaseSetup.h"
+#include "core/refdata/ProductFiles.h"
+#include "core/sheets/SheetRead.h"
 
 #include <QFile>
 

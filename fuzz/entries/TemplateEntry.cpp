@@ -1,14 +1,14 @@
 #include "FuzzEntries.h"
 #include "ReceiptFixture.h"
 
-#include "report/ReportLayout.h"
-#include "report/TemplateFile.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/TemplateFile.h"
 
 namespace lanshi::fuzz {
 
 QString RunTemplate(const QByteArray& bytes)
 {
-    const report::Outcome<report::ReportTemplate> read = report::ReadTemplate(bytes, QStringLiteral("fuzz.fr3"));
+    const Result<report::ReportTemplate> read = report::ReadTemplate(bytes, QStringLiteral("fuzz.fr3"));
     if (!read) {
         if (read.error().isEmpty())
             return QStringLiteral("a template refused without a reason");
@@ -16,7 +16,7 @@ QString RunTemplate(const QByteArray& bytes)
     }
     // What is read is written back: the written text opens again and is saved as it was.
     const QByteArray written = report::WriteTemplate(read.value());
-    const report::Outcome<report::ReportTemplate> again = report::ReadTemplate(written, QStringLiteral("fuzz.fr3"));
+    const Result<report::ReportTemplate> again = report::ReadTemplate(written, QStringLiteral("fuzz.fr3"));
     if (!again)
         return QStringLiteral("the written template does not read again: ") + again.error();
     if (report::WriteTemplate(again.value()) != written)
@@ -25,7 +25,7 @@ QString RunTemplate(const QByteArray& bytes)
     report::LayoutOptions options;
     options.now = FixedNow();
     options.copyNames = QStringList{QStringLiteral("存根"), QStringLiteral("客户")};
-    const report::Outcome<report::ReportDocument> laidOut = report::LayoutReport(read.value(), SmallReceipt(), options);
+    const Result<report::ReportDocument> laidOut = report::LayoutReport(read.value(), SmallReceipt(), options);
     if (laidOut && laidOut->pages.size() > report::kMaxDocumentPages)
         return QStringLiteral("more pages than the layout allows");
     if (!laidOut && laidOut.error().isEmpty())

@@ -1,10 +1,10 @@
-#include "PdfCommand.h"
+#include "app/PdfCommand.h"
 
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "data/Messages.h"
-#include "printing/ReceiptPrinting.h"
-#include "shell/StartOptions.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/data/Messages.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "gui/shell/StartOptions.h"
 
 #include <QDir>
 #include <QFileInfo>

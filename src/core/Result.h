@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -16,8 +18,11 @@ struct Failure {
         File,       ///< a file could not be read or written
         Report      ///< a statement failed where no box could open; the message is its error report
     };
-    Kind kind = Kind::Refused;
+    Kind kind;
     QString message;
+
+    /// Every failure names its kind: there is no default one.
+    Failure(Kind kind, QString message) : kind(kind), message(std::move(message)) {}
 
     static Failure conversion(QString message) { return {Kind::Conversion, std::move(message)}; }
     static Failure refused(QString message) { return {Kind::Refused, std::move(message)}; }
@@ -32,13 +37,20 @@ struct Failure {
 };
 
 /// Either a value or the failure that prevented it.
+///
+/// A Result<bool> has no truth conversion: `if (ReceiptExists(db, n))` would be true whenever the
+/// call worked, whatever the answer. Ask `ok()` and read the answer with `*` or `value()`.
 template <typename T> class [[nodiscard]] Result final {
 public:
     Result(T value) : m_data(std::move(value)) {}
     Result(Failure failure) : m_data(std::move(failure)) {}
 
     bool ok() const { return std::holds_alternative<T>(m_data); }
-    explicit operator bool() const { return ok(); }
+    explicit operator bool() const
+        requires(!std::is_same_v<T, bool>)
+    {
+        return ok();
+    }
     const T& value() const& { return std::get<T>(m_data); }
     T&& value() && { return std::get<T>(std::move(m_data)); }
     const T& operator*() const& { return value(); }
@@ -57,16 +69,15 @@ private:
 template <> class [[nodiscard]] Result<void> final {
 public:
     Result() = default;
-    Result(Failure failure) : m_failure(std::move(failure)), m_ok(false) {}
+    Result(Failure failure) : m_failure(std::move(failure)) {}
 
-    bool ok() const { return m_ok; }
+    bool ok() const { return !m_failure; }
     explicit operator bool() const { return ok(); }
-    const Failure& failure() const { return m_failure; }
-    QString error() const { return ok() ? QString() : m_failure.message; }
+    const Failure& failure() const { return *m_failure; }
+    QString error() const { return ok() ? QString() : m_failure->message; }
 
 private:
-    Failure m_failure;
-    bool m_ok = true;
+    std::optional<Failure> m_failure;
 };
 
 using Status = Result<void>;

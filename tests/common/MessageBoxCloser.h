@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/MessageBoxSink.h"
+#include "gui/common/MessageBoxSink.h"
 
 #include <QApplication>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FileChooser.h"
+#include "gui/common/FileChooser.h"
 
 #include <QPrinter>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "TestFolder.h"
 
-#include "auth/NewDatabase.h"
+#include "core/auth/NewDatabase.h"
 
 #include <QDir>
 #include <QDirIterator>

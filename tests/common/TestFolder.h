@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/AppPaths.h"
+#include "core/data/AppPaths.h"
 
 #include <QTemporaryDir>
 

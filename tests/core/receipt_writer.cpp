@@ -1,10 +1,10 @@
 // Saves receipts through the receipt store in a loop until it is killed. The crash tests start it
 // on a program folder and kill it at random moments. Every receipt has 1 to 5 lines of 1.00 to
 // 5.00 and says in its remark how many lines it has, so that a half-written one can be told.
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "receipts/ReceiptNumbers.h"
-#include "receipts/ReceiptStore.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/receipts/ReceiptNumbers.h"
+#include "core/receipts/ReceiptStore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,10 +1,10 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "auth/DirectLogin.h"
-#include "auth/PasswordHash.h"
-#include "auth/UserLogin.h"
-#include "data/Database.h"
-#include "text/TextValues.h"
+#include "core/auth/DirectLogin.h"
+#include "core/auth/PasswordHash.h"
+#include "core/auth/UserLogin.h"
+#include "core/data/Database.h"
+#include "core/text/TextValues.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "backup/AutoBackup.h"
-#include "backup/DatabaseBackup.h"
-#include "backup/SchemaUpgrade.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "data/Settings.h"
+#include "core/backup/AutoBackup.h"
+#include "core/backup/DatabaseBackup.h"
+#include "core/backup/SchemaUpgrade.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "data/ConnectionStrings.h"
-#include "data/IniHelper.h"
+#include "core/data/ConnectionStrings.h"
+#include "core/data/IniHelper.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "backup/DatabaseBackup.h"
-#include "data/Database.h"
-#include "receipts/ReceiptNumbers.h"
-#include "receipts/ReceiptStore.h"
+#include "core/backup/DatabaseBackup.h"
+#include "core/data/Database.h"
+#include "core/receipts/ReceiptNumbers.h"
+#include "core/receipts/ReceiptStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

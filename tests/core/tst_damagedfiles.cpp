@@ -2,12 +2,12 @@
 #include "FileBytes.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "data/Settings.h"
-#include "money/Money.h"
-#include "printing/ReceiptPrinting.h"
-#include "report/TemplateFile.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Settings.h"
+#include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "core/report/TemplateFile.h"
 
 #include <QBuffer>
 #include <QDir>

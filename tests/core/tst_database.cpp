@@ -1,11 +1,11 @@
 #include "ChildCheck.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "auth/PasswordHash.h"
-#include "data/Database.h"
-#include "data/DatabaseSetup.h"
-#include "data/Statement.h"
-#include "data/Transaction.h"
+#include "core/auth/PasswordHash.h"
+#include "core/data/Database.h"
+#include "core/data/DatabaseSetup.h"
+#include "core/data/Statement.h"
+#include "core/data/Transaction.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -3,16 +3,16 @@
 #include "RecordingSink.h"
 #include "SmallDisk.h"
 #include "TestFolder.h"
-#include "backup/DatabaseBackup.h"
-#include "backup/SchemaUpgrade.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "data/Settings.h"
-#include "money/Money.h"
-#include "printing/ReceiptPrinting.h"
-#include "receipts/ReceiptStore.h"
-#include "report/TemplateFile.h"
-#include "stats/StatExport.h"
+#include "core/backup/DatabaseBackup.h"
+#include "core/backup/SchemaUpgrade.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Settings.h"
+#include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "core/receipts/ReceiptStore.h"
+#include "core/report/TemplateFile.h"
+#include "core/stats/StatExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,11 +129,11 @@ Status writeFileOfKind(const QString& kind, const QString& file, const Database*
     if (kind == QLatin1String("pdf"))
         return PrintReceiptsToPdf(*db, paths, {QStringLiteral("DF-0001")},
                                   QStringLiteral("三等分（固定行数）"), file);
-    const report::Outcome<report::ReportTemplate> form =
+    const Result<report::ReportTemplate> form =
         report::LoadTemplate(QDir(paths.templateDir()).filePath(QStringLiteral("三等分（固定行数）.fr3")));
     if (!form)
         return form.failure();
-    const report::Outcome<report::Done> saved = report::SaveTemplate(form.value(), file);
+    const Status saved = report::SaveTemplate(form.value(), file);
     if (!saved)
         return saved.failure();
     return {};

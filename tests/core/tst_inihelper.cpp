@@ -1,6 +1,6 @@
-#include "data/AppPaths.h"
-#include "data/IniHelper.h"
-#include "data/Settings.h"
+#include "core/data/AppPaths.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "TestFolder.h"
-#include "data/InstanceLock.h"
+#include "core/data/InstanceLock.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "money/Money.h"
-#include "text/TextValues.h"
+#include "core/money/Money.h"
+#include "core/text/TextValues.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "RecordingSink.h"
 #include "SheetFiles.h"
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "refdata/ProductFiles.h"
-#include "refdata/Products.h"
-#include "sheets/SheetRead.h"
+#include "core/data/Database.h"
+#include "core/refdata/ProductFiles.h"
+#include "core/refdata/Products.h"
+#include "core/sheets/SheetRead.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>

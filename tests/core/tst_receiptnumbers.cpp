@@ -1,5 +1,5 @@
-#include "data/IniHelper.h"
-#include "receipts/ReceiptNumbers.h"
+#include "core/data/IniHelper.h"
+#include "core/receipts/ReceiptNumbers.h"
 
 #include <QTemporaryDir>
 #include <QTest>

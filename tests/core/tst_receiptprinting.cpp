@@ -1,9 +1,9 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "money/Money.h"
-#include "printing/ReceiptPrinting.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
 
 #include <QDir>
 #include <QFile>

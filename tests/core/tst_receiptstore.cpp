@@ -1,10 +1,10 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "money/Money.h"
-#include "receipts/ReceiptEntry.h"
-#include "receipts/ReceiptStore.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/money/Money.h"
+#include "core/receipts/ReceiptEntry.h"
+#include "core/receipts/ReceiptStore.h"
 
 #include <QScopeGuard>
 #include <QTest>

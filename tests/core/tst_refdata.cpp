@@ -1,10 +1,10 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "refdata/NameLists.h"
-#include "refdata/ProductSearch.h"
-#include "refdata/Products.h"
-#include "text/Blanks.h"
+#include "core/data/Database.h"
+#include "core/refdata/NameLists.h"
+#include "core/refdata/ProductSearch.h"
+#include "core/refdata/Products.h"
+#include "core/text/Blanks.h"
 
 #include <QTest>
 

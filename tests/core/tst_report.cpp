@@ -1,8 +1,8 @@
-#include "report/Expressions.h"
-#include "report/Formats.h"
-#include "report/ReportLayout.h"
-#include "report/ReportPainter.h"
-#include "report/TemplateFile.h"
+#include "core/report/Expressions.h"
+#include "core/report/Formats.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPainter.h"
+#include "core/report/TemplateFile.h"
 
 #include <QBuffer>
 #include <QImage>

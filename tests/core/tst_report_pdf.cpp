@@ -1,9 +1,9 @@
 #include "TestFolder.h"
-#include "money/Money.h"
-#include "report/ReportLayout.h"
-#include "report/ReportPainter.h"
-#include "report/TemplateFile.h"
-#include "report/TemplateFiles.h"
+#include "core/money/Money.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPainter.h"
+#include "core/report/TemplateFile.h"
+#include "core/report/TemplateFiles.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "report/TemplateFiles.h"
+#include "core/report/TemplateFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "auth/PasswordHash.h"
-#include "auth/Permissions.h"
-#include "auth/UserAccounts.h"
-#include "auth/UserLogin.h"
-#include "data/Database.h"
+#include "core/auth/PasswordHash.h"
+#include "core/auth/Permissions.h"
+#include "core/auth/UserAccounts.h"
+#include "core/auth/UserLogin.h"
+#include "core/data/Database.h"
 
 #include <QTest>
 

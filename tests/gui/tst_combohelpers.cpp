@@ -1,8 +1,8 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "common/ComboHelpers.h"
-#include "data/Database.h"
-#include "refdata/NameLists.h"
+#include "gui/common/ComboHelpers.h"
+#include "core/data/Database.h"
+#include "core/refdata/NameLists.h"
 
 #include <QComboBox>
 #include <QTest>

@@ -1,12 +1,12 @@
 #include "PrivateCups.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "money/Money.h"
-#include "printing/ReceiptPrinting.h"
-#include "report/ReportPainter.h"
-#include "report/ReportPrinter.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "core/report/ReportPainter.h"
+#include "gui/report/ReportPrinter.h"
 
 #include <QLineF>
 #include <QPrinter>

@@ -1,14 +1,14 @@
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "common/AppContext.h"
-#include "common/FileChooser.h"
-#include "data/Database.h"
-#include "data/Settings.h"
-#include "shell/NavigationBar.h"
-#include "shell/NavigationFrame.h"
-#include "shell/BackupPanel.h"
-#include "shell/TfrmMain.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FileChooser.h"
+#include "core/data/Database.h"
+#include "core/data/Settings.h"
+#include "gui/shell/NavigationBar.h"
+#include "gui/shell/NavigationFrame.h"
+#include "gui/shell/BackupPanel.h"
+#include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QDesktopServices>

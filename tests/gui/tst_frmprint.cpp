@@ -3,13 +3,13 @@
 #include "TestChooser.h"
 #include "TestFolder.h"
 #include "UiInput.h"
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "common/MessageBoxSink.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "receipts/TfrmPrint.h"
-#include "report/TfrmPreview.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/MessageBoxSink.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "gui/receipts/TfrmPrint.h"
+#include "gui/report/TfrmPreview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,13 +3,13 @@
 #include "SheetFiles.h"
 #include "TestFolder.h"
 #include "UiInput.h"
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "common/FileChooser.h"
-#include "data/Database.h"
-#include "refdata/ProductFiles.h"
-#include "refdata/Products.h"
-#include "refdata/TfrmProduct.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/FileChooser.h"
+#include "core/data/Database.h"
+#include "core/refdata/ProductFiles.h"
+#include "core/refdata/Products.h"
+#include "gui/refdata/TfrmProduct.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "UiInput.h"
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "receipts/TfrmPrint.h"
-#include "refdata/TfrmReceiptNO.h"
-#include "shell/TfrmMain.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "gui/receipts/TfrmPrint.h"
+#include "gui/refdata/TfrmReceiptNO.h"
+#include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "UiInput.h"
-#include "auth/DirectLogin.h"
-#include "auth/UserAccounts.h"
-#include "auth/UserLogin.h"
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "data/Database.h"
-#include "refdata/TfrmUser.h"
+#include "core/auth/DirectLogin.h"
+#include "core/auth/UserAccounts.h"
+#include "core/auth/UserLogin.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "core/data/Database.h"
+#include "gui/refdata/TfrmUser.h"
 
 #include <QApplication>
 #include <QCheckBox>

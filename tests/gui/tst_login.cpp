@@ -1,14 +1,14 @@
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "auth/PasswordHash.h"
-#include "auth/UserLogin.h"
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "common/MessageBoxSink.h"
-#include "data/Database.h"
-#include "login/TfrmLogin.h"
-#include "shell/TfrmMain.h"
+#include "core/auth/PasswordHash.h"
+#include "core/auth/UserLogin.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/MessageBoxSink.h"
+#include "core/data/Database.h"
+#include "gui/login/TfrmLogin.h"
+#include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,13 +2,13 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "UiInput.h"
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "common/MessageBoxSink.h"
-#include "data/Database.h"
-#include "refdata/NameLists.h"
-#include "refdata/TfrmNameList.h"
-#include "shell/FormTable.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/MessageBoxSink.h"
+#include "core/data/Database.h"
+#include "core/refdata/NameLists.h"
+#include "gui/refdata/TfrmNameList.h"
+#include "gui/shell/FormTable.h"
 
 #include <QApplication>
 #include <QGroupBox>

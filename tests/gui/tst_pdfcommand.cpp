@@ -1,8 +1,8 @@
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "money/Money.h"
-#include "receipts/ReceiptStore.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/money/Money.h"
+#include "core/receipts/ReceiptStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "RecordingSink.h"
 #include "TestChooser.h"
 #include "TestFolder.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "data/Settings.h"
-#include "money/Money.h"
-#include "printing/ReceiptPrinting.h"
-#include "report/ReportPageView.h"
-#include "report/TfrmPreview.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Settings.h"
+#include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "gui/report/ReportPageView.h"
+#include "gui/report/TfrmPreview.h"
 
 #include <QApplication>
 #include <QComboBox>

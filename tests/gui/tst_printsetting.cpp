@@ -1,14 +1,14 @@
 #include "RecordingSink.h"
 #include "TestChooser.h"
 #include "TestFolder.h"
-#include "common/AppContext.h"
-#include "common/AppStyle.h"
-#include "common/HintLabel.h"
-#include "data/Database.h"
-#include "data/IniHelper.h"
-#include "data/Settings.h"
-#include "receipts/TfrmPrintSetting.h"
-#include "report/TemplateFiles.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/HintLabel.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Settings.h"
+#include "gui/receipts/TfrmPrintSetting.h"
+#include "core/report/TemplateFiles.h"
 
 #include <QApplication>
 #include <QComboBox>

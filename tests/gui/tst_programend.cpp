@@ -1,10 +1,10 @@
 // The end of a run of the real program: the automatic backup when the system asks it to stop,
 // after a run that was killed, and none when nothing changed.
 #include "TestFolder.h"
-#include "auth/DirectLogin.h"
-#include "backup/AutoBackup.h"
-#include "data/Database.h"
-#include "data/Settings.h"
+#include "core/auth/DirectLogin.h"
+#include "core/backup/AutoBackup.h"
+#include "core/data/Database.h"
+#include "core/data/Settings.h"
 
 #include <QDir>
 #include <QFile>

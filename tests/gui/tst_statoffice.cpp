@@ -2,10 +2,10 @@
 // xlsx into CSV and the docx into plain text, and what it reads must be what the grid shows.
 #include "RecordingSink.h"
 #include "TestFolder.h"
-#include "common/AppContext.h"
-#include "common/FileChooser.h"
-#include "data/Database.h"
-#include "stats/TfrmStatSale.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FileChooser.h"
+#include "core/data/Database.h"
+#include "gui/stats/TfrmStatSale.h"
 
 #include <QApplication>
 #include <QCheckBox>

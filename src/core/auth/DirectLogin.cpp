@@ -1,8 +1,8 @@
-#include "DirectLogin.h"
+#include "core/auth/DirectLogin.h"
 
-#include "data/Database.h"
-#include "data/Statement.h"
-#include "text/TextValues.h"
+#include "core/data/Database.h"
+#include "core/data/Statement.h"
+#include "core/text/TextValues.h"
 
 namespace lanshi {
 
@@ -21,7 +21,7 @@ Result<bool> GetDirectLogin(const Database& db)
     if (content.isEmpty())
         return false;
     const Result<bool> value = ParseBoolText(content);
-    if (!value)
+    if (!value.ok())
         return Failure::conversion(QStringLiteral("直接登录的设置") + value.error());
     return value;
 }

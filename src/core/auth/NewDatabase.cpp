@@ -1,7 +1,7 @@
-#include "NewDatabase.h"
+#include "core/auth/NewDatabase.h"
 
-#include "PasswordHash.h"
-#include "data/DatabaseSetup.h"
+#include "core/auth/PasswordHash.h"
+#include "core/data/DatabaseSetup.h"
 
 namespace lanshi {
 

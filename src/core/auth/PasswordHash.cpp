@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "core/auth/PasswordHash.h"
 
 #include <sodium.h>
 

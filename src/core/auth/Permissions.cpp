@@ -1,4 +1,4 @@
-#include "Permissions.h"
+#include "core/auth/Permissions.h"
 
 namespace lanshi {
 

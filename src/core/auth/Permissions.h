@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Session.h"
+#include "core/auth/Session.h"
 
 #include <QString>
 

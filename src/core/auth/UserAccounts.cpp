@@ -1,11 +1,11 @@
-#include "UserAccounts.h"
+#include "core/auth/UserAccounts.h"
 
-#include "PasswordHash.h"
-#include "Session.h"
-#include "UserLogin.h"
-#include "data/RowWrite.h"
-#include "data/Statement.h"
-#include "data/Transaction.h"
+#include "core/auth/PasswordHash.h"
+#include "core/auth/Session.h"
+#include "core/auth/UserLogin.h"
+#include "core/data/RowWrite.h"
+#include "core/data/Statement.h"
+#include "core/data/Transaction.h"
 
 namespace lanshi {
 
@@ -42,12 +42,12 @@ template <class Write> Status KeepingAnAdministrator(const Database& db, Write&&
     if (!transaction.active())
         return Failure::database();
     const Result<bool> before = HasActiveAdministrator(db);
-    if (!before)
+    if (!before.ok())
         return before.failure();
     if (const Status written = write(); !written)
         return written;
     const Result<bool> after = HasActiveAdministrator(db);
-    if (!after)
+    if (!after.ok())
         return after.failure();
     if (before.value() && !after.value())
         return Failure::refused(LastAdministratorHint());

@@ -1,9 +1,9 @@
-#include "UserLogin.h"
+#include "core/auth/UserLogin.h"
 
-#include "PasswordHash.h"
-#include "data/Database.h"
-#include "data/Statement.h"
-#include "text/Blanks.h"
+#include "core/auth/PasswordHash.h"
+#include "core/data/Database.h"
+#include "core/data/Statement.h"
+#include "core/text/Blanks.h"
 
 namespace lanshi {
 

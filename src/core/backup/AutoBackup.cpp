@@ -1,8 +1,8 @@
-#include "AutoBackup.h"
+#include "core/backup/AutoBackup.h"
 
-#include "DatabaseBackup.h"
-#include "data/AppPaths.h"
-#include "data/Settings.h"
+#include "core/backup/DatabaseBackup.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Settings.h"
 
 #include <QDir>
 #include <QFile>

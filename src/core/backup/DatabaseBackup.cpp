@@ -1,10 +1,10 @@
-#include "DatabaseBackup.h"
+#include "core/backup/DatabaseBackup.h"
 
-#include "SqliteFile.h"
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "data/DatabaseSetup.h"
-#include "data/Settings.h"
+#include "core/backup/SqliteFile.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/data/DatabaseSetup.h"
+#include "core/data/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "SchemaUpgrade.h"
+#include "core/backup/SchemaUpgrade.h"
 
-#include "DatabaseBackup.h"
-#include "data/Database.h"
-#include "data/Statement.h"
-#include "data/Transaction.h"
+#include "core/backup/DatabaseBackup.h"
+#include "core/data/Database.h"
+#include "core/data/Statement.h"
+#include "core/data/Transaction.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "SqliteFile.h"
+#include "core/backup/SqliteFile.h"
 
-#include "data/Database.h"
-#include "data/StatementBackends.h"
+#include "core/data/Database.h"
+#include "core/data/StatementBackends.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "ConnectionStrings.h"
+#include "core/data/ConnectionStrings.h"
 
-#include "IniHelper.h"
-#include "Messages.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Messages.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "data/AppPaths.h"
+#include "core/Result.h"
+#include "core/data/AppPaths.h"
 
 #include <QString>
 

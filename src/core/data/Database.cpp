@@ -1,8 +1,8 @@
-#include "Database.h"
+#include "core/data/Database.h"
 
-#include "Messages.h"
-#include "Statement.h"
-#include "StatementBackends.h"
+#include "core/data/Messages.h"
+#include "core/data/Statement.h"
+#include "core/data/StatementBackends.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QueryResult.h"
+#include "core/data/QueryResult.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "DatabaseSetup.h"
+#include "core/data/DatabaseSetup.h"
 
-#include "Database.h"
+#include "core/data/Database.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "IniHelper.h"
+#include "core/data/IniHelper.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "core/data/Messages.h"
 
 #include <QDebug>
 

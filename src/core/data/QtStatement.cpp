@@ -1,4 +1,4 @@
-#include "StatementBackends.h"
+#include "core/data/StatementBackends.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,4 +1,4 @@
-#include "QueryResult.h"
+#include "core/data/QueryResult.h"
 
 namespace lanshi {
 

@@ -1,6 +1,6 @@
-#include "RowWrite.h"
+#include "core/data/RowWrite.h"
 
-#include "Statement.h"
+#include "core/data/Statement.h"
 
 namespace lanshi {
 

@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "core/data/Settings.h"
 
-#include "IniHelper.h"
+#include "core/data/IniHelper.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
-#include "Statement.h"
+#include "core/data/Statement.h"
 
-#include "Database.h"
-#include "Messages.h"
-#include "StatementBackend.h"
+#include "core/data/Database.h"
+#include "core/data/Messages.h"
+#include "core/data/StatementBackend.h"
 
 namespace lanshi {
 

@@ -1,4 +1,4 @@
-#include "StatementBackend.h"
+#include "core/data/StatementBackend.h"
 
 namespace lanshi {
 

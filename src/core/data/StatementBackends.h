@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StatementBackend.h"
+#include "core/data/StatementBackend.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "Transaction.h"
+#include "core/data/Transaction.h"
 
-#include "Database.h"
+#include "core/data/Database.h"
 
 namespace lanshi {
 

@@ -1,4 +1,4 @@
-#include "EntryLine.h"
+#include "core/money/EntryLine.h"
 
 namespace lanshi {
 

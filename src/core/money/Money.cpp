@@ -1,6 +1,6 @@
-#include "Money.h"
+#include "core/money/Money.h"
 
-#include "text/TextValues.h"
+#include "core/text/TextValues.h"
 
 #include <QRegularExpression>
 

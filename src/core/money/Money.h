@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryLine.h"
-#include "Result.h"
+#include "core/money/EntryLine.h"
+#include "core/Result.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "CalibrationPage.h"
+#include "core/printing/CalibrationPage.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Settings.h"
-#include "report/ReportDocument.h"
+#include "core/data/Settings.h"
+#include "core/report/ReportDocument.h"
 
 #include <QSizeF>
 #include <QString>

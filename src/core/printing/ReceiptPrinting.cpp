@@ -1,13 +1,13 @@
-#include "ReceiptPrinting.h"
+#include "core/printing/ReceiptPrinting.h"
 
-#include "text/Blanks.h"
+#include "core/text/Blanks.h"
 
-#include "data/AppPaths.h"
-#include "data/Database.h"
-#include "data/Statement.h"
-#include "report/ReportPainter.h"
-#include "report/TemplateFile.h"
-#include "report/TemplateFiles.h"
+#include "core/data/AppPaths.h"
+#include "core/data/Database.h"
+#include "core/data/Statement.h"
+#include "core/report/ReportPainter.h"
+#include "core/report/TemplateFile.h"
+#include "core/report/TemplateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +71,7 @@ QSizeF TemplatePageSize(const AppPaths& paths, const QString& templateName)
     const Result<QString> file = ReceiptTemplateFile(paths, templateName);
     if (!file)
         return model;
-    const report::Outcome<report::ReportTemplate> form = report::LoadTemplate(file.value());
+    const Result<report::ReportTemplate> form = report::LoadTemplate(file.value());
     if (!form || form->pages.isEmpty())
         return model;
     return form->pages.first().pageSizeMm();
@@ -136,7 +136,7 @@ Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths
     const Result<QString> file = ReceiptTemplateFile(paths, templateName);
     if (!file)
         return file.failure();
-    const report::Outcome<report::ReportTemplate> form = report::LoadTemplate(file.value());
+    const Result<report::ReportTemplate> form = report::LoadTemplate(file.value());
     if (!form)
         return form.failure();
     const Result<PrintSettings> settings = LoadPrintSettings(db);
@@ -148,7 +148,7 @@ Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths
         const Result<StoredReceipt> receipt = LoadReceipt(db, receiptNO);
         if (!receipt)
             return receipt.failure();
-        const report::Outcome<report::ReportDocument> laidOut = report::LayoutReport(
+        const Result<report::ReportDocument> laidOut = report::LayoutReport(
             form.value(), ReceiptReportData(receipt.value(), settings.value(), paths), options);
         if (!laidOut)
             return laidOut.failure();
@@ -168,7 +168,7 @@ Status PrintReceiptsToPdf(const Database& db, const AppPaths& paths, const QStri
     const Result<report::ReportDocument> document = LayoutReceipts(db, paths, receiptNOs, templateName);
     if (!document)
         return document.failure();
-    const report::Outcome<report::Done> written =
+    const Status written =
         report::RenderToPdf(document.value(), pdfFile, receiptNOs.join(QStringLiteral(", ")));
     if (!written)
         return written.failure();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Result.h"
-#include "receipts/ReceiptStore.h"
-#include "report/ReportData.h"
-#include "report/ReportDocument.h"
-#include "report/ReportLayout.h"
+#include "core/Result.h"
+#include "core/receipts/ReceiptStore.h"
+#include "core/report/ReportData.h"
+#include "core/report/ReportDocument.h"
+#include "core/report/ReportLayout.h"
 
 #include <QSizeF>
 #include <QString>

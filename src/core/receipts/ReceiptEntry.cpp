@@ -1,7 +1,7 @@
-#include "ReceiptEntry.h"
+#include "core/receipts/ReceiptEntry.h"
 
-#include "money/Money.h"
-#include "refdata/ProductSearch.h"
+#include "core/money/Money.h"
+#include "core/refdata/ProductSearch.h"
 
 namespace lanshi {
 

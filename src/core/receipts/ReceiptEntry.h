@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReceiptStore.h"
-#include "money/EntryLine.h"
+#include "core/receipts/ReceiptStore.h"
+#include "core/money/EntryLine.h"
 
 namespace lanshi {
 

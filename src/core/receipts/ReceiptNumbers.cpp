@@ -1,7 +1,7 @@
-#include "ReceiptNumbers.h"
+#include "core/receipts/ReceiptNumbers.h"
 
-#include "data/Settings.h"
-#include "text/TextValues.h"
+#include "core/data/Settings.h"
+#include "core/text/TextValues.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +13,7 @@ Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today)
 {
     const QString prefix = ReadSetting(iniFile, Settings::ReceiptNOPreCustom);
     const Result<bool> withDate = ParseBoolText(ReadSetting(iniFile, Settings::ReceiptNOPreDate));
-    if (!withDate)
+    if (!withDate.ok())
         return Failure::conversion(QStringLiteral("收据编号的日期前缀设置") + withDate.error());
     const QString datePart = withDate.value() ? today.toString(QStringLiteral("yyMMdd")) : QString();
     return prefix + datePart + ReadReceiptBeginNum(iniFile);

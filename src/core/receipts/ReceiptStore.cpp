@@ -1,11 +1,11 @@
-#include "ReceiptStore.h"
+#include "core/receipts/ReceiptStore.h"
 
-#include "ReceiptNumbers.h"
-#include "data/Database.h"
-#include "data/Statement.h"
-#include "data/Transaction.h"
-#include "money/Money.h"
-#include "text/Blanks.h"
+#include "core/receipts/ReceiptNumbers.h"
+#include "core/data/Database.h"
+#include "core/data/Statement.h"
+#include "core/data/Transaction.h"
+#include "core/money/Money.h"
+#include "core/text/Blanks.h"
 
 namespace lanshi {
 
@@ -49,7 +49,7 @@ struct FreeNumber {
 Result<FreeNumber> freeReceiptNO(const Database& db, const ReceiptNumbering& numbering, const QString& wanted)
 {
     Result<bool> taken = ReceiptExists(db, wanted);
-    if (!taken)
+    if (!taken.ok())
         return taken.failure();
     if (!taken.value())
         return FreeNumber{wanted, false};
@@ -57,7 +57,7 @@ Result<FreeNumber> freeReceiptNO(const Database& db, const ReceiptNumbering& num
     Result<QString> built = BuildReceiptNO(numbering.iniFile, numbering.today);
     while (built) {
         taken = ReceiptExists(db, built.value());
-        if (!taken)
+        if (!taken.ok())
             return taken.failure();
         if (!taken.value())
             return FreeNumber{built.value(), true};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "money/EntryLine.h"
+#include "core/Result.h"
+#include "core/money/EntryLine.h"
 
 #include <QDate>
 #include <QDateTime>

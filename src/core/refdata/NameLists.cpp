@@ -1,8 +1,8 @@
-#include "NameLists.h"
+#include "core/refdata/NameLists.h"
 
-#include "data/Database.h"
-#include "data/RowWrite.h"
-#include "data/Statement.h"
+#include "core/data/Database.h"
+#include "core/data/RowWrite.h"
+#include "core/data/Statement.h"
 
 namespace lanshi {
 

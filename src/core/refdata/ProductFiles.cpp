@@ -1,11 +1,11 @@
-#include "ProductFiles.h"
+#include "core/refdata/ProductFiles.h"
 
-#include "data/Statement.h"
-#include "data/Transaction.h"
-#include "sheets/SheetRead.h"
-#include "sheets/XlsxBook.h"
-#include "text/Blanks.h"
-#include "text/TextValues.h"
+#include "core/data/Statement.h"
+#include "core/data/Transaction.h"
+#include "core/sheets/SheetRead.h"
+#include "core/sheets/XlsxBook.h"
+#include "core/text/Blanks.h"
+#include "core/text/TextValues.h"
 
 #include <QHash>
 #include <QRegularExpression>

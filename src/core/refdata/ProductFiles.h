@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "refdata/Products.h"
+#include "core/Result.h"
+#include "core/refdata/Products.h"
 
 #include <QString>
 

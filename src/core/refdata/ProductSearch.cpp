@@ -1,9 +1,9 @@
-#include "ProductSearch.h"
+#include "core/refdata/ProductSearch.h"
 
-#include "data/Database.h"
-#include "data/Statement.h"
-#include "money/Money.h"
-#include "text/Blanks.h"
+#include "core/data/Database.h"
+#include "core/data/Statement.h"
+#include "core/money/Money.h"
+#include "core/text/Blanks.h"
 
 namespace lanshi {
 

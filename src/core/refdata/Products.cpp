@@ -1,9 +1,9 @@
-#include "Products.h"
+#include "core/refdata/Products.h"
 
-#include "data/RowWrite.h"
-#include "data/Statement.h"
-#include "money/Money.h"
-#include "text/TextValues.h"
+#include "core/data/RowWrite.h"
+#include "core/data/Statement.h"
+#include "core/money/Money.h"
+#include "core/text/TextValues.h"
 
 namespace lanshi {
 

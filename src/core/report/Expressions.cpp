@@ -1,6 +1,6 @@
-#include "Expressions.h"
+#include "core/report/Expressions.h"
 
-#include "Formats.h"
+#include "core/report/Formats.h"
 
 #include <QRegularExpression>
 

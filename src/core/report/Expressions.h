@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportData.h"
-#include "ReportModel.h"
+#include "core/report/ReportData.h"
+#include "core/report/ReportModel.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Formats.h"
+#include "core/report/Formats.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportModel.h"
+#include "core/report/ReportModel.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ReportData.h"
+#include "core/report/ReportData.h"
 
 namespace lanshi::report {
 

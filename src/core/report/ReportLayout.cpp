@@ -1,7 +1,7 @@
-#include "ReportLayout.h"
+#include "core/report/ReportLayout.h"
 
-#include "Expressions.h"
-#include "Formats.h"
+#include "core/report/Expressions.h"
+#include "core/report/Formats.h"
 
 #include <QHash>
 #include <QSet>
@@ -394,7 +394,7 @@ bool mentionsTotalPages(const ReportTemplate& report)
 
 } // namespace
 
-Outcome<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
+Result<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
                                      const LayoutOptions& options)
 {
     ReportDocument doc;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ReportData.h"
-#include "ReportDocument.h"
-#include "ReportModel.h"
-#include "ReportOutcome.h"
+#include "core/report/ReportData.h"
+#include "core/report/ReportDocument.h"
+#include "core/report/ReportModel.h"
+#include "core/report/ReportError.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -28,7 +28,7 @@ inline constexpr int kMaxCopies = 100;
 /// a band that does not fit above the page footer starts a new page, fixed-row forms are padded
 /// with empty ruled rows. Fails with a message when a band cannot fit on any page or the
 /// document would grow beyond kMaxDocumentPages.
-Outcome<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
+Result<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
                                      const LayoutOptions& options = {});
 
 } // namespace lanshi::report

@@ -1,4 +1,4 @@
-#include "ReportModel.h"
+#include "core/report/ReportModel.h"
 
 #include <QSizeF>
 

@@ -1,4 +1,4 @@
-#include "ReportPainter.h"
+#include "core/report/ReportPainter.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -323,7 +323,7 @@ QImage RenderPageToImage(const DocumentPage& page, double dpi)
     return image;
 }
 
-Outcome<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QString& title)
+Result<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QString& title)
 {
     if (document.pages.isEmpty())
         return ReportError(QStringLiteral("收据没有可打印的页"));
@@ -355,9 +355,9 @@ Outcome<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QStri
     return bytes;
 }
 
-Outcome<Done> RenderToPdf(const ReportDocument& document, const QString& path, const QString& title)
+Status RenderToPdf(const ReportDocument& document, const QString& path, const QString& title)
 {
-    const Outcome<QByteArray> bytes = RenderToPdfBytes(document, title);
+    const Result<QByteArray> bytes = RenderToPdfBytes(document, title);
     if (!bytes)
         return ReportError(bytes.error());
     QSaveFile file(path);
@@ -366,7 +366,7 @@ Outcome<Done> RenderToPdf(const ReportDocument& document, const QString& path, c
         !file.commit())
         return ReportError(
             QStringLiteral("PDF 文件无法写入: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString()));
-    return Done{};
+    return {};
 }
 
 } // namespace lanshi::report

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportDocument.h"
-#include "ReportOutcome.h"
+#include "core/report/ReportDocument.h"
+#include "core/report/ReportError.h"
 
 #include <QFont>
 #include <QImage>
@@ -31,9 +31,9 @@ void PaintPage(QPainter& painter, const DocumentPage& page, QPointF offsetMm = {
 QImage RenderPageToImage(const DocumentPage& page, double dpi);
 
 /// Writes every page of the document to a PDF file (fonts embedded), each page at its own size.
-Outcome<Done> RenderToPdf(const ReportDocument& document, const QString& path, const QString& title = {});
+Status RenderToPdf(const ReportDocument& document, const QString& path, const QString& title = {});
 
 /// The PDF bytes of the document.
-Outcome<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QString& title = {});
+Result<QByteArray> RenderToPdfBytes(const ReportDocument& document, const QString& title = {});
 
 } // namespace lanshi::report

@@ -1,4 +1,4 @@
-#include "TemplateFile.h"
+#include "core/report/TemplateFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -666,7 +666,7 @@ void writePage(QXmlStreamWriter& xml, const ReportPage& p)
 
 } // namespace
 
-Outcome<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& name)
+Result<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& name)
 {
     if (bytes.size() > kMaxTemplateBytes)
         return ReportError(cannotOpen(name, QStringLiteral("文件大于 %1 MB").arg(kMaxTemplateBytes >> 20)));
@@ -698,7 +698,7 @@ Outcome<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& nam
     return report;
 }
 
-Outcome<ReportTemplate> LoadTemplate(const QString& path)
+Result<ReportTemplate> LoadTemplate(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
@@ -731,7 +731,7 @@ QByteArray WriteTemplate(const ReportTemplate& report)
     return out;
 }
 
-Outcome<Done> SaveTemplate(const ReportTemplate& report, const QString& path)
+Status SaveTemplate(const ReportTemplate& report, const QString& path)
 {
     QSaveFile file(path);
     // Unbuffered: a write that fails (a full disk) fails here and makes commit() fail; written
@@ -743,7 +743,7 @@ Outcome<Done> SaveTemplate(const ReportTemplate& report, const QString& path)
     if (!file.commit())
         return ReportError(
             QStringLiteral("收据模板无法保存: %1（%2）").arg(QFileInfo(path).fileName(), file.errorString()));
-    return Done{};
+    return {};
 }
 
 } // namespace lanshi::report

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportModel.h"
-#include "ReportOutcome.h"
+#include "core/report/ReportModel.h"
+#include "core/report/ReportError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,16 +10,16 @@ namespace lanshi::report {
 
 /// Reads a template from the bytes of a .fr3 file. name is the file's name as the clerk knows
 /// it; every error message starts "收据模板无法打开: " + name and says what is wrong.
-Outcome<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& name);
+Result<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& name);
 
 /// Reads the template file at path.
-Outcome<ReportTemplate> LoadTemplate(const QString& path);
+Result<ReportTemplate> LoadTemplate(const QString& path);
 
 /// The .fr3 text of a template: everything read is written back, unknown parts unchanged.
 QByteArray WriteTemplate(const ReportTemplate& report);
 
 /// Writes a template file atomically (nothing is left half-written on failure).
-Outcome<Done> SaveTemplate(const ReportTemplate& report, const QString& path);
+Status SaveTemplate(const ReportTemplate& report, const QString& path);
 
 /// Template files larger than this are refused.
 inline constexpr qint64 kMaxTemplateBytes = 32 * 1024 * 1024;

@@ -1,4 +1,4 @@
-#include "TemplateFiles.h"
+#include "core/report/TemplateFiles.h"
 
 #include <QDir>
 

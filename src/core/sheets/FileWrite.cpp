@@ -1,4 +1,4 @@
-#include "FileWrite.h"
+#include "core/sheets/FileWrite.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "SheetRead.h"
+#include "core/sheets/SheetRead.h"
 
-#include "XlsxBook.h"
+#include "core/sheets/XlsxBook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "XlsxBook.h"
+#include "core/sheets/XlsxBook.h"
 
-#include "FileWrite.h"
+#include "core/sheets/FileWrite.h"
 
 #include <QFile>
 #include <QTemporaryDir>

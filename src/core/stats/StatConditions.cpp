@@ -1,7 +1,7 @@
-#include "StatConditions.h"
+#include "core/stats/StatConditions.h"
 
-#include "data/Settings.h"
-#include "text/Blanks.h"
+#include "core/data/Settings.h"
+#include "core/text/Blanks.h"
 
 namespace lanshi {
 

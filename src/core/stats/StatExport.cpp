@@ -1,7 +1,7 @@
-#include "StatExport.h"
+#include "core/stats/StatExport.h"
 
-#include "sheets/FileWrite.h"
-#include "sheets/XlsxBook.h"
+#include "core/sheets/FileWrite.h"
+#include "core/sheets/XlsxBook.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Result.h"
-#include "StatTable.h"
-#include "sheets/FileWrite.h" // WriteFileAtomically, which the writers below end with
+#include "core/Result.h"
+#include "core/stats/StatTable.h"
+#include "core/sheets/FileWrite.h" // WriteFileAtomically, which the writers below end with
 
 #include <QString>
 

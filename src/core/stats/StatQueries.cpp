@@ -1,7 +1,7 @@
-#include "StatQueries.h"
+#include "core/stats/StatQueries.h"
 
-#include "data/Database.h"
-#include "data/Statement.h"
+#include "core/data/Database.h"
+#include "core/data/Statement.h"
 
 namespace lanshi {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Result.h"
-#include "StatConditions.h"
-#include "StatTable.h"
+#include "core/Result.h"
+#include "core/stats/StatConditions.h"
+#include "core/stats/StatTable.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "StatRun.h"
+#include "core/stats/StatRun.h"
 
-#include "data/Database.h"
+#include "core/data/Database.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "StatTable.h"
+#include "core/Result.h"
+#include "core/stats/StatTable.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "StatTable.h"
+#include "core/stats/StatTable.h"
 
-#include "money/Money.h"
+#include "core/money/Money.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Blanks.h"
+#include "core/text/Blanks.h"
 
 namespace lanshi {
 

@@ -1,4 +1,4 @@
-#include "TextValues.h"
+#include "core/text/TextValues.h"
 
 #include <QRegularExpression>
 

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "auth/Session.h"
-#include "data/AppPaths.h"
-#include "shell/FormId.h"
+#include "core/auth/Session.h"
+#include "core/data/AppPaths.h"
+#include "gui/common/FormId.h"
+#include "gui/common/SignalHub.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace lanshi {
 
@@ -33,6 +35,8 @@ struct AppContext {
     /// The database's count of changed rows when a backup last took them (the automatic backup
     /// at the end of the run is skipped when nothing changed since).
     qint64 changesBackedUp = 0;
+    /// What one window tells the others (templates, numbering, name lists, receipts, the user).
+    std::shared_ptr<SignalHub> hub = std::make_shared<SignalHub>();
 };
 
 } // namespace lanshi

@@ -1,4 +1,4 @@
-#include "AppIcons.h"
+#include "gui/common/AppIcons.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,4 +1,4 @@
-#include "AppStyle.h"
+#include "gui/common/AppStyle.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ClickableLabel.h"
+#include "gui/common/ClickableLabel.h"
 
 #include <QMouseEvent>
 

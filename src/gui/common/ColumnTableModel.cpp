@@ -1,4 +1,4 @@
-#include "ColumnTableModel.h"
+#include "gui/common/ColumnTableModel.h"
 
 #include <QTableView>
 

@@ -1,6 +1,6 @@
-#include "ComboHelpers.h"
+#include "gui/common/ComboHelpers.h"
 
-#include "data/Messages.h"
+#include "core/data/Messages.h"
 
 #include <QComboBox>
 

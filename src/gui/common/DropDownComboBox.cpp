@@ -1,4 +1,4 @@
-#include "DropDownComboBox.h"
+#include "gui/common/DropDownComboBox.h"
 
 namespace lanshi {
 

@@ -1,4 +1,4 @@
-#include "FileChooser.h"
+#include "gui/common/FileChooser.h"
 
 #include <QFileDialog>
 #include <QPrintDialog>

@@ -1,4 +1,4 @@
-#include "FormControls.h"
+#include "gui/common/FormControls.h"
 
 #include <QComboBox>
 #include <QLabel>

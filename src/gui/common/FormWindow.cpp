@@ -1,7 +1,7 @@
-#include "FormWindow.h"
+#include "gui/common/FormWindow.h"
 
-#include "AfterEvent.h"
-#include "AppContext.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/AppContext.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormShowOnce.h"
+#include "gui/common/FormShowOnce.h"
 
 #include <QWidget>
 

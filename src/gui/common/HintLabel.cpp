@@ -1,7 +1,7 @@
-#include "HintLabel.h"
+#include "gui/common/HintLabel.h"
 
-#include "AfterEvent.h"
-#include "data/Messages.h"
+#include "gui/common/AfterEvent.h"
+#include "core/data/Messages.h"
 
 #include <QTimer>
 

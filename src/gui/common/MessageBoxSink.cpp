@@ -1,4 +1,4 @@
-#include "MessageBoxSink.h"
+#include "gui/common/MessageBoxSink.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Messages.h"
+#include "core/data/Messages.h"
 
 class QWidget;
 

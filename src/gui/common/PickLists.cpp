@@ -1,9 +1,9 @@
-#include "PickLists.h"
+#include "gui/common/PickLists.h"
 
-#include "ComboHelpers.h"
-#include "data/AppPaths.h"
-#include "refdata/NameLists.h"
-#include "report/TemplateFiles.h"
+#include "gui/common/ComboHelpers.h"
+#include "core/data/AppPaths.h"
+#include "core/refdata/NameLists.h"
+#include "core/report/TemplateFiles.h"
 
 #include <QComboBox>
 

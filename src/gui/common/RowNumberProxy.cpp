@@ -1,6 +1,6 @@
-#include "RowNumberProxy.h"
+#include "gui/common/RowNumberProxy.h"
 
-#include "ColumnTableModel.h"
+#include "gui/common/ColumnTableModel.h"
 
 namespace lanshi {
 

@@ -1,7 +1,7 @@
-#include "LoginHelpers.h"
+#include "gui/login/LoginHelpers.h"
 
-#include "auth/UserLogin.h"
-#include "common/ComboHelpers.h"
+#include "core/auth/UserLogin.h"
+#include "gui/common/ComboHelpers.h"
 
 namespace lanshi {
 

@@ -1,6 +1,6 @@
-#include "LoginPictures.h"
+#include "gui/login/LoginPictures.h"
 
-#include "common/AppStyle.h"
+#include "gui/common/AppStyle.h"
 
 #include <QLinearGradient>
 #include <QPainter>

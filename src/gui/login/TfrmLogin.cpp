@@ -1,15 +1,15 @@
-#include "TfrmLogin.h"
+#include "gui/login/TfrmLogin.h"
 
-#include "LoginHelpers.h"
-#include "LoginPictures.h"
-#include "auth/DirectLogin.h"
-#include "auth/UserLogin.h"
-#include "common/AppContext.h"
-#include "common/AppIcons.h"
-#include "common/AppStyle.h"
-#include "common/ClickableLabel.h"
-#include "data/Database.h"
-#include "data/Messages.h"
+#include "gui/login/LoginHelpers.h"
+#include "gui/login/LoginPictures.h"
+#include "core/auth/DirectLogin.h"
+#include "core/auth/UserLogin.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppIcons.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/ClickableLabel.h"
+#include "core/data/Database.h"
+#include "core/data/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LoginPurpose.h"
-#include "auth/UserLogin.h"
+#include "gui/login/LoginPurpose.h"
+#include "core/auth/UserLogin.h"
 
 #include <QDialog>
 

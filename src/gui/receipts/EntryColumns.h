@@ -1,6 +1,6 @@
 #pragma once
 
-#include "money/EntryLine.h"
+#include "core/money/EntryLine.h"
 
 #include <QString>
 

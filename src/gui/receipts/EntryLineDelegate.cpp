@@ -1,6 +1,6 @@
-#include "EntryLineDelegate.h"
+#include "gui/receipts/EntryLineDelegate.h"
 
-#include "EntryColumns.h"
+#include "gui/receipts/EntryColumns.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

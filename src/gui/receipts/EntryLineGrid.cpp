@@ -1,10 +1,10 @@
-#include "EntryLineGrid.h"
+#include "gui/receipts/EntryLineGrid.h"
 
-#include "EntryColumns.h"
-#include "EntryLineDelegate.h"
-#include "ProductPickerModel.h"
-#include "money/Money.h"
-#include "receipts/ReceiptEntry.h"
+#include "gui/receipts/EntryColumns.h"
+#include "gui/receipts/EntryLineDelegate.h"
+#include "gui/receipts/ProductPickerModel.h"
+#include "core/money/Money.h"
+#include "core/receipts/ReceiptEntry.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Result.h"
-#include "money/EntryLine.h"
-#include "refdata/ProductSearch.h"
+#include "core/Result.h"
+#include "core/money/EntryLine.h"
+#include "core/refdata/ProductSearch.h"
 
 #include <QTableWidget>
 

@@ -1,4 +1,4 @@
-#include "ProductPickerModel.h"
+#include "gui/receipts/ProductPickerModel.h"
 
 namespace lanshi {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/ColumnTableModel.h"
-#include "refdata/ProductSearch.h"
+#include "gui/common/ColumnTableModel.h"
+#include "core/refdata/ProductSearch.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "ReceiptListModel.h"
+#include "gui/receipts/ReceiptListModel.h"
 
-#include "money/Money.h"
+#include "core/money/Money.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/ColumnTableModel.h"
-#include "common/RowNumberProxy.h"
-#include "receipts/ReceiptStore.h"
+#include "gui/common/ColumnTableModel.h"
+#include "gui/common/RowNumberProxy.h"
+#include "core/receipts/ReceiptStore.h"
 
 
 #include <vector>

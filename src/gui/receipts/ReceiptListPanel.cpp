@@ -1,9 +1,9 @@
-#include "ReceiptListPanel.h"
+#include "gui/receipts/ReceiptListPanel.h"
 
-#include "ReceiptListModel.h"
-#include "common/AfterEvent.h"
-#include "common/DropDownComboBox.h"
-#include "common/FormControls.h"
+#include "gui/receipts/ReceiptListModel.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/DropDownComboBox.h"
+#include "gui/common/FormControls.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receipts/ReceiptStore.h"
+#include "core/receipts/ReceiptStore.h"
 
 #include <QGroupBox>
 

@@ -1,24 +1,24 @@
-#include "TfrmPrint.h"
+#include "gui/receipts/TfrmPrint.h"
 
-#include "EntryLineGrid.h"
-#include "ReceiptListPanel.h"
-#include "common/AfterEvent.h"
-#include "common/AppContext.h"
-#include "common/ComboHelpers.h"
-#include "common/DropDownComboBox.h"
-#include "common/FormControls.h"
-#include "common/PickLists.h"
-#include "data/Database.h"
-#include "data/Messages.h"
-#include "data/Settings.h"
-#include "money/Money.h"
-#include "printing/ReceiptPrinting.h"
-#include "receipts/ReceiptEntry.h"
-#include "receipts/ReceiptNumbers.h"
-#include "refdata/NameLists.h"
-#include "refdata/ProductSearch.h"
-#include "report/ReportPrinter.h"
-#include "report/TfrmPreview.h"
+#include "gui/receipts/EntryLineGrid.h"
+#include "gui/receipts/ReceiptListPanel.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/ComboHelpers.h"
+#include "gui/common/DropDownComboBox.h"
+#include "gui/common/FormControls.h"
+#include "gui/common/PickLists.h"
+#include "core/data/Database.h"
+#include "core/data/Messages.h"
+#include "core/data/Settings.h"
+#include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "core/receipts/ReceiptEntry.h"
+#include "core/receipts/ReceiptNumbers.h"
+#include "core/refdata/NameLists.h"
+#include "core/refdata/ProductSearch.h"
+#include "gui/report/ReportPrinter.h"
+#include "gui/report/TfrmPreview.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -67,6 +67,7 @@ TfrmPrint::TfrmPrint(AppContext& context, QWidget* parent)
     connect(m_sgAdd, &EntryLineGrid::totalChanged, m_edtTotalMoney, &QLineEdit::setText);
     connect(m_sgAdd, &EntryLineGrid::hintChanged, this, &TfrmPrint::showHint);
 
+    connect(m_context.hub.get(), &SignalHub::numberingChanged, this, &TfrmPrint::setReceiptNO);
     connect(m_gbList, &ReceiptListPanel::filterChosen, this, &TfrmPrint::cbListFilterChange);
     connect(m_gbList, &ReceiptListPanel::templateChosen, this, &TfrmPrint::cbTemplateChange);
     connect(m_gbList, &ReceiptListPanel::templateAboutToDropDown, this, &TfrmPrint::cbTemplateDropDown);

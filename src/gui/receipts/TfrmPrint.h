@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/FormWindow.h"
-#include "receipts/ReceiptStore.h"
+#include "gui/common/FormWindow.h"
+#include "core/receipts/ReceiptStore.h"
 
 class QComboBox;
 class QDateEdit;

@@ -1,17 +1,17 @@
-#include "TfrmPrintSetting.h"
+#include "gui/receipts/TfrmPrintSetting.h"
 
-#include "common/AppContext.h"
-#include "common/AppIcons.h"
-#include "common/ClickableLabel.h"
-#include "common/FileChooser.h"
-#include "common/HintLabel.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppIcons.h"
+#include "gui/common/ClickableLabel.h"
+#include "gui/common/FileChooser.h"
+#include "gui/common/HintLabel.h"
 
-#include "data/Settings.h"
-#include "money/Money.h"
-#include "printing/CalibrationPage.h"
-#include "printing/ReceiptPrinting.h"
-#include "report/ReportPrinter.h"
-#include "report/TemplateFiles.h"
+#include "core/data/Settings.h"
+#include "core/money/Money.h"
+#include "core/printing/CalibrationPage.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "gui/report/ReportPrinter.h"
+#include "core/report/TemplateFiles.h"
 #include <QTimer>
 
 #include <QComboBox>

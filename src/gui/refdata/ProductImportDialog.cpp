@@ -1,4 +1,4 @@
-#include "ProductImportDialog.h"
+#include "gui/refdata/ProductImportDialog.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>

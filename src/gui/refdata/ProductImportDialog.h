@@ -1,6 +1,6 @@
 #pragma once
 
-#include "refdata/ProductFiles.h"
+#include "core/refdata/ProductFiles.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "RefDataModels.h"
+#include "gui/refdata/RefDataModels.h"
 
 namespace lanshi {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "auth/UserAccounts.h"
-#include "common/ColumnTableModel.h"
-#include "refdata/NameLists.h"
-#include "refdata/Products.h"
+#include "core/auth/UserAccounts.h"
+#include "gui/common/ColumnTableModel.h"
+#include "core/refdata/NameLists.h"
+#include "core/refdata/Products.h"
 
 #include <vector>
 

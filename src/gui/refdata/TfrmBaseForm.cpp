@@ -1,11 +1,11 @@
-#include "TfrmBaseForm.h"
+#include "gui/refdata/TfrmBaseForm.h"
 
-#include "common/AfterEvent.h"
-#include "common/ColumnTableModel.h"
-#include "common/FormControls.h"
-#include "common/HintLabel.h"
-#include "common/RowNumberProxy.h"
-#include "data/Messages.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/ColumnTableModel.h"
+#include "gui/common/FormControls.h"
+#include "gui/common/HintLabel.h"
+#include "gui/common/RowNumberProxy.h"
+#include "core/data/Messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "common/FormWindow.h"
+#include "core/Result.h"
+#include "gui/common/FormWindow.h"
 
 class QGridLayout;
 class QGroupBox;

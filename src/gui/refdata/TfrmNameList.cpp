@@ -1,9 +1,9 @@
-#include "TfrmNameList.h"
+#include "gui/refdata/TfrmNameList.h"
 
-#include "RefDataModels.h"
-#include "common/AppContext.h"
-#include "data/Messages.h"
-#include "text/Blanks.h"
+#include "gui/refdata/RefDataModels.h"
+#include "gui/common/AppContext.h"
+#include "core/data/Messages.h"
+#include "core/text/Blanks.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -59,7 +59,7 @@ void TfrmNameList::btnAddClick()
     if (!CheckInput())
         return;
     const Result<bool> exists = NameExists(*m_context.db, m_kind.table, m_name);
-    if (!exists) {
+    if (!exists.ok()) {
         showFailureHint(exists.failure(), QStringLiteral("提示: 增加失败！"));
         return;
     }

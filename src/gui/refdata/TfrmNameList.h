@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TfrmBaseForm.h"
+#include "gui/refdata/TfrmBaseForm.h"
 
 #include <optional>
 

@@ -1,15 +1,15 @@
-#include "TfrmProduct.h"
+#include "gui/refdata/TfrmProduct.h"
 
-#include "ProductImportDialog.h"
-#include "RefDataModels.h"
-#include "common/AppContext.h"
-#include "common/ComboHelpers.h"
-#include "common/FileChooser.h"
-#include "common/FormControls.h"
-#include "common/PickLists.h"
-#include "data/Messages.h"
-#include "refdata/NameLists.h"
-#include "text/Blanks.h"
+#include "gui/refdata/ProductImportDialog.h"
+#include "gui/refdata/RefDataModels.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/ComboHelpers.h"
+#include "gui/common/FileChooser.h"
+#include "gui/common/FormControls.h"
+#include "gui/common/PickLists.h"
+#include "core/data/Messages.h"
+#include "core/refdata/NameLists.h"
+#include "core/text/Blanks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -185,7 +185,7 @@ void TfrmProduct::btnAddClick()
     if (!CheckInput())
         return;
     const Result<bool> exists = NameExists(*m_context.db, kProductTable, m_input.name);
-    if (!exists) {
+    if (!exists.ok()) {
         showFailureHint(exists.failure(), QStringLiteral("提示: 增加失败！"));
         return;
     }

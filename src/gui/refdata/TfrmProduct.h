@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TfrmBaseForm.h"
-#include "refdata/ProductFiles.h"
-#include "refdata/Products.h"
+#include "gui/refdata/TfrmBaseForm.h"
+#include "core/refdata/ProductFiles.h"
+#include "core/refdata/Products.h"
 
 #include <optional>
 

@@ -1,15 +1,14 @@
-#include "TfrmReceiptNO.h"
+#include "gui/refdata/TfrmReceiptNO.h"
 
-#include "common/AfterEvent.h"
-#include "common/AppContext.h"
-#include "common/FormControls.h"
-#include "common/HintLabel.h"
-#include "data/Messages.h"
-#include "data/Settings.h"
-#include "receipts/ReceiptNumbers.h"
-#include "receipts/TfrmPrint.h"
-#include "text/Blanks.h"
-#include "text/TextValues.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FormControls.h"
+#include "gui/common/HintLabel.h"
+#include "core/data/Messages.h"
+#include "core/data/Settings.h"
+#include "core/receipts/ReceiptNumbers.h"
+#include "core/text/Blanks.h"
+#include "core/text/TextValues.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -145,7 +144,7 @@ void TfrmReceiptNO::LoadNumberSettings()
     m_edtNOPreCustom->setText(custom);
     m_chkNOPreCustom->setChecked(!custom.isEmpty());
     const Result<bool> withDate = ParseBoolText(ReadSetting(ini, Settings::ReceiptNOPreDate));
-    if (!withDate) {
+    if (!withDate.ok()) {
         const QString message = withDate.error();
         RunAfterEvent(this, [message] { ShowError(message); });
         return;
@@ -201,16 +200,14 @@ void TfrmReceiptNO::btnSaveClick()
         return;
     }
     // The entry window takes the next number, created hidden when it was never opened.
-    if (m_context.ensureForm) {
-        if (auto* entry = qobject_cast<TfrmPrint*>(m_context.ensureForm(FormId::Print))) {
-            const Result<QString> number = BuildReceiptNO(ini, m_context.now().date());
-            if (!number) {
-                m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
-                return;
-            }
-            entry->setReceiptNO(number.value());
-        }
+    const Result<QString> number = BuildReceiptNO(ini, m_context.now().date());
+    if (!number) {
+        m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
+        return;
     }
+    if (m_context.ensureForm)
+        m_context.ensureForm(FormId::Print);
+    emit m_context.hub->numberingChanged(number.value());
     m_lblMsg->showHint(QStringLiteral("提示: 保存成功！"));
 }
 

@@ -1,16 +1,16 @@
-#include "TfrmUser.h"
+#include "gui/refdata/TfrmUser.h"
 
-#include "RefDataModels.h"
-#include "auth/DirectLogin.h"
-#include "auth/UserLogin.h"
-#include "common/AfterEvent.h"
-#include "common/AppContext.h"
-#include "common/ComboHelpers.h"
-#include "common/FormControls.h"
-#include "common/HintLabel.h"
-#include "common/RowNumberProxy.h"
-#include "data/Messages.h"
-#include "text/Blanks.h"
+#include "gui/refdata/RefDataModels.h"
+#include "core/auth/DirectLogin.h"
+#include "core/auth/UserLogin.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/ComboHelpers.h"
+#include "gui/common/FormControls.h"
+#include "gui/common/HintLabel.h"
+#include "gui/common/RowNumberProxy.h"
+#include "core/data/Messages.h"
+#include "core/text/Blanks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -209,7 +209,7 @@ void TfrmUser::FormShow()
         const QSignalBlocker quiet(m_chkDirectLogin);
         m_chkDirectLogin->setChecked(direct.valueOr(false));
     }
-    if (!direct && !direct.failure().reported()) {
+    if (!direct.ok() && !direct.failure().reported()) {
         const QString message = direct.error();
         RunAfterEvent(this, [message] { ShowError(message); });
     }
@@ -279,12 +279,12 @@ void TfrmUser::btnAddClick()
         return;
     }
     const Result<bool> userTaken = UserNameExists(*m_context.db, input.userName);
-    if (!userTaken)
+    if (!userTaken.ok())
         return showFailureHint(userTaken.failure(), QStringLiteral("提示: 增加失败！"));
     if (userTaken.value())
         return showHint(QStringLiteral("提示: 用户名已存在！"));
     const Result<bool> realTaken = RealNameExists(*m_context.db, input.realName);
-    if (!realTaken)
+    if (!realTaken.ok())
         return showFailureHint(realTaken.failure(), QStringLiteral("提示: 增加失败！"));
     if (realTaken.value())
         return showHint(QStringLiteral("提示: 真实姓名已存在！"));

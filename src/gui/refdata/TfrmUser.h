@@ -1,8 +1,8 @@
 #pragma once
 
-#include "auth/Permissions.h"
-#include "auth/UserAccounts.h"
-#include "common/FormWindow.h"
+#include "core/auth/Permissions.h"
+#include "core/auth/UserAccounts.h"
+#include "gui/common/FormWindow.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "ReportPageView.h"
+#include "gui/report/ReportPageView.h"
 
-#include "report/ReportPainter.h"
+#include "core/report/ReportPainter.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "ReportPrinter.h"
+#include "gui/report/ReportPrinter.h"
 
-#include "common/FileChooser.h"
-#include "report/ReportPainter.h"
+#include "gui/common/FileChooser.h"
+#include "core/report/ReportPainter.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -50,7 +50,7 @@ Status PrintDocument(QPrinter& printer, const report::ReportDocument& document, 
     // Printed to a PDF file, it is the same file as an export: the engine's writer keeps the text
     // searchable, which the printer's own PDF output does not for every ideograph.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        const report::Outcome<report::Done> written =
+        const Status written =
             report::RenderToPdf(document, printer.outputFileName(), printer.docName());
         if (!written)
             return written.failure();

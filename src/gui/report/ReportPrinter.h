@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Result.h"
-#include "data/Settings.h"
-#include "report/ReportDocument.h"
+#include "core/Result.h"
+#include "core/data/Settings.h"
+#include "core/report/ReportDocument.h"
 
 #include <QPageLayout>
 #include <QSizeF>

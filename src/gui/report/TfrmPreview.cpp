@@ -1,10 +1,10 @@
-#include "TfrmPreview.h"
+#include "gui/report/TfrmPreview.h"
 
-#include "ReportPageView.h"
-#include "ReportPrinter.h"
-#include "common/FileChooser.h"
-#include "data/Messages.h"
-#include "report/ReportPainter.h"
+#include "gui/report/ReportPageView.h"
+#include "gui/report/ReportPrinter.h"
+#include "gui/common/FileChooser.h"
+#include "core/data/Messages.h"
+#include "core/report/ReportPainter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -281,7 +281,7 @@ void TfrmPreview::btnExportPdfClick()
         return;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    const report::Outcome<report::Done> written = report::RenderToPdf(m_document, file, m_jobName);
+    const Status written = report::RenderToPdf(m_document, file, m_jobName);
     if (!written) {
         ShowError(written.error());
         return;

@@ -1,11 +1,11 @@
-#include "BackupPanel.h"
+#include "gui/shell/BackupPanel.h"
 
-#include "backup/AutoBackup.h"
-#include "backup/DatabaseBackup.h"
-#include "common/AppContext.h"
-#include "common/FileChooser.h"
-#include "data/Messages.h"
-#include "data/Settings.h"
+#include "core/backup/AutoBackup.h"
+#include "core/backup/DatabaseBackup.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FileChooser.h"
+#include "core/data/Messages.h"
+#include "core/data/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
-#include "FormTable.h"
+#include "gui/shell/FormTable.h"
 
-#include "receipts/TfrmPrint.h"
-#include "refdata/NameLists.h"
-#include "refdata/TfrmNameList.h"
-#include "refdata/TfrmProduct.h"
-#include "refdata/TfrmReceiptNO.h"
-#include "refdata/TfrmUser.h"
-#include "stats/TfrmStatReceipt.h"
-#include "stats/TfrmStatSale.h"
-#include "receipts/TfrmPrintSetting.h"
+#include "gui/receipts/TfrmPrint.h"
+#include "core/refdata/NameLists.h"
+#include "gui/refdata/TfrmNameList.h"
+#include "gui/refdata/TfrmProduct.h"
+#include "gui/refdata/TfrmReceiptNO.h"
+#include "gui/refdata/TfrmUser.h"
+#include "gui/stats/TfrmStatReceipt.h"
+#include "gui/stats/TfrmStatSale.h"
+#include "gui/receipts/TfrmPrintSetting.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FormId.h"
-#include "common/AppIcons.h"
+#include "gui/common/FormId.h"
+#include "gui/common/AppIcons.h"
 
 #include <QString>
 

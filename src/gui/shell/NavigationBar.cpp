@@ -1,4 +1,4 @@
-#include "NavigationBar.h"
+#include "gui/shell/NavigationBar.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

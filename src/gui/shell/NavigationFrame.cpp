@@ -1,4 +1,4 @@
-#include "NavigationFrame.h"
+#include "gui/shell/NavigationFrame.h"
 
 #include <QEvent>
 #include <QMouseEvent>

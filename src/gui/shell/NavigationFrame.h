@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormTable.h"
+#include "gui/shell/FormTable.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "PlaceholderForm.h"
+#include "gui/shell/PlaceholderForm.h"
 
 namespace lanshi {
 

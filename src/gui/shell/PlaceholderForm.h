@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FormWindow.h"
+#include "gui/common/FormWindow.h"
 
 namespace lanshi {
 

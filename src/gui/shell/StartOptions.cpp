@@ -1,4 +1,4 @@
-#include "StartOptions.h"
+#include "gui/shell/StartOptions.h"
 
 #include <QCommandLineParser>
 

@@ -1,4 +1,4 @@
-#include "TabStrip.h"
+#include "gui/shell/TabStrip.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

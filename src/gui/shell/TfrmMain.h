@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FormId.h"
-#include "FormTable.h"
-#include "auth/UserLogin.h"
-#include "common/FormShowOnce.h"
-#include "login/LoginPurpose.h"
+#include "gui/common/FormId.h"
+#include "gui/shell/FormTable.h"
+#include "core/auth/UserLogin.h"
+#include "gui/common/FormShowOnce.h"
+#include "gui/login/LoginPurpose.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "StatChartView.h"
+#include "gui/stats/StatChartView.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stats/StatExport.h"
-#include "stats/StatTable.h"
+#include "core/stats/StatExport.h"
+#include "core/stats/StatTable.h"
 
 #include <QtCharts/QChartView>
 

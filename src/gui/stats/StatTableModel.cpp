@@ -1,4 +1,4 @@
-#include "StatTableModel.h"
+#include "gui/stats/StatTableModel.h"
 
 namespace lanshi {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/ColumnTableModel.h"
-#include "stats/StatTable.h"
+#include "gui/common/ColumnTableModel.h"
+#include "core/stats/StatTable.h"
 
 #include <QSortFilterProxyModel>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Result.h"
-#include "common/FormWindow.h"
-#include "stats/StatConditions.h"
-#include "stats/StatExport.h"
-#include "stats/StatRun.h"
-#include "stats/StatTable.h"
+#include "core/Result.h"
+#include "gui/common/FormWindow.h"
+#include "core/stats/StatConditions.h"
+#include "core/stats/StatExport.h"
+#include "core/stats/StatRun.h"
+#include "core/stats/StatTable.h"
 
 #include <QFutureWatcher>
 

@@ -1,12 +1,12 @@
-#include "TfrmStatReceipt.h"
+#include "gui/stats/TfrmStatReceipt.h"
 
-#include "StatTableModel.h"
-#include "common/AfterEvent.h"
-#include "common/AppContext.h"
-#include "common/FormControls.h"
-#include "data/Messages.h"
-#include "data/Settings.h"
-#include "stats/StatQueries.h"
+#include "gui/stats/StatTableModel.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FormControls.h"
+#include "core/data/Messages.h"
+#include "core/data/Settings.h"
+#include "core/stats/StatQueries.h"
 
 #include <QComboBox>
 #include <QGridLayout>

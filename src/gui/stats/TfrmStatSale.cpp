@@ -1,7 +1,7 @@
-#include "TfrmStatSale.h"
+#include "gui/stats/TfrmStatSale.h"
 
-#include "common/AppContext.h"
-#include "stats/StatQueries.h"
+#include "gui/common/AppContext.h"
+#include "core/stats/StatQueries.h"
 
 #include <QGroupBox>
 #include <QStackedWidget>

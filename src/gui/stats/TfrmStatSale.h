@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stats/StatWindow.h"
+#include "gui/stats/StatWindow.h"
 
 namespace lanshi {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Result.h"
+#include "core/Result.h"
 
 #include <QString>
 
@@ -10,8 +10,7 @@ namespace lanshi::report {
 
 /// The engine's entry points give a Result like every core call, so that no failure of a
 /// template file ever travels as an exception or an empty page.
-template <typename T> using Outcome = Result<T>;
-
+///
 /// A template that cannot be read, laid out or rendered: a file failure carrying the sentence the
 /// clerk is shown, in Chinese.
 inline Failure ReportError(QString message)
@@ -26,10 +25,5 @@ inline QString Quoted(const QString& text)
     constexpr qsizetype kMaxQuoted = 40;
     return text.size() <= kMaxQuoted ? text : text.left(kMaxQuoted) + QStringLiteral("…");
 }
-
-/// The value of a call that gives nothing back but may fail.
-struct Done {
-    bool operator==(const Done&) const = default;
-};
 
 } // namespace lanshi::report
