@@ -1,4 +1,5 @@
 #include "gui/receipts/EntryLineGrid.h"
+#include "gui/common/ListView.h"
 
 #include "gui/receipts/EntryColumns.h"
 #include "gui/receipts/EntryLineDelegate.h"
@@ -96,21 +97,13 @@ EntryLineGrid::EntryLineGrid(QWidget* pickerHost, QWidget* parent)
     installEventFilter(this);
 
     m_pickerModel = new ProductPickerModel(this);
-    m_sgSelectProduct = new QTableView(pickerHost);
-    m_sgSelectProduct->setObjectName(QStringLiteral("sgSelectProduct"));
-    m_sgSelectProduct->setModel(m_pickerModel);
+    m_sgSelectProduct = MakeListView(QStringLiteral("sgSelectProduct"), m_pickerModel,
+                                     {.rowHeight = kPickerRowHeight, .sortable = false, .stretchLast = true},
+                                     pickerHost);
     m_sgSelectProduct->setToolTip(QStringLiteral("↑↓: 选择产品  回车: 确定  ESC: 关闭"));
-    m_sgSelectProduct->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_sgSelectProduct->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_sgSelectProduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The keyboard stays in the line being typed.
     m_sgSelectProduct->setFocusPolicy(Qt::NoFocus);
-    m_sgSelectProduct->setWordWrap(false);
-    m_sgSelectProduct->verticalHeader()->setVisible(false);
-    m_sgSelectProduct->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_sgSelectProduct->verticalHeader()->setDefaultSectionSize(kPickerRowHeight);
-    m_sgSelectProduct->horizontalHeader()->setStretchLastSection(true);
-    m_sgSelectProduct->horizontalHeader()->setHighlightSections(false);
+    m_sgSelectProduct->setAlternatingRowColors(false);
     m_sgSelectProduct->setFrameShape(QFrame::Box);
     m_sgSelectProduct->resize(kPickerWidth, kPickerRowHeight * (kPickerVisibleRows + 1) + 4);
     m_pickerModel->applyColumnWidths(m_sgSelectProduct);

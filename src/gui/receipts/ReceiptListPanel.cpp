@@ -1,6 +1,7 @@
 #include "gui/receipts/ReceiptListPanel.h"
 
 #include "gui/receipts/ReceiptListModel.h"
+#include "gui/common/ListView.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/DropDownComboBox.h"
 #include "gui/common/FormControls.h"
@@ -60,24 +61,8 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     m_model = new ReceiptListModel(this);
     m_proxy = new ReceiptListProxy(this);
     m_proxy->setSourceModel(m_model);
-    m_sgList = new QTableView(this);
-    m_sgList->setObjectName(QStringLiteral("sgList"));
-    m_sgList->setModel(m_proxy);
+    m_sgList = MakeListView(QStringLiteral("sgList"), m_proxy, {.rowHeight = kListRowHeight, .stretchLast = true}, this);
     m_sgList->setToolTip(QStringLiteral("双击修改收据"));
-    m_sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_sgList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_sgList->setAlternatingRowColors(true);
-    m_sgList->setWordWrap(false);
-    m_sgList->verticalHeader()->setVisible(false);
-    m_sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_sgList->verticalHeader()->setDefaultSectionSize(kListRowHeight);
-    m_sgList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_sgList->horizontalHeader()->setStretchLastSection(true);
-    m_sgList->horizontalHeader()->setHighlightSections(false);
-    // The list keeps the stored order until the user clicks a column header.
-    m_sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_sgList->setSortingEnabled(true);
     m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
     // The columns are wider than a small screen: the horizontal scroll bar takes room as well.
     m_sgList->setMinimumHeight(m_sgList->horizontalHeader()->sizeHint().height() +

@@ -2,8 +2,10 @@
 
 #include "gui/common/AfterEvent.h"
 #include "gui/common/ColumnTableModel.h"
+#include "gui/common/EditButtons.h"
 #include "gui/common/FormControls.h"
 #include "gui/common/HintLabel.h"
+#include "gui/common/ListView.h"
 #include "gui/common/RowNumberProxy.h"
 #include "core/data/Messages.h"
 
@@ -25,20 +27,6 @@ namespace {
 
 constexpr int kHeaderHeight = 22;
 constexpr int kRowHeight = 24;
-constexpr int kButtonWidth = 88;
-
-QPushButton* MakeButton(const char* name, const QString& text, const char* icon, QWidget* parent)
-{
-    auto* button = new QPushButton(QIcon(QStringLiteral(":/lanshi/icons/%1.svg").arg(QLatin1String(icon))),
-                                   text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setIconSize(QSize(20, 20));
-    button->setMinimumWidth(kButtonWidth);
-    // Enter on a button that has the focus presses that button.
-    button->setAutoDefault(true);
-    return button;
-}
-
 } // namespace
 
 TfrmBaseForm::TfrmBaseForm(AppContext& context, const QString& caption, QWidget* parent)
@@ -66,39 +54,23 @@ TfrmBaseForm::TfrmBaseForm(AppContext& context, const QString& caption, QWidget*
     m_lblMsg = new HintLabel(m_grpCtrl);
     edit->addWidget(m_lblMsg);
 
-    m_btnAdd = MakeButton("btnAdd", QStringLiteral("增加"), "button-add", m_grpCtrl);
-    m_btnUpdate = MakeButton("btnUpdate", QStringLiteral("修改"), "button-edit", m_grpCtrl);
-    m_btnDelete = MakeButton("btnDelete", QStringLiteral("删除"), "button-delete", m_grpCtrl);
-    m_btnClean = MakeButton("btnClean", QStringLiteral("清空"), "button-clear", m_grpCtrl);
-    m_btnUpdate->setEnabled(false);
-    m_btnDelete->setEnabled(false);
-    m_buttonRow = new QHBoxLayout;
-    m_buttonRow->addStretch(1);
-    for (QPushButton* b : {m_btnClean, m_btnDelete, m_btnUpdate, m_btnAdd})
-        m_buttonRow->addWidget(b);
+    const EditButtons buttons = MakeEditButtons(QStringLiteral("清空"), m_grpCtrl);
+    m_btnAdd = buttons.add;
+    m_btnUpdate = buttons.update;
+    m_btnDelete = buttons.remove;
+    m_btnClean = buttons.clean;
+    m_buttonRow = buttons.row;
     edit->addLayout(m_buttonRow);
     layout->addWidget(m_grpCtrl);
 
     m_gbList = new QGroupBox(this);
     m_gbList->setObjectName(QStringLiteral("gbList"));
     auto* list = new QVBoxLayout(m_gbList);
-    m_sgList = new QTableView(m_gbList);
-    m_sgList->setObjectName(QStringLiteral("sgList"));
-    m_sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_sgList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_sgList->setAlternatingRowColors(true);
-    m_sgList->setWordWrap(false);
-    m_sgList->verticalHeader()->setVisible(false);
-    m_sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_sgList->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_sgList->horizontalHeader()->setFixedHeight(kHeaderHeight);
-    m_sgList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_sgList->horizontalHeader()->setHighlightSections(false);
-    m_sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_proxy = new RowNumberProxy(this);
+    m_sgList = MakeListView(QStringLiteral("sgList"), m_proxy,
+                            {.rowHeight = kRowHeight, .headerHeight = kHeaderHeight, .stretchLast = true}, m_gbList);
     list->addWidget(m_sgList);
     layout->addWidget(m_gbList, 1);
-    m_proxy = new RowNumberProxy(this);
 
     // Tab order: the fields, then 增加, 修改, 删除, 清空 (the descendants put their fields first).
     setTabOrder(m_btnAdd, m_btnUpdate);
@@ -129,9 +101,6 @@ void TfrmBaseForm::setListModel(ColumnTableModel* model)
     m_sgList->setModel(m_proxy);
     model->applyColumnWidths(m_sgList);
     m_sgList->setColumnHidden(1, true);
-    m_sgList->setSortingEnabled(true);
-    m_sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_sgList->horizontalHeader()->setStretchLastSection(true);
     // A click on a row, or the keys moving to one, takes the row into the form; a click on the
     // header sorts and a click below the last row lands on no index.
     connect(m_sgList, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -177,7 +146,7 @@ void TfrmBaseForm::setRowButtonsEnabled(bool enabled)
 
 QPushButton* TfrmBaseForm::addLeadingButton(const char* name, const QString& text, const char* icon)
 {
-    QPushButton* button = MakeButton(name, text, icon, m_grpCtrl);
+    QPushButton* button = MakeIconButton(QLatin1String(name), text, QLatin1String(icon), m_grpCtrl);
     m_buttonRow->insertWidget(m_leadingButtons++, button);
     return button;
 }

@@ -6,8 +6,10 @@
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/ComboHelpers.h"
+#include "gui/common/EditButtons.h"
 #include "gui/common/FormControls.h"
 #include "gui/common/HintLabel.h"
+#include "gui/common/ListView.h"
 #include "gui/common/RowNumberProxy.h"
 #include "core/data/Messages.h"
 #include "core/text/Blanks.h"
@@ -34,17 +36,6 @@ namespace {
 constexpr int kHeaderHeight = 22;
 constexpr int kRowHeight = 24;
 
-QPushButton* MakeButton(const char* name, const QString& text, const char* icon, QWidget* parent)
-{
-    auto* button = new QPushButton(QIcon(QStringLiteral(":/lanshi/icons/%1.svg").arg(QLatin1String(icon))),
-                                   text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setIconSize(QSize(20, 20));
-    button->setMinimumWidth(88);
-    button->setAutoDefault(true);
-    return button;
-}
-
 QLineEdit* MakeEdit(const char* name, QWidget* parent, bool password = false)
 {
     auto* edit = new QLineEdit(parent);
@@ -68,25 +59,13 @@ TfrmUser::TfrmUser(AppContext& context, QWidget* parent)
     m_gbList = new QGroupBox(QStringLiteral("已有用户"), this);
     m_gbList->setObjectName(QStringLiteral("gbList"));
     auto* list = new QVBoxLayout(m_gbList);
-    m_sgList = new QTableView(m_gbList);
-    m_sgList->setObjectName(QStringLiteral("sgList"));
-    m_sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_sgList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_sgList->setAlternatingRowColors(true);
-    m_sgList->verticalHeader()->setVisible(false);
-    m_sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_sgList->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_sgList->horizontalHeader()->setFixedHeight(kHeaderHeight);
-    m_sgList->horizontalHeader()->setHighlightSections(false);
     m_model = new UserListModel(this);
     m_proxy = new RowNumberProxy(this);
     m_proxy->setSourceModel(m_model);
-    m_sgList->setModel(m_proxy);
+    m_sgList = MakeListView(QStringLiteral("sgList"), m_proxy,
+                            {.rowHeight = kRowHeight, .headerHeight = kHeaderHeight}, m_gbList);
     m_model->applyColumnWidths(m_sgList);
     m_sgList->setColumnHidden(UserListModel::ColID, true);
-    m_sgList->setSortingEnabled(true);
-    m_sgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     list->addWidget(m_sgList);
     layout->addWidget(m_gbList, 1);
 
@@ -149,17 +128,12 @@ QWidget* TfrmUser::buildEditGroup()
     m_lblMsg = new HintLabel(g);
     left->addWidget(m_lblMsg);
 
-    m_btnAdd = MakeButton("btnAdd", QStringLiteral("增加"), "button-add", g);
-    m_btnUpdate = MakeButton("btnUpdate", QStringLiteral("修改"), "button-edit", g);
-    m_btnDelete = MakeButton("btnDelete", QStringLiteral("删除"), "button-delete", g);
-    m_btnClean = MakeButton("btnClean", QStringLiteral("重置"), "button-clear", g);
-    m_btnUpdate->setEnabled(false);
-    m_btnDelete->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_btnClean, m_btnDelete, m_btnUpdate, m_btnAdd})
-        buttons->addWidget(b);
-    left->addLayout(buttons);
+    const EditButtons buttons = MakeEditButtons(QStringLiteral("重置"), g);
+    m_btnAdd = buttons.add;
+    m_btnUpdate = buttons.update;
+    m_btnDelete = buttons.remove;
+    m_btnClean = buttons.clean;
+    left->addLayout(buttons.row);
     outer->addLayout(left, 3);
 
     m_lbl6 = MakeLabel(QStringLiteral("lbl6"), helpText(), g);

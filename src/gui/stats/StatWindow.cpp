@@ -2,6 +2,7 @@
 
 #include "gui/stats/StatChartView.h"
 #include "gui/stats/StatTableModel.h"
+#include "gui/common/ListView.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/FileChooser.h"
@@ -189,23 +190,7 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
     m_model = new StatTableModel(empty, this);
     m_proxy = new StatTableProxy(this);
     m_proxy->setSourceModel(m_model);
-    m_grid = new QTableView(m_stack);
-    m_grid->setObjectName(gridName);
-    m_grid->setModel(m_proxy);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->setVisible(false);
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight + 2);
-    m_grid->horizontalHeader()->setFixedHeight(kRowHeight + 4);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_grid->horizontalHeader()->setSortIndicatorShown(true);
-    m_grid->setSortingEnabled(true);
+    m_grid = MakeListView(gridName, m_proxy, {.rowHeight = kRowHeight + 2, .headerHeight = kRowHeight + 4}, m_stack);
     m_model->applyColumnWidths(m_grid);
     m_chart = new StatChartView(m_stack);
     m_stack->addWidget(m_grid);

@@ -1,6 +1,7 @@
 #include "gui/stats/TfrmStatReceipt.h"
 
 #include "gui/stats/StatTableModel.h"
+#include "gui/common/ListView.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/FormControls.h"
@@ -47,19 +48,10 @@ TfrmStatReceipt::TfrmStatReceipt(AppContext& context, QWidget* parent)
     m_detailModel = new StatTableModel(EmptyReceiptLines(), this);
     m_detailProxy = new StatTableProxy(this);
     m_detailProxy->setSourceModel(m_detailModel);
-    m_sgDetail = new QTableView(m_gb1);
-    m_sgDetail->setObjectName(QStringLiteral("sgDetail"));
-    m_sgDetail->setModel(m_detailProxy);
-    m_sgDetail->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_sgDetail->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_sgDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_sgDetail->setAlternatingRowColors(true);
-    m_sgDetail->verticalHeader()->setVisible(false);
-    m_sgDetail->verticalHeader()->setDefaultSectionSize(resultGrid()->verticalHeader()->defaultSectionSize());
-    m_sgDetail->horizontalHeader()->setFixedHeight(resultGrid()->horizontalHeader()->height());
-    m_sgDetail->horizontalHeader()->setHighlightSections(false);
-    m_sgDetail->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_sgDetail->setSortingEnabled(true);
+    m_sgDetail = MakeListView(QStringLiteral("sgDetail"), m_detailProxy,
+                              {.rowHeight = resultGrid()->verticalHeader()->defaultSectionSize(),
+                               .headerHeight = resultGrid()->horizontalHeader()->height()},
+                              m_gb1);
     m_detailModel->applyColumnWidths(m_sgDetail);
     auto* detailBox = new QVBoxLayout(m_gb1);
     detailBox->setContentsMargins(4, 4, 4, 4);
