@@ -1,7 +1,9 @@
 #include "gui/common/FormControls.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace lanshi {
@@ -11,6 +13,20 @@ QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
+}
+
+QLineEdit* MakeLineEdit(const QString& name, QWidget* parent, const QString& text)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+void AddLabelledField(QGridLayout* grid, int row, const QString& labelName, const QString& labelText,
+                      QWidget* field, int columnSpan, Qt::Alignment fieldAlignment)
+{
+    grid->addWidget(MakeLabel(labelName, labelText, field->parentWidget()), row, 0, Qt::AlignRight);
+    grid->addWidget(field, row, 1, 1, columnSpan, fieldAlignment);
 }
 
 QToolButton* MakeImageButton(const QString& name, QStyle::StandardPixmap pixmap, int size,

@@ -3,7 +3,9 @@
 #include <QStyle>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QToolButton;
 class QWidget;
 
@@ -11,6 +13,14 @@ namespace lanshi {
 
 /// A label with its object name.
 QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent);
+
+/// A line edit with its object name and first text.
+QLineEdit* MakeLineEdit(const QString& name, QWidget* parent, const QString& text = {});
+
+/// One row of a form grid: the label right-aligned in column 0, the field from column 1 over
+/// columnSpan columns.
+void AddLabelledField(QGridLayout* grid, int row, const QString& labelName, const QString& labelText,
+                      QWidget* field, int columnSpan = 1, Qt::Alignment fieldAlignment = {});
 
 /// A small picture used as a button (the refresh and clean images): flat, a pointing hand, a hint,
 /// never the keyboard focus.

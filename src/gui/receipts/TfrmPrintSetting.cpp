@@ -4,6 +4,7 @@
 #include "gui/common/AppIcons.h"
 #include "gui/common/ClickableLabel.h"
 #include "gui/common/FileChooser.h"
+#include "gui/common/FormControls.h"
 #include "gui/common/HintLabel.h"
 
 #include "core/data/Settings.h"
@@ -36,13 +37,6 @@ namespace {
 const QString kSaved = QStringLiteral("保存成功！");
 const QString kNotSaved = QStringLiteral("保存失败！");
 
-QLabel* label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 QDoubleSpinBox* offsetBox(const char* name, QWidget* parent)
 {
     auto* box = new QDoubleSpinBox(parent);
@@ -61,109 +55,8 @@ TfrmPrintSetting::TfrmPrintSetting(AppContext& context, QWidget* parent)
     : FormWindow(context, QStringLiteral("打印设置"), parent)
 {
     setObjectName(QStringLiteral("frmPrintSetting"));
-
-    m_gbgrp1 = new QGroupBox(QStringLiteral("模板设置"), this);
-    m_gbgrp1->setObjectName(QStringLiteral("gbgrp1"));
-    auto* grid = new QGridLayout(m_gbgrp1);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(10);
-
-    m_imgLogo = new ClickableLabel(m_gbgrp1);
-    m_imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    m_imgLogo->setFixedSize(190, 50);
-    m_imgLogo->setScaledContents(true);
-    m_imgLogo->setFrameShape(QFrame::StyledPanel);
-    m_imgLogo->setCursor(Qt::PointingHandCursor);
-    m_imgLogo->setToolTip(QStringLiteral("选择图片"));
-    grid->addWidget(label(QStringLiteral("Logo预览\n150x40px:"), "lbl6", m_gbgrp1), 0, 0, Qt::AlignRight);
-    grid->addWidget(m_imgLogo, 0, 1, 1, 2, Qt::AlignLeft);
-
-    m_edtLogo = new QLineEdit(m_gbgrp1);
-    m_edtLogo->setObjectName(QStringLiteral("edtLogo"));
-    m_imgSelectLogo = new ClickableLabel(m_gbgrp1);
-    m_imgSelectLogo->setObjectName(QStringLiteral("imgSelectLogo"));
-    m_imgSelectLogo->setFixedSize(24, 24);
-    m_imgSelectLogo->setPixmap(AppIcon(AppIconId::BackupFolder).pixmap(24, 24));
-    m_imgSelectLogo->setToolTip(QStringLiteral("选择图片"));
-    m_imgSelectLogo->setCursor(Qt::PointingHandCursor);
-    grid->addWidget(label(QStringLiteral("Logo文件:"), "lbl5", m_gbgrp1), 1, 0, Qt::AlignRight);
-    grid->addWidget(m_edtLogo, 1, 1);
-    grid->addWidget(m_imgSelectLogo, 1, 2);
-
-    m_edtRecepitTitle = new QLineEdit(QStringLiteral("澜 石 软 件"), m_gbgrp1);
-    m_edtRecepitTitle->setObjectName(QStringLiteral("edtRecepitTitle"));
-    grid->addWidget(label(QStringLiteral("收据标题:"), "lbl1", m_gbgrp1), 2, 0, Qt::AlignRight);
-    grid->addWidget(m_edtRecepitTitle, 2, 1, 1, 2);
-
-    m_edtRightRemark = new QLineEdit(QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"), m_gbgrp1);
-    m_edtRightRemark->setObjectName(QStringLiteral("edtRightRemark"));
-    grid->addWidget(label(QStringLiteral("右侧备注:"), "lbl2", m_gbgrp1), 3, 0, Qt::AlignRight);
-    grid->addWidget(m_edtRightRemark, 3, 1, 1, 2);
-
-    m_mmBottomRemark = new QPlainTextEdit(m_gbgrp1);
-    m_mmBottomRemark->setObjectName(QStringLiteral("mmBottomRemark"));
-    m_mmBottomRemark->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_mmBottomRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_mmBottomRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_mmBottomRemark->setPlainText(QStringLiteral("澜石软件(lanshi-receipt.example)欢迎您再次光临！ \n"
-                                                  "(下方备注可通过按钮[打印收据]->[打印设置]窗口进行设置)"));
-    m_mmBottomRemark->setMinimumHeight(90);
-    auto* bottomLabels = new QVBoxLayout;
-    bottomLabels->addWidget(label(QStringLiteral("下方备注:"), "lbl3", m_gbgrp1), 0, Qt::AlignRight);
-    auto* hint = label(QStringLiteral("[如地址、电话等显示于收据最下方]"), "lbl4", m_gbgrp1);
-    hint->setWordWrap(true);
-    hint->setMaximumWidth(130);
-    bottomLabels->addWidget(hint, 0, Qt::AlignRight);
-    bottomLabels->addStretch(1);
-    grid->addLayout(bottomLabels, 4, 0);
-    grid->addWidget(m_mmBottomRemark, 4, 1, 1, 2);
-    grid->setColumnStretch(1, 1);
-
-    // What the settings file keeps: calibration per printer, labelled copies, the capitals' form.
-    m_gbPrinter = new QGroupBox(QStringLiteral("打印机校准与份数"), this);
-    m_gbPrinter->setObjectName(QStringLiteral("gbPrinter"));
-    auto* printerGrid = new QGridLayout(m_gbPrinter);
-    printerGrid->setHorizontalSpacing(8);
-    printerGrid->setVerticalSpacing(10);
-    m_cbPrinter = new QComboBox(m_gbPrinter);
-    m_cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
-    m_cbPrinter->setEditable(true);
-    m_cbPrinter->setMinimumWidth(220);
-    m_edtOffsetX = offsetBox("edtOffsetX", m_gbPrinter);
-    m_edtOffsetY = offsetBox("edtOffsetY", m_gbPrinter);
-    m_btnPrintCalibration = new QPushButton(QStringLiteral("打印校准页"), m_gbPrinter);
-    m_btnPrintCalibration->setObjectName(QStringLiteral("btnPrintCalibration"));
-    m_btnPrintCalibration->setAutoDefault(false);
-    printerGrid->addWidget(label(QStringLiteral("打印机:"), "lblPrinter", m_gbPrinter), 0, 0, Qt::AlignRight);
-    printerGrid->addWidget(m_cbPrinter, 0, 1, 1, 3);
-    printerGrid->addWidget(label(QStringLiteral("水平偏移:"), "lblOffsetX", m_gbPrinter), 1, 0,
-                           Qt::AlignRight);
-    printerGrid->addWidget(m_edtOffsetX, 1, 1);
-    printerGrid->addWidget(label(QStringLiteral("垂直偏移:"), "lblOffsetY", m_gbPrinter), 1, 2,
-                           Qt::AlignRight);
-    printerGrid->addWidget(m_edtOffsetY, 1, 3);
-    printerGrid->addWidget(m_btnPrintCalibration, 1, 4);
-    auto* offsetHint =
-        label(QStringLiteral("[向右、向下为正，单位毫米；只用于这台打印机，预览和PDF不受影响]"),
-              "lblOffsetHint", m_gbPrinter);
-    offsetHint->setWordWrap(true);
-    printerGrid->addWidget(offsetHint, 2, 1, 1, 4);
-
-    m_edtCopyNames = new QLineEdit(m_gbPrinter);
-    m_edtCopyNames->setObjectName(QStringLiteral("edtCopyNames"));
-    m_edtCopyNames->setPlaceholderText(QStringLiteral("如: 存根,客户,财务（留空则按模板的份数打印）"));
-    printerGrid->addWidget(label(QStringLiteral("分联名称:"), "lblCopyNames", m_gbPrinter), 3, 0,
-                           Qt::AlignRight);
-    printerGrid->addWidget(m_edtCopyNames, 3, 1, 1, 4);
-
-    m_cbCapitalsForm = new QComboBox(m_gbPrinter);
-    m_cbCapitalsForm->setObjectName(QStringLiteral("cbCapitalsForm"));
-    m_cbCapitalsForm->addItems(
-        {QStringLiteral("逐位书写（捌拾零元零角零分）"), QStringLiteral("标准写法（捌拾元整）")});
-    printerGrid->addWidget(label(QStringLiteral("大写金额:"), "lblCapitalsForm", m_gbPrinter), 4, 0,
-                           Qt::AlignRight);
-    printerGrid->addWidget(m_cbCapitalsForm, 4, 1, 1, 3);
-    printerGrid->setColumnStretch(5, 1);
+    buildTemplateGroup();
+    buildPrinterGroup();
 
     m_lblMsg = new HintLabel(this);
     m_btnSave = new QPushButton(AppIcon(AppIconId::PrintSetting), QStringLiteral("保存"), this);
@@ -191,6 +84,105 @@ TfrmPrintSetting::TfrmPrintSetting(AppContext& context, QWidget* parent)
     connect(m_btnSave, &QPushButton::clicked, this, &TfrmPrintSetting::btnSaveClick);
     connect(m_cbPrinter, &QComboBox::currentTextChanged, this, &TfrmPrintSetting::cbPrinterChange);
     connect(m_btnPrintCalibration, &QPushButton::clicked, this, &TfrmPrintSetting::btnPrintCalibrationClick);
+}
+
+ClickableLabel* TfrmPrintSetting::makeLogoLabel(const QString& name, QSize size)
+{
+    auto* logo = new ClickableLabel(m_gbgrp1);
+    logo->setObjectName(name);
+    logo->setFixedSize(size);
+    logo->setCursor(Qt::PointingHandCursor);
+    logo->setToolTip(QStringLiteral("选择图片"));
+    return logo;
+}
+
+void TfrmPrintSetting::buildTemplateGroup()
+{
+    m_gbgrp1 = new QGroupBox(QStringLiteral("模板设置"), this);
+    m_gbgrp1->setObjectName(QStringLiteral("gbgrp1"));
+    auto* grid = new QGridLayout(m_gbgrp1);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+
+    m_imgLogo = makeLogoLabel(QStringLiteral("imgLogo"), QSize(190, 50));
+    m_imgLogo->setScaledContents(true);
+    m_imgLogo->setFrameShape(QFrame::StyledPanel);
+    AddLabelledField(grid, 0, QStringLiteral("lbl6"), QStringLiteral("Logo预览\n150x40px:"), m_imgLogo, 2,
+                     Qt::AlignLeft);
+
+    m_edtLogo = MakeLineEdit(QStringLiteral("edtLogo"), m_gbgrp1);
+    m_imgSelectLogo = makeLogoLabel(QStringLiteral("imgSelectLogo"), QSize(24, 24));
+    m_imgSelectLogo->setPixmap(AppIcon(AppIconId::BackupFolder).pixmap(24, 24));
+    AddLabelledField(grid, 1, QStringLiteral("lbl5"), QStringLiteral("Logo文件:"), m_edtLogo);
+    grid->addWidget(m_imgSelectLogo, 1, 2);
+
+    m_edtRecepitTitle = MakeLineEdit(QStringLiteral("edtRecepitTitle"), m_gbgrp1, QStringLiteral("澜 石 软 件"));
+    AddLabelledField(grid, 2, QStringLiteral("lbl1"), QStringLiteral("收据标题:"), m_edtRecepitTitle, 2);
+    m_edtRightRemark = MakeLineEdit(QStringLiteral("edtRightRemark"), m_gbgrp1,
+                                    QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"));
+    AddLabelledField(grid, 3, QStringLiteral("lbl2"), QStringLiteral("右侧备注:"), m_edtRightRemark, 2);
+
+    m_mmBottomRemark = new QPlainTextEdit(m_gbgrp1);
+    m_mmBottomRemark->setObjectName(QStringLiteral("mmBottomRemark"));
+    m_mmBottomRemark->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_mmBottomRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_mmBottomRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_mmBottomRemark->setPlainText(QStringLiteral("澜石软件(lanshi-receipt.example)欢迎您再次光临！ \n"
+                                                  "(下方备注可通过按钮[打印收据]->[打印设置]窗口进行设置)"));
+    m_mmBottomRemark->setMinimumHeight(90);
+    auto* bottomLabels = new QVBoxLayout;
+    bottomLabels->addWidget(MakeLabel(QStringLiteral("lbl3"), QStringLiteral("下方备注:"), m_gbgrp1), 0,
+                            Qt::AlignRight);
+    auto* hint = MakeLabel(QStringLiteral("lbl4"), QStringLiteral("[如地址、电话等显示于收据最下方]"), m_gbgrp1);
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(130);
+    bottomLabels->addWidget(hint, 0, Qt::AlignRight);
+    bottomLabels->addStretch(1);
+    grid->addLayout(bottomLabels, 4, 0);
+    grid->addWidget(m_mmBottomRemark, 4, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+}
+
+// What the settings file keeps: calibration per printer, labelled copies, the capitals' form.
+void TfrmPrintSetting::buildPrinterGroup()
+{
+    m_gbPrinter = new QGroupBox(QStringLiteral("打印机校准与份数"), this);
+    m_gbPrinter->setObjectName(QStringLiteral("gbPrinter"));
+    auto* grid = new QGridLayout(m_gbPrinter);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    m_cbPrinter = new QComboBox(m_gbPrinter);
+    m_cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
+    m_cbPrinter->setEditable(true);
+    m_cbPrinter->setMinimumWidth(220);
+    AddLabelledField(grid, 0, QStringLiteral("lblPrinter"), QStringLiteral("打印机:"), m_cbPrinter, 3);
+
+    m_edtOffsetX = offsetBox("edtOffsetX", m_gbPrinter);
+    m_edtOffsetY = offsetBox("edtOffsetY", m_gbPrinter);
+    m_btnPrintCalibration = new QPushButton(QStringLiteral("打印校准页"), m_gbPrinter);
+    m_btnPrintCalibration->setObjectName(QStringLiteral("btnPrintCalibration"));
+    m_btnPrintCalibration->setAutoDefault(false);
+    AddLabelledField(grid, 1, QStringLiteral("lblOffsetX"), QStringLiteral("水平偏移:"), m_edtOffsetX);
+    grid->addWidget(MakeLabel(QStringLiteral("lblOffsetY"), QStringLiteral("垂直偏移:"), m_gbPrinter), 1, 2,
+                    Qt::AlignRight);
+    grid->addWidget(m_edtOffsetY, 1, 3);
+    grid->addWidget(m_btnPrintCalibration, 1, 4);
+    auto* offsetHint = MakeLabel(QStringLiteral("lblOffsetHint"),
+                                 QStringLiteral("[向右、向下为正，单位毫米；只用于这台打印机，预览和PDF不受影响]"),
+                                 m_gbPrinter);
+    offsetHint->setWordWrap(true);
+    grid->addWidget(offsetHint, 2, 1, 1, 4);
+
+    m_edtCopyNames = MakeLineEdit(QStringLiteral("edtCopyNames"), m_gbPrinter);
+    m_edtCopyNames->setPlaceholderText(QStringLiteral("如: 存根,客户,财务（留空则按模板的份数打印）"));
+    AddLabelledField(grid, 3, QStringLiteral("lblCopyNames"), QStringLiteral("分联名称:"), m_edtCopyNames, 4);
+
+    m_cbCapitalsForm = new QComboBox(m_gbPrinter);
+    m_cbCapitalsForm->setObjectName(QStringLiteral("cbCapitalsForm"));
+    m_cbCapitalsForm->addItems(
+        {QStringLiteral("逐位书写（捌拾零元零角零分）"), QStringLiteral("标准写法（捌拾元整）")});
+    AddLabelledField(grid, 4, QStringLiteral("lblCapitalsForm"), QStringLiteral("大写金额:"), m_cbCapitalsForm, 3);
+    grid->setColumnStretch(5, 1);
 }
 
 void TfrmPrintSetting::FormShow()

@@ -2,6 +2,8 @@
 
 #include "gui/common/FormWindow.h"
 
+#include <QSize>
+
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -37,6 +39,9 @@ protected:
     void FormShow() override;
 
 private:
+    void buildTemplateGroup();
+    void buildPrinterGroup();
+    ClickableLabel* makeLogoLabel(const QString& name, QSize size);
     /// Writes an outcome into the hint line ("提示: " and the outcome).
     void showOutcome(const QString& outcome);
     void LoadPrintSetting();

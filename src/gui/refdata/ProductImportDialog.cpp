@@ -1,5 +1,7 @@
 #include "gui/refdata/ProductImportDialog.h"
 
+#include "gui/common/ListView.h"
+
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QCheckBox>
@@ -148,19 +150,7 @@ ProductImportDialog::ProductImportDialog(ProductImportPlan plan, QWidget* parent
     summaryRow->addWidget(m_lblSummary, 1);
     layout->addLayout(summaryRow);
 
-    auto* choice = new QGroupBox(QStringLiteral("已有同名产品时"), this);
-    choice->setObjectName(QStringLiteral("grpExisting"));
-    auto* choiceLayout = new QHBoxLayout(choice);
-    m_rbSkip = new QRadioButton(QStringLiteral("跳过，保留原有产品"), choice);
-    m_rbSkip->setObjectName(QStringLiteral("rbSkipExisting"));
-    m_rbSkip->setChecked(true);
-    m_rbUpdate = new QRadioButton(QStringLiteral("用文件中的内容更新"), choice);
-    m_rbUpdate->setObjectName(QStringLiteral("rbUpdateExisting"));
-    choiceLayout->addWidget(m_rbSkip);
-    choiceLayout->addWidget(m_rbUpdate);
-    choiceLayout->addStretch(1);
-    choice->setEnabled(existing > 0);
-    layout->addWidget(choice);
+    layout->addWidget(buildExistingChoice(existing > 0));
 
     m_chkProblemsOnly = new QCheckBox(QStringLiteral("只显示有问题的行"), this);
     m_chkProblemsOnly->setObjectName(QStringLiteral("chkProblemsOnly"));
@@ -171,16 +161,7 @@ ProductImportDialog::ProductImportDialog(ProductImportPlan plan, QWidget* parent
     m_filter = new QSortFilterProxyModel(this);
     m_filter->setSourceModel(m_model);
     m_filter->setFilterRole(ImportPreviewModel::RefusedRole);
-    m_tvPreview = new QTableView(this);
-    m_tvPreview->setObjectName(QStringLiteral("tvImportPreview"));
-    m_tvPreview->setModel(m_filter);
-    m_tvPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tvPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tvPreview->setAlternatingRowColors(true);
-    m_tvPreview->setWordWrap(false);
-    m_tvPreview->verticalHeader()->setVisible(false);
-    m_tvPreview->verticalHeader()->setDefaultSectionSize(24);
-    m_tvPreview->horizontalHeader()->setStretchLastSection(true);
+    m_tvPreview = MakeListView(QStringLiteral("tvImportPreview"), m_filter, {.sortable = false, .stretchLast = true}, this);
     const int widths[] = {50, 90, 200, 60, 80, 120};
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_tvPreview->setColumnWidth(c, widths[c]);
@@ -204,6 +185,24 @@ ProductImportDialog::ProductImportDialog(ProductImportPlan plan, QWidget* parent
     connect(m_btnImport, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     choiceChanged();
+}
+
+QGroupBox* ProductImportDialog::buildExistingChoice(bool enabled)
+{
+    auto* choice = new QGroupBox(QStringLiteral("已有同名产品时"), this);
+    choice->setObjectName(QStringLiteral("grpExisting"));
+    auto* choiceLayout = new QHBoxLayout(choice);
+    m_rbSkip = new QRadioButton(QStringLiteral("跳过，保留原有产品"), choice);
+    m_rbSkip->setObjectName(QStringLiteral("rbSkipExisting"));
+    m_rbSkip->setChecked(true);
+    m_rbUpdate = new QRadioButton(QStringLiteral("用文件中的内容更新"), choice);
+    m_rbUpdate->setObjectName(QStringLiteral("rbUpdateExisting"));
+    choiceLayout->addWidget(m_rbSkip);
+    choiceLayout->addWidget(m_rbUpdate);
+    choiceLayout->addStretch(1);
+    choice->setEnabled(enabled);
+    return choice;
+
 }
 
 ProductImportDialog::~ProductImportDialog() = default;

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -29,6 +30,7 @@ public:
     ExistingProducts existing() const;
 
 private:
+    QGroupBox* buildExistingChoice(bool enabled);
     void choiceChanged();
 
     ProductImportPlan m_plan;

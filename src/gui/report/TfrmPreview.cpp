@@ -38,6 +38,15 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
+/// No button of the bar is a dialog default: Enter never prints, exports or closes by surprise.
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
 } // namespace
 
 TfrmPreview::TfrmPreview(report::ReportDocument document, const QString& jobName, const QString& iniFile,
@@ -49,49 +58,7 @@ TfrmPreview::TfrmPreview(report::ReportDocument document, const QString& jobName
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(true);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("pnlPreviewBar"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(6, 4, 6, 4);
-    m_btnPrint = new QPushButton(QStringLiteral("打印"), bar);
-    m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    m_btnExportPdf = new QPushButton(QStringLiteral("导出PDF"), bar);
-    m_btnExportPdf->setObjectName(QStringLiteral("btnExportPdf"));
-    m_btnFirstPage = toolButton(bar, "btnFirstPage", QStringLiteral("|◀"), QStringLiteral("第一页"));
-    m_btnPriorPage = toolButton(bar, "btnPriorPage", QStringLiteral("◀"), QStringLiteral("上一页"));
-    m_lblPage = new QLabel(bar);
-    m_lblPage->setObjectName(QStringLiteral("lblPage"));
-    m_lblPage->setAlignment(Qt::AlignCenter);
-    m_lblPage->setMinimumWidth(90);
-    m_btnNextPage = toolButton(bar, "btnNextPage", QStringLiteral("▶"), QStringLiteral("下一页"));
-    m_btnLastPage = toolButton(bar, "btnLastPage", QStringLiteral("▶|"), QStringLiteral("最后一页"));
-    m_btnZoomOut = toolButton(bar, "btnZoomOut", QStringLiteral("－"), QStringLiteral("缩小"));
-    m_cbZoom = new QComboBox(bar);
-    m_cbZoom->setObjectName(QStringLiteral("cbZoom"));
-    m_cbZoom->addItems({QStringLiteral("适合宽度"), QStringLiteral("整页"), QStringLiteral("50%"),
-                        QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
-                        QStringLiteral("200%")});
-    m_btnZoomIn = toolButton(bar, "btnZoomIn", QStringLiteral("＋"), QStringLiteral("放大"));
-    m_btnClose = new QPushButton(QStringLiteral("关闭"), bar);
-    m_btnClose->setObjectName(QStringLiteral("btnClose"));
-    m_btnPrint->setAutoDefault(false);
-    m_btnExportPdf->setAutoDefault(false);
-    m_btnClose->setAutoDefault(false);
-
-    barLayout->addWidget(m_btnPrint);
-    barLayout->addWidget(m_btnExportPdf);
-    barLayout->addSpacing(16);
-    barLayout->addWidget(m_btnFirstPage);
-    barLayout->addWidget(m_btnPriorPage);
-    barLayout->addWidget(m_lblPage);
-    barLayout->addWidget(m_btnNextPage);
-    barLayout->addWidget(m_btnLastPage);
-    barLayout->addSpacing(16);
-    barLayout->addWidget(m_btnZoomOut);
-    barLayout->addWidget(m_cbZoom);
-    barLayout->addWidget(m_btnZoomIn);
-    barLayout->addStretch(1);
-    barLayout->addWidget(m_btnClose);
+    QWidget* bar = buildBar();
 
     m_lblNotice = new QLabel(this);
     m_lblNotice->setObjectName(QStringLiteral("lblNotice"));
@@ -128,6 +95,48 @@ TfrmPreview::TfrmPreview(report::ReportDocument document, const QString& jobName
     resize(1000, 720);
     m_cbZoom->setCurrentIndex(FitWidth);
     showPage(0);
+}
+
+QWidget* TfrmPreview::buildBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnlPreviewBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(6, 4, 6, 4);
+    m_btnPrint = pushButton(bar, "btnPrint", QStringLiteral("打印"));
+    m_btnExportPdf = pushButton(bar, "btnExportPdf", QStringLiteral("导出PDF"));
+    m_btnFirstPage = toolButton(bar, "btnFirstPage", QStringLiteral("|◀"), QStringLiteral("第一页"));
+    m_btnPriorPage = toolButton(bar, "btnPriorPage", QStringLiteral("◀"), QStringLiteral("上一页"));
+    m_lblPage = new QLabel(bar);
+    m_lblPage->setObjectName(QStringLiteral("lblPage"));
+    m_lblPage->setAlignment(Qt::AlignCenter);
+    m_lblPage->setMinimumWidth(90);
+    m_btnNextPage = toolButton(bar, "btnNextPage", QStringLiteral("▶"), QStringLiteral("下一页"));
+    m_btnLastPage = toolButton(bar, "btnLastPage", QStringLiteral("▶|"), QStringLiteral("最后一页"));
+    m_btnZoomOut = toolButton(bar, "btnZoomOut", QStringLiteral("－"), QStringLiteral("缩小"));
+    m_cbZoom = new QComboBox(bar);
+    m_cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    m_cbZoom->addItems({QStringLiteral("适合宽度"), QStringLiteral("整页"), QStringLiteral("50%"),
+                        QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
+                        QStringLiteral("200%")});
+    m_btnZoomIn = toolButton(bar, "btnZoomIn", QStringLiteral("＋"), QStringLiteral("放大"));
+    m_btnClose = pushButton(bar, "btnClose", QStringLiteral("关闭"));
+
+    barLayout->addWidget(m_btnPrint);
+    barLayout->addWidget(m_btnExportPdf);
+    barLayout->addSpacing(16);
+    barLayout->addWidget(m_btnFirstPage);
+    barLayout->addWidget(m_btnPriorPage);
+    barLayout->addWidget(m_lblPage);
+    barLayout->addWidget(m_btnNextPage);
+    barLayout->addWidget(m_btnLastPage);
+    barLayout->addSpacing(16);
+    barLayout->addWidget(m_btnZoomOut);
+    barLayout->addWidget(m_cbZoom);
+    barLayout->addWidget(m_btnZoomIn);
+    barLayout->addStretch(1);
+    barLayout->addWidget(m_btnClose);
+    return bar;
 }
 
 double TfrmPreview::zoom() const

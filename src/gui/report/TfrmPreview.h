@@ -49,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QWidget* buildBar();
     void showPage(int page);
     void applyZoom();
     void setZoomFactor(double zoom);
