@@ -34,6 +34,18 @@ constexpr QSize kLoginButtonSize(334, 44);
 constexpr int kLoginButtonTop = 262;
 constexpr QSize kExitSize(24, 24);
 
+/// A label that acts as a button: a pointing hand, a hint, its place on the panel.
+ClickableLabel* pictureButton(QWidget* panel, const char* name, const QString& tip, const QRect& place)
+{
+    auto* button = new ClickableLabel(panel);
+    button->setObjectName(QLatin1String(name));
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setGeometry(place);
+    return button;
+}
+
 } // namespace
 
 TfrmLogin::TfrmLogin(AppContext& context, QWidget* parent)
@@ -73,6 +85,33 @@ void TfrmLogin::buildPanel()
     subtitle->setFont(AppFont(13));
     subtitle->setGeometry(92, 56, 300, 22);
 
+    buildFields();
+
+    m_loginButton = pictureButton(m_panel, "imgLogin", QStringLiteral("登录"),
+                                  QRect(QPoint(kFieldLeft, kLoginButtonTop), kLoginButtonSize));
+    m_loginButton->setPictures(LoginButtonPicture(kLoginButtonSize, false, dpr),
+                               LoginButtonPicture(kLoginButtonSize, true, dpr));
+    connect(m_loginButton, &ClickableLabel::clicked, this, &TfrmLogin::imgLoginClick);
+
+    m_exitButton = pictureButton(m_panel, "imgExit", QStringLiteral("关闭"),
+                                 QRect(QPoint(kPanelWidth - kExitSize.width() - 12, 12), kExitSize));
+    m_exitButton->setPictures(
+        SvgPixmap(QStringLiteral(":/lanshi/login/login-close.svg"), kExitSize, dpr),
+        SvgPixmap(QStringLiteral(":/lanshi/login/login-close-hover.svg"), kExitSize, dpr));
+    connect(m_exitButton, &ClickableLabel::clicked, this, &TfrmLogin::imgExitClick);
+
+    // Only the three boxes take the focus, in this order.
+    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(subtitle),
+                       static_cast<QWidget*>(m_directLoginText), static_cast<QWidget*>(m_loginButton),
+                       static_cast<QWidget*>(m_exitButton), static_cast<QWidget*>(m_panelPicture)})
+        w->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(m_userName, m_password);
+    setTabOrder(m_password, m_directLogin);
+}
+
+// The login name, the password and the direct-login box.
+void TfrmLogin::buildFields()
+{
     m_userName = new QComboBox(m_panel);
     m_userName->setObjectName(QStringLiteral("cbUserName"));
     m_userName->setFont(AppFont(16, true));
@@ -96,39 +135,10 @@ void TfrmLogin::buildPanel()
     m_directLogin->setChecked(false);
     m_directLogin->setGeometry(kFieldLeft, kDirectLoginTop, 20, 24);
 
-    m_directLoginText = new ClickableLabel(m_panel);
-    m_directLoginText->setObjectName(QStringLiteral("lblDirectLoginTxt"));
+    m_directLoginText = pictureButton(m_panel, "lblDirectLoginTxt", QString(),
+                                      QRect(kFieldLeft + 24, kDirectLoginTop, 200, 24));
     m_directLoginText->setText(QStringLiteral("下次直接进入系统"));
-    m_directLoginText->setCursor(Qt::PointingHandCursor);
-    m_directLoginText->setGeometry(kFieldLeft + 24, kDirectLoginTop, 200, 24);
     connect(m_directLoginText, &ClickableLabel::clicked, this, &TfrmLogin::lblDirectLoginTxtClick);
-
-    m_loginButton = new ClickableLabel(m_panel);
-    m_loginButton->setObjectName(QStringLiteral("imgLogin"));
-    m_loginButton->setToolTip(QStringLiteral("登录"));
-    m_loginButton->setCursor(Qt::PointingHandCursor);
-    m_loginButton->setGeometry(QRect(QPoint(kFieldLeft, kLoginButtonTop), kLoginButtonSize));
-    m_loginButton->setPictures(LoginButtonPicture(kLoginButtonSize, false, dpr),
-                               LoginButtonPicture(kLoginButtonSize, true, dpr));
-    connect(m_loginButton, &ClickableLabel::clicked, this, &TfrmLogin::imgLoginClick);
-
-    m_exitButton = new ClickableLabel(m_panel);
-    m_exitButton->setObjectName(QStringLiteral("imgExit"));
-    m_exitButton->setToolTip(QStringLiteral("关闭"));
-    m_exitButton->setCursor(Qt::PointingHandCursor);
-    m_exitButton->setGeometry(QRect(QPoint(kPanelWidth - kExitSize.width() - 12, 12), kExitSize));
-    m_exitButton->setPictures(
-        SvgPixmap(QStringLiteral(":/lanshi/login/login-close.svg"), kExitSize, dpr),
-        SvgPixmap(QStringLiteral(":/lanshi/login/login-close-hover.svg"), kExitSize, dpr));
-    connect(m_exitButton, &ClickableLabel::clicked, this, &TfrmLogin::imgExitClick);
-
-    // Only the three boxes take the focus, in this order.
-    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(subtitle),
-                       static_cast<QWidget*>(m_directLoginText), static_cast<QWidget*>(m_loginButton),
-                       static_cast<QWidget*>(m_exitButton), static_cast<QWidget*>(m_panelPicture)})
-        w->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(m_userName, m_password);
-    setTabOrder(m_password, m_directLogin);
 }
 
 void TfrmLogin::FormCreate()

@@ -65,6 +65,7 @@ private:
     void FormKeyDown(QKeyEvent* event);
     bool CheckLogin();
     void buildPanel();
+    void buildFields();
 
     AppContext& m_context;
     LoginPurpose m_purpose = LoginPurpose::Start;

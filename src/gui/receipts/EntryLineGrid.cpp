@@ -68,6 +68,40 @@ EntryLineGrid::EntryLineGrid(QWidget* pickerHost, QWidget* parent)
     // Four lines at least in view, whatever the screen.
     setMinimumHeight(kLineRowHeight * 5);
 
+    fillLineCells();
+
+    m_delegate = new EntryLineDelegate({}, {}, this);
+    m_delegate->setKeyHook([this](QWidget* editor, QKeyEvent* event) { return editorKey(editor, event); });
+    setItemDelegate(m_delegate);
+    installEventFilter(this);
+
+    buildPicker(pickerHost);
+
+    m_pmAdd = new QMenu(this);
+    m_pmAdd->setObjectName(QStringLiteral("pmAdd"));
+    connect(makeAction(m_pmAdd, QStringLiteral("mnCleanSGInput"), QStringLiteral("清空选中行数据(&D)")),
+            &QAction::triggered, this, &EntryLineGrid::mnCleanSGInputClick);
+    connect(makeAction(m_pmAdd, QStringLiteral("mnCleanSGAllInput"), QStringLiteral("清空所有行数据(&C)")),
+            &QAction::triggered, this, &EntryLineGrid::mnCleanSGAllInputClick);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_pmAdd->popup(viewport()->mapToGlobal(pos)); });
+
+    connect(this, &QTableWidget::cellClicked, this, &EntryLineGrid::sgAddClickCell);
+    // Tab, an arrow or a click that leaves the name column closes the picker; so does the focus
+    // going anywhere outside the lines (the picker itself never takes it).
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int, int column) {
+        if (column != ColProduct)
+            hidePicker();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != this && !isAncestorOf(now))
+            hidePicker();
+    });
+}
+
+// Every line with its number; 金额 is worked out, never typed.
+void EntryLineGrid::fillLineCells()
+{
     QStringList headers;
     for (const EntryColumnInfo& column : kEntryColumns)
         headers << QString::fromUtf16(column.header);
@@ -90,12 +124,11 @@ EntryLineGrid::EntryLineGrid(QWidget* pickerHost, QWidget* parent)
             setItem(row, column, item);
         }
     }
+}
 
-    m_delegate = new EntryLineDelegate({}, {}, this);
-    m_delegate->setKeyHook([this](QWidget* editor, QKeyEvent* event) { return editorKey(editor, event); });
-    setItemDelegate(m_delegate);
-    installEventFilter(this);
-
+// The product picker floats over the window (pickerHost), below the name being typed.
+void EntryLineGrid::buildPicker(QWidget* pickerHost)
+{
     m_pickerModel = new ProductPickerModel(this);
     m_sgSelectProduct = MakeListView(QStringLiteral("sgSelectProduct"), m_pickerModel,
                                      {.rowHeight = kPickerRowHeight, .sortable = false, .stretchLast = true},
@@ -109,27 +142,6 @@ EntryLineGrid::EntryLineGrid(QWidget* pickerHost, QWidget* parent)
     m_pickerModel->applyColumnWidths(m_sgSelectProduct);
     m_sgSelectProduct->hide();
     connect(m_sgSelectProduct, &QTableView::clicked, this, &EntryLineGrid::sgSelectProductClick);
-
-    m_pmAdd = new QMenu(this);
-    m_pmAdd->setObjectName(QStringLiteral("pmAdd"));
-    connect(makeAction(m_pmAdd, QStringLiteral("mnCleanSGInput"), QStringLiteral("清空选中行数据(&D)")),
-            &QAction::triggered, this, &EntryLineGrid::mnCleanSGInputClick);
-    connect(makeAction(m_pmAdd, QStringLiteral("mnCleanSGAllInput"), QStringLiteral("清空所有行数据(&C)")),
-            &QAction::triggered, this, &EntryLineGrid::mnCleanSGAllInputClick);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_pmAdd->popup(viewport()->mapToGlobal(pos)); });
-
-    connect(this, &QTableWidget::cellClicked, this, &EntryLineGrid::sgAddClickCell);
-    // Tab, an arrow or a click that leaves the name column closes the picker; so does the focus
-    // going anywhere outside the lines (the picker itself never takes it).
-    connect(this, &QTableWidget::currentCellChanged, this, [this](int, int column) {
-        if (column != ColProduct)
-            hidePicker();
-    });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now != this && !isAncestorOf(now))
-            hidePicker();
-    });
 }
 
 EntryLineGrid::~EntryLineGrid() = default;

@@ -62,6 +62,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fillLineCells();
+    void buildPicker(QWidget* pickerHost);
     /// Enter and Esc in the product column; true when the key was taken.
     bool sgAddKeyDown(QKeyEvent* event);
     void sgAddKeyUp(QKeyEvent* event);

@@ -99,15 +99,44 @@ QWidget* TfrmPrint::buildEntryArea()
     m_gbAdd->setObjectName(QStringLiteral("gbAdd"));
     auto* box = new QVBoxLayout(m_gbAdd);
     box->setSpacing(6);
+    box->addWidget(buildHeaderRow());
+    m_sgAdd = new EntryLineGrid(this, m_gbAdd);
+    box->addWidget(m_sgAdd, 1);
+    box->addLayout(buildTotalsRow());
+    m_lblHint = MakeLabel(QStringLiteral("lblHint"), QString(), m_gbAdd);
+    m_lblHint->setWordWrap(true);
+    box->addWidget(m_lblHint);
+    m_lblHint->hide();
+    box->addLayout(buildNamesRow());
 
-    // Top row: number, date and time, paying unit.
+    connect(m_edtReceiptNO, &QLineEdit::textChanged, this, &TfrmPrint::edtReceiptNOChange);
+    connect(m_edtTotalMoney, &QLineEdit::textChanged, this, &TfrmPrint::edtTotalMoneyChange);
+    connect(m_btnAdd, &QPushButton::clicked, this, &TfrmPrint::btnAddClick);
+    connect(m_btnEdit, &QPushButton::clicked, this, &TfrmPrint::btnEditClick);
+    return m_gbAdd;
+}
+
+void TfrmPrint::addPickList(QHBoxLayout* row, const QString& labelName, const QString& labelText,
+                            QComboBox* box, const QString& refreshName, const QString& refreshHint,
+                            void (TfrmPrint::*refresh)(), int stretch)
+{
+    QWidget* parent = box->parentWidget();
+    auto* button = MakeImageButton(refreshName, QStyle::SP_BrowserReload, 16, refreshHint, parent);
+    row->addWidget(MakeLabel(labelName, labelText, parent));
+    row->addWidget(box, stretch);
+    row->addWidget(button);
+    connect(button, &QToolButton::clicked, this, refresh);
+}
+
+// Number, date and time, paying unit.
+QWidget* TfrmPrint::buildHeaderRow()
+{
     m_pnlAddTop = new QWidget(m_gbAdd);
     m_pnlAddTop->setObjectName(QStringLiteral("pnlAddTop"));
     m_pnlAddTop->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* top = new QHBoxLayout(m_pnlAddTop);
     top->setContentsMargins(0, 0, 0, 0);
-    m_edtReceiptNO = new QLineEdit(QStringLiteral("000001"), m_pnlAddTop);
-    m_edtReceiptNO->setObjectName(QStringLiteral("edtReceiptNO"));
+    m_edtReceiptNO = MakeLineEdit(QStringLiteral("edtReceiptNO"), m_pnlAddTop, QStringLiteral("000001"));
     m_edtReceiptNO->setReadOnly(true);
     m_edtReceiptNO->setMinimumWidth(150);
     m_edtReceiptNO->setToolTip(QStringLiteral("单击: 获取最新收据编号\n双击: 重新设置收据编号"));
@@ -125,8 +154,6 @@ QWidget* TfrmPrint::buildEntryArea()
     m_tpReceiptTime->setMinimumWidth(95);
     m_cbPayUnit = MakeComboBox(QStringLiteral("cbPayUnit"), true, m_pnlAddTop);
     m_cbPayUnit->setMinimumWidth(200);
-    auto* refreshPayUnit = MakeImageButton(QStringLiteral("imgRefreshPayUnit"), QStyle::SP_BrowserReload, 16,
-                                           QStringLiteral("刷新交款单位注列表"), m_pnlAddTop);
     top->addWidget(MakeLabel(QStringLiteral("lbl3"), QStringLiteral("收据编号:"), m_pnlAddTop));
     top->addWidget(m_edtReceiptNO);
     top->addSpacing(16);
@@ -134,37 +161,34 @@ QWidget* TfrmPrint::buildEntryArea()
     top->addWidget(m_deReceiptDate);
     top->addWidget(m_tpReceiptTime);
     top->addSpacing(16);
-    top->addWidget(MakeLabel(QStringLiteral("lbl2"), QStringLiteral("交款单位:"), m_pnlAddTop));
-    top->addWidget(m_cbPayUnit, 1);
-    top->addWidget(refreshPayUnit);
+    addPickList(top, QStringLiteral("lbl2"), QStringLiteral("交款单位:"), m_cbPayUnit,
+                QStringLiteral("imgRefreshPayUnit"), QStringLiteral("刷新交款单位注列表"),
+                &TfrmPrint::imgRefreshPayUnitClick, 1);
     top->addWidget(m_lblReceiptNO);
     top->addStretch(0);
-    box->addWidget(m_pnlAddTop);
+    return m_pnlAddTop;
+}
 
-    m_sgAdd = new EntryLineGrid(this, m_gbAdd);
-    box->addWidget(m_sgAdd, 1);
-
-    // Total, capitals and the hint about what is being typed.
+// The total in capitals and in figures.
+QHBoxLayout* TfrmPrint::buildTotalsRow()
+{
     auto* totals = new QHBoxLayout;
-    m_edtTotalMoneyBig = new QLineEdit(QStringLiteral("零元零角零分"), m_gbAdd);
-    m_edtTotalMoneyBig->setObjectName(QStringLiteral("edtTotalMoneyBig"));
+    m_edtTotalMoneyBig = MakeLineEdit(QStringLiteral("edtTotalMoneyBig"), m_gbAdd, QStringLiteral("零元零角零分"));
     m_edtTotalMoneyBig->setReadOnly(true);
-    m_edtTotalMoney = new QLineEdit(QStringLiteral("0.00"), m_gbAdd);
-    m_edtTotalMoney->setObjectName(QStringLiteral("edtTotalMoney"));
+    m_edtTotalMoney = MakeLineEdit(QStringLiteral("edtTotalMoney"), m_gbAdd, QStringLiteral("0.00"));
     m_edtTotalMoney->setReadOnly(true);
     m_edtTotalMoney->setMinimumWidth(160);
-    m_lblHint = MakeLabel(QStringLiteral("lblHint"), QString(), m_gbAdd);
-    m_lblHint->setWordWrap(true);
     totals->addWidget(MakeLabel(QStringLiteral("lbl11"), QStringLiteral("收款总额:"), m_gbAdd));
     totals->addWidget(m_edtTotalMoneyBig, 3);
     totals->addSpacing(16);
     totals->addWidget(MakeLabel(QStringLiteral("lbl12"), QStringLiteral("收款小写:"), m_gbAdd));
     totals->addWidget(m_edtTotalMoney, 1);
-    box->addLayout(totals);
-    box->addWidget(m_lblHint);
-    m_lblHint->hide();
+    return totals;
+}
 
-    // Payment type, accountant, payee, remark and the buttons.
+// Payment type, accountant, payee, remark and the buttons.
+QHBoxLayout* TfrmPrint::buildNamesRow()
+{
     auto* names = new QHBoxLayout;
     m_cbPayType = MakeComboBox(QStringLiteral("cbPayType"), false, m_gbAdd);
     m_cbPayType->addItem(QStringLiteral("所有记录"));
@@ -176,15 +200,24 @@ QWidget* TfrmPrint::buildEntryArea()
     m_cbRemarkMain = MakeComboBox(QStringLiteral("cbRemarkMain"), true, m_gbAdd);
     m_cbRemarkMain->setToolTip(QStringLiteral("当收据模板不支持每个产品分别备注时使用"));
     m_cbRemarkMain->setMinimumWidth(130);
-    auto refresh = [this](const char* name, const QString& hint) {
-        return MakeImageButton(QLatin1String(name), QStyle::SP_BrowserReload, 16, hint, m_gbAdd);
-    };
-    QToolButton* refreshPayType = refresh("imgRefreshPayType", QStringLiteral("刷新付款方式列表"));
-    QToolButton* refreshAccountant = refresh("imgRefreshAccountant", QStringLiteral("刷新会计列表"));
-    QToolButton* refreshPayee = refresh("imgRefreshPayee", QStringLiteral("刷新收款人列表"));
-    QToolButton* refreshRemark = refresh("imgRefreshRemarkMain", QStringLiteral("刷新收据备注列表"));
+    addPickList(names, QStringLiteral("lbl13"), QStringLiteral("付款方式:"), m_cbPayType,
+                QStringLiteral("imgRefreshPayType"), QStringLiteral("刷新付款方式列表"),
+                &TfrmPrint::imgRefreshPayTypeClick);
+    names->addSpacing(12);
+    addPickList(names, QStringLiteral("lbl14"), QStringLiteral("会计:"), m_cbAccountant,
+                QStringLiteral("imgRefreshAccountant"), QStringLiteral("刷新会计列表"),
+                &TfrmPrint::imgRefreshAccountantClick);
+    names->addSpacing(12);
+    addPickList(names, QStringLiteral("lbl15"), QStringLiteral("收款人:"), m_cbPayee,
+                QStringLiteral("imgRefreshPayee"), QStringLiteral("刷新收款人列表"), &TfrmPrint::imgRefreshPayeeClick);
+    names->addSpacing(12);
+    addPickList(names, QStringLiteral("lbl17"), QStringLiteral("收据备注:"), m_cbRemarkMain,
+                QStringLiteral("imgRefreshRemarkMain"), QStringLiteral("刷新收据备注列表"),
+                &TfrmPrint::imgRefreshRemarkMainClick, 1);
+    names->addSpacing(12);
     QToolButton* clean = MakeImageButton(QStringLiteral("imgClean"), QStyle::SP_DialogResetButton, 25,
                                          QStringLiteral("重置/清空已输入的内容"), m_gbAdd);
+    connect(clean, &QToolButton::clicked, this, &TfrmPrint::imgCleanClick);
     m_btnAdd = new QPushButton(QStringLiteral("添加收据"), m_gbAdd);
     m_btnAdd->setObjectName(QStringLiteral("btnAdd"));
     m_btnAdd->setMinimumWidth(90);
@@ -192,38 +225,10 @@ QWidget* TfrmPrint::buildEntryArea()
     m_btnEdit->setObjectName(QStringLiteral("btnEdit"));
     m_btnEdit->setMinimumWidth(90);
     m_btnEdit->setEnabled(false);
-    names->addWidget(MakeLabel(QStringLiteral("lbl13"), QStringLiteral("付款方式:"), m_gbAdd));
-    names->addWidget(m_cbPayType);
-    names->addWidget(refreshPayType);
-    names->addSpacing(12);
-    names->addWidget(MakeLabel(QStringLiteral("lbl14"), QStringLiteral("会计:"), m_gbAdd));
-    names->addWidget(m_cbAccountant);
-    names->addWidget(refreshAccountant);
-    names->addSpacing(12);
-    names->addWidget(MakeLabel(QStringLiteral("lbl15"), QStringLiteral("收款人:"), m_gbAdd));
-    names->addWidget(m_cbPayee);
-    names->addWidget(refreshPayee);
-    names->addSpacing(12);
-    names->addWidget(MakeLabel(QStringLiteral("lbl17"), QStringLiteral("收据备注:"), m_gbAdd));
-    names->addWidget(m_cbRemarkMain, 1);
-    names->addWidget(refreshRemark);
-    names->addSpacing(12);
     names->addWidget(clean);
     names->addWidget(m_btnAdd);
     names->addWidget(m_btnEdit);
-    box->addLayout(names);
-
-    connect(m_edtReceiptNO, &QLineEdit::textChanged, this, &TfrmPrint::edtReceiptNOChange);
-    connect(m_edtTotalMoney, &QLineEdit::textChanged, this, &TfrmPrint::edtTotalMoneyChange);
-    connect(refreshPayUnit, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayUnitClick);
-    connect(refreshPayType, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayTypeClick);
-    connect(refreshAccountant, &QToolButton::clicked, this, &TfrmPrint::imgRefreshAccountantClick);
-    connect(refreshPayee, &QToolButton::clicked, this, &TfrmPrint::imgRefreshPayeeClick);
-    connect(refreshRemark, &QToolButton::clicked, this, &TfrmPrint::imgRefreshRemarkMainClick);
-    connect(clean, &QToolButton::clicked, this, &TfrmPrint::imgCleanClick);
-    connect(m_btnAdd, &QPushButton::clicked, this, &TfrmPrint::btnAddClick);
-    connect(m_btnEdit, &QPushButton::clicked, this, &TfrmPrint::btnEditClick);
-    return m_gbAdd;
+    return names;
 }
 
 // ---------------------------------------------------------------------------------------------

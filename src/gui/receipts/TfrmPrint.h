@@ -4,6 +4,7 @@
 #include "core/receipts/ReceiptStore.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -62,6 +63,13 @@ protected:
 
 private:
     QWidget* buildEntryArea();
+    QWidget* buildHeaderRow();
+    QHBoxLayout* buildTotalsRow();
+    QHBoxLayout* buildNamesRow();
+    /// A label, a pick list and its small round arrow that reads the list again.
+    void addPickList(QHBoxLayout* row, const QString& labelName, const QString& labelText, QComboBox* box,
+                     const QString& refreshName, const QString& refreshHint, void (TfrmPrint::*refresh)(),
+                     int stretch = 0);
 
     void RefreshReceiptList();
     void ClearEntry();
