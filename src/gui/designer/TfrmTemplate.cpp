@@ -88,6 +88,7 @@ TfrmTemplate::TfrmTemplate(AppContext& context, QWidget* parent)
     m_sg->viewport()->installEventFilter(this);
     connect(m_sg->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this] { RunAfterEvent(this, [this] { sgDblClick(); }); });
+    // The column widths follow the list's own width (FormResize).
     m_sg->installEventFilter(this);
     // Templates saved, made or removed elsewhere (the designer) show at once.
     connect(m_context.hub.get(), &SignalHub::templatesChanged, this, &TfrmTemplate::ListTemplatesToGrid);
