@@ -2,7 +2,8 @@
 // navigation group open and two tabs, the receipt entry window with a receipt typed in as a clerk
 // would (and with the product picker open), the reference data windows (a name list, the products
 // and the preview of a price list to import, the accounts, the receipt number settings in a tab and
-// on their own), the backup box of the default page with its messages, and the login window.
+// on their own), the templates window with the box of a new template, the backup box of the
+// default page with its messages, and the login window.
 // Usage: lanshi-screenshots <output folder>
 #include "UiInput.h"
 #include "core/auth/NewDatabase.h"
@@ -23,8 +24,10 @@
 #include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -176,10 +179,9 @@ int main(int argc, char** argv)
     QDir().mkpath(paths.templateDir());
     QFile::copy(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Config.ini"), paths.configFile());
     QFile::setPermissions(paths.configFile(), QFile::ReadOwner | QFile::WriteOwner);
-    for (const char* name : {"三等分（固定行数）", "二等分（固定行数）", "A4纸张（固定行数）"}) {
-        QFile f(QDir(paths.templateDir()).filePath(QString::fromUtf8(name) + QStringLiteral(".fr3")));
-        f.open(QIODevice::WriteOnly);
-    }
+    const QDir shipped(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Template"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+        QFile::copy(shipped.filePath(name), QDir(paths.templateDir()).filePath(name));
     if (const Status created = CreateNewDatabase(paths.databaseFile()); !created) {
         std::fprintf(stderr, "%s\n", qPrintable(created.error()));
         return 1;
@@ -304,6 +306,28 @@ int main(int argc, char** argv)
     ClickCell(frmMain.form(FormId::User)->findChild<QTableView*>(QStringLiteral("sgList")), 0, 3);
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("users.png"))) && ok;
+
+    // The templates window with the box of a new template open over it.
+    frmMain.runCommand(QStringLiteral("打印模板"));
+    settle(300);
+    auto* templates = frmMain.form(FormId::Template);
+    ClickCell(templates->findChild<QTableView*>(QStringLiteral("sg")), 3, 1);
+    templates->findChild<QPushButton*>(QStringLiteral("btnNew"))->click();
+    settle(500);
+    if (auto* box = templates->findChild<QDialog*>(QStringLiteral("dlgTemplateName"))) {
+        QApplication::setActiveWindow(box);
+        box->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("小票 80 毫米"));
+        auto* paper = box->findChild<QComboBox*>(QStringLiteral("cbPaper"));
+        paper->setCurrentIndex(paper->count() - 1);
+        box->findChild<QDoubleSpinBox*>(QStringLiteral("edtWidth"))->setValue(80);
+        box->findChild<QDoubleSpinBox*>(QStringLiteral("edtHeight"))->setValue(120);
+        settle(800);
+        ok = grabScreen(out.filePath(QStringLiteral("templates.png"))) && ok;
+        box->reject();
+    } else {
+        ok = false;
+    }
+    settle(300);
 
     frmMain.runCommand(QStringLiteral("打印收据"));
     settle(300);

@@ -10,7 +10,6 @@
 #include "core/report/TemplateFiles.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QImageReader>
 
 namespace lanshi {
@@ -118,13 +117,7 @@ report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSe
 
 Result<QString> ReceiptTemplateFile(const AppPaths& paths, const QString& templateName)
 {
-    // A name is a file of the template folder and nothing else: no path may lead out of it.
-    const bool plainName = !templateName.contains(u'/') && !templateName.contains(u'\\') &&
-                           templateName != QLatin1String("..") && templateName != QLatin1String(".");
-    const QString file = TemplateFile(paths.templateDir(), templateName);
-    if (templateName.trimmed().isEmpty() || !plainName || !QFileInfo(file).isFile())
-        return Failure::refused(QStringLiteral("收据模板不存在: ") + templateName);
-    return file;
+    return ExistingTemplateFile(paths.templateDir(), templateName);
 }
 
 Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths& paths,

@@ -68,6 +68,7 @@ TfrmPrint::TfrmPrint(AppContext& context, QWidget* parent)
     connect(m_sgAdd, &EntryLineGrid::hintChanged, this, &TfrmPrint::showHint);
 
     connect(m_context.hub.get(), &SignalHub::numberingChanged, this, &TfrmPrint::setReceiptNO);
+    connect(m_context.hub.get(), &SignalHub::templatesChanged, this, &TfrmPrint::relistTemplates);
     connect(m_gbList, &ReceiptListPanel::filterChosen, this, &TfrmPrint::cbListFilterChange);
     connect(m_gbList, &ReceiptListPanel::templateChosen, this, &TfrmPrint::cbTemplateChange);
     connect(m_gbList, &ReceiptListPanel::templateAboutToDropDown, this, &TfrmPrint::cbTemplateDropDown);
@@ -561,6 +562,22 @@ void TfrmPrint::cbTemplateChange()
 void TfrmPrint::cbTemplateDropDown()
 {
     ListTemplatesToComboBox(m_gbList->templateBox(), m_context.paths);
+}
+
+void TfrmPrint::relistTemplates()
+{
+    // Before the window is first shown its box is empty and the stored choice must stay as it is.
+    if (!formShown())
+        return;
+    QComboBox* box = m_gbList->templateBox();
+    const QString chosen = box->currentText();
+    const int before = box->currentIndex();
+    ListTemplatesToComboBox(box, m_context.paths);
+    if (const int kept = before >= 0 ? box->findText(chosen) : -1; kept >= 0)
+        box->setCurrentIndex(kept);
+    // The choice is remembered by its position, which a new or removed template may have moved.
+    if (box->currentIndex() != before)
+        cbTemplateChange();
 }
 
 void TfrmPrint::PrintSelectedReceipt(bool preview)

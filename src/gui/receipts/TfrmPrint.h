@@ -52,6 +52,9 @@ public slots:
     void cbListFilterChange();
     void cbTemplateChange();
     void cbTemplateDropDown();
+    /// Lists the templates again after one was made, copied, renamed or deleted, keeping the
+    /// chosen template where it is still there.
+    void relistTemplates();
     void btnPrintReceiptClick();
     void mnPrintReceiptClick();
     void imgPreviewReceiptClick();

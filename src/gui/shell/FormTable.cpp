@@ -1,6 +1,7 @@
 #include "gui/shell/FormTable.h"
 
 #include "gui/receipts/TfrmPrint.h"
+#include "gui/designer/TfrmTemplate.h"
 #include "core/refdata/NameLists.h"
 #include "gui/refdata/TfrmNameList.h"
 #include "gui/refdata/TfrmProduct.h"
@@ -77,7 +78,8 @@ const std::vector<NavEntry>& NavEntries()
         window(Print, u"打印收据", I::Print, F::Print, u"打印收据", "frmPrint", createForm<TfrmPrint>),
         window(Print, u"打印设置", I::PrintSetting, F::PrintSetting, u"打印设置", "frmPrintSetting",
                createForm<TfrmPrintSetting>),
-        window(Print, u"打印模板", I::Template, F::Template, u"修改收据模板", "frmTemplate", {}),
+        window(Print, u"打印模板", I::Template, F::Template, u"修改收据模板", "frmTemplate",
+               createForm<TfrmTemplate>),
         window(Base, u"设置单号", I::ReceiptNO, F::ReceiptNO, u"设置收据编号", "frmReceiptNO",
                createForm<TfrmReceiptNO>),
         window(Base, u"产品管理", I::Product, F::Product, u"产品管理", "frmProduct", createForm<TfrmProduct>),

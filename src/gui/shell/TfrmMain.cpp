@@ -13,6 +13,7 @@
 #include "gui/common/AppIcons.h"
 #include "gui/common/FileChooser.h"
 #include "gui/common/FormWindow.h"
+#include "gui/designer/TfrmTemplate.h"
 #include "core/data/Database.h"
 #include "core/data/Messages.h"
 
@@ -243,8 +244,16 @@ FormWindow* TfrmMain::ensureForm(FormId id)
         variable->setWindowTitle(entry.caption);
         // Kept hidden until it is placed in its page, where its show logic runs.
         variable->hide();
+        if (auto* templates = qobject_cast<TfrmTemplate*>(variable.data()))
+            connect(templates, &TfrmTemplate::designRequested, this, &TfrmMain::designTemplate);
     }
     return variable;
+}
+
+void TfrmMain::designTemplate(const QString& templateFile)
+{
+    Q_UNUSED(templateFile)
+    ShowTip(QStringLiteral("模板设计器尚未完成。"));
 }
 
 void TfrmMain::showFormAlone(FormId id)

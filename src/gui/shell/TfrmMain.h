@@ -102,6 +102,9 @@ public slots:
     void chrmtbsMainActiveTabChanging(int index);
     void chrmtbsMainButtonCloseTabClick(int index);
     void sTabSheet1Resize();
+    /// What the templates window asks for on a double click: the designer on that template file.
+    /// Until the designer is built, a tip says so, so that the double click is never silent.
+    void designTemplate(const QString& templateFile);
 
 protected:
     void showEvent(QShowEvent* event) override;
