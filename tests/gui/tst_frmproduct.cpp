@@ -1,5 +1,5 @@
 #include "MessageBoxCloser.h"
-#include "RecordingSink.h"
+#include "WindowFixture.h"
 #include "SheetFiles.h"
 #include "TestFolder.h"
 #include "UiInput.h"
@@ -81,27 +81,18 @@ private slots:
     void exportCatalogue();
 
 private:
-    template <typename T> T* find(const char* name) const
-    {
-        T* w = m_window->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
+    template <typename T> T* find(const char* name) const { return m_f->find<T>(QLatin1String(name)); }
     QLineEdit* edit(const char* name) const { return find<QLineEdit>(name); }
     QTableView* list() const { return find<QTableView>("sgList"); }
     void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
     void fill(const QString& name, const QString& price, const QString& code = {});
-    std::vector<ProductRow> products() const { return ReadProducts(*m_db).value(); }
+    std::vector<ProductRow> products() const { return ReadProducts(m_f->db()).value(); }
     /// The import preview once it is shown; nullptr when none comes.
     QDialog* preview() const;
     QStringList previewColumn(int column) const;
 
-    std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<TfrmProduct> m_window;
-    std::unique_ptr<RecordingSink> m_sink;
+    TfrmProduct* window() const { return qobject_cast<TfrmProduct*>(m_f->window()); }
+    std::unique_ptr<WindowFixture> m_f;
 };
 
 void TestFrmProduct::initTestCase()
@@ -111,26 +102,14 @@ void TestFrmProduct::initTestCase()
 
 void TestFrmProduct::init()
 {
-    m_sink = std::make_unique<RecordingSink>();
-    m_folder = std::make_unique<TestFolder>();
-    QVERIFY(m_folder->isValid());
-    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
-    QVERIFY(m_db->open());
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
-    m_window = std::make_unique<TfrmProduct>(*m_context);
-    m_window->resize(1100, 650);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
+    m_f = std::make_unique<WindowFixture>();
+    QVERIFY(m_f->isValid());
+    QVERIFY(m_f->open(FormId::Product));
 }
 
 void TestFrmProduct::cleanup()
 {
-    m_window.reset();
-    m_context.reset();
-    m_db.reset();
-    m_folder.reset();
-    m_sink.reset();
+    m_f.reset();
 }
 
 void TestFrmProduct::fill(const QString& name, const QString& price, const QString& code)
@@ -227,17 +206,17 @@ void TestFrmProduct::refusedInput()
     QFETCH(QString, focus);
     if (hint.isEmpty()) {
         // A product of that name in other letters is already stored.
-        QVERIFY(InsertProduct(*m_db, {"", "Safety 安装服务", "", 1, ""}).ok());
+        QVERIFY(InsertProduct(m_f->db(), {"", "Safety 安装服务", "", 1, ""}).ok());
         hint = "提示: 名称已存在: " + name;
     }
     const size_t before = products().size();
     fill(name, price);
     click("btnAdd");
-    QCOMPARE(m_window->hint(), hint);
+    QCOMPARE(window()->hint(), hint);
     if (!focus.isEmpty())
         QCOMPARE(QApplication::focusWidget(), edit(qPrintable(focus)));
     QCOMPARE(products().size(), before);
-    QCOMPARE(m_sink->messages.size(), 0); // refused before any statement: no error box
+    QCOMPARE(m_f->sink().messages.size(), 0); // refused before any statement: no error box
 }
 
 void TestFrmProduct::add_keepsUnitAsTyped_andClearKeepsUnitAndRemark()
@@ -246,7 +225,7 @@ void TestFrmProduct::add_keepsUnitAsTyped_andClearKeepsUnitAndRemark()
     find<QComboBox>("cbUnit")->setEditText(" 把 ");
     find<QComboBox>("cbRemark")->setEditText(" 新品 ");
     click("btnAdd");
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 增加成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 增加成功！"));
     const ProductRow added = products().front();
     QCOMPARE(added.fields.name, QStringLiteral("O'Brien 门锁"));
     QCOMPARE(added.fields.code, QStringLiteral("MS1"));
@@ -271,8 +250,8 @@ void TestFrmProduct::add_keepsUnitAsTyped_andClearKeepsUnitAndRemark()
 
 void TestFrmProduct::rowClick_change_delete()
 {
-    QVERIFY(InsertProduct(*m_db, {"X1", "旧灯", "盏", 12.5, "无此备注"}).ok());
-    m_window->FillProductGrid();
+    QVERIFY(InsertProduct(m_f->db(), {"X1", "旧灯", "盏", 12.5, "无此备注"}).ok());
+    window()->FillProductGrid();
     ClickCell(list(), 0, 3);
     QCOMPARE(edit("edtName")->text(), QStringLiteral("旧灯"));
     QCOMPARE(edit("edtPrice")->text(), QStringLiteral("12.5"));
@@ -285,10 +264,10 @@ void TestFrmProduct::rowClick_change_delete()
     edit("edtName")->setText("新灯");
     edit("edtPrice")->setText(".");
     click("btnUpdate");
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 单价格式不正确！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 单价格式不正确！"));
     edit("edtPrice")->setText("-.5");
     click("btnUpdate");
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 修改成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 修改成功！"));
     QCOMPARE(products().front().fields.name, QStringLiteral("新灯"));
     QCOMPARE(products().front().fields.price, -0.5);
     QVERIFY(!find<QPushButton>("btnUpdate")->isEnabled());
@@ -296,22 +275,22 @@ void TestFrmProduct::rowClick_change_delete()
 
     ClickCell(list(), 0, 3);
     click("btnDelete");
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 删除成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 删除成功！"));
     QCOMPARE(products().size(), size_t(5));
     QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 5 ）"));
 }
 
 void TestFrmProduct::refreshImages_pickUpNewNames()
 {
-    QVERIFY(m_db->ExecSql("delete from tb_ProductUnit"));
-    QVERIFY(m_db->ExecSql("insert into tb_ProductUnit (Name) values ('桶'), ('卷')"));
+    QVERIFY(m_f->db().ExecSql("delete from tb_ProductUnit"));
+    QVERIFY(m_f->db().ExecSql("insert into tb_ProductUnit (Name) values ('桶'), ('卷')"));
     QComboBox* unit = find<QComboBox>("cbUnit");
     unit->setEditText("随便");
     QCOMPARE(unit->findText("桶"), -1);
     QTest::mouseClick(find<QToolButton>("imgRefreshProUnit"), Qt::LeftButton);
     QCOMPARE(unit->count(), 2);
     QCOMPARE(unit->currentText(), QStringLiteral("桶"));
-    QVERIFY(m_db->ExecSql("insert into tb_Remark (Name) values ('月结')"));
+    QVERIFY(m_f->db().ExecSql("insert into tb_Remark (Name) values ('月结')"));
     QTest::mouseClick(find<QToolButton>("imgRefreshRemark"), Qt::LeftButton);
     QCOMPARE(find<QComboBox>("cbRemark")->findText("月结"), 3);
 }
@@ -320,7 +299,7 @@ QDialog* TestFrmProduct::preview() const
 {
     QDialog* dialog = nullptr;
     const bool shown = QTest::qWaitFor([&] {
-        dialog = m_window->findChild<QDialog*>(QStringLiteral("dlgProductImport"));
+        dialog = window()->findChild<QDialog*>(QStringLiteral("dlgProductImport"));
         return dialog && dialog->isVisible();
     });
     return shown ? dialog : nullptr;
@@ -369,7 +348,7 @@ void TestFrmProduct::import_previewListsProblems_thenStoresWithTheChoice()
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnImportOk"), Qt::LeftButton);
     QTRY_COMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].text, QStringLiteral("导入完成：新增1个产品，更新1个，有问题未导入2行。"));
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 导入成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 导入成功！"));
     QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 6 ）"));
     QCOMPARE(list()->model()->index(0, 3).data().toString(), QStringLiteral("铜门锁"));
     const std::vector<ProductRow> all = products();
@@ -413,8 +392,8 @@ void TestFrmProduct::import_thatStoresNothing()
     if (!box.isEmpty()) {
         QTRY_COMPARE(closer.boxes.size(), 1);
         QCOMPARE(closer.boxes[0].text, box);
-        QCOMPARE(m_window->hint(), QStringLiteral("提示: 导入失败！"));
-        QVERIFY(!m_window->findChild<QDialog*>(QStringLiteral("dlgProductImport")));
+        QCOMPARE(window()->hint(), QStringLiteral("提示: 导入失败！"));
+        QVERIFY(!window()->findChild<QDialog*>(QStringLiteral("dlgProductImport")));
     } else {
         QCOMPARE(closer.boxes.size(), 0);
     }
@@ -451,13 +430,13 @@ void TestFrmProduct::exportCatalogue()
     box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(file))
         .replace(QStringLiteral("%2"), QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     QCOMPARE(closer.boxes[0].text, box);
-    QCOMPARE(m_window->hint(), hint);
+    QCOMPARE(window()->hint(), hint);
     if (hint != QStringLiteral("提示: 导出成功！")) {
         QVERIFY(!QFileInfo::exists(file));
         return;
     }
     // The file reads back as the catalogue: every product already there, in the order added.
-    const Result<ProductImportPlan> back = ReadProductImport(*m_db, file);
+    const Result<ProductImportPlan> back = ReadProductImport(m_f->db(), file);
     QVERIFY2(back.ok(), qPrintable(back.error()));
     QCOMPARE(back->count(ImportAction::Existing), 5);
     QCOMPARE(back->rows.front().fields.name, QStringLiteral("抛光砖 600×600"));

@@ -1,5 +1,5 @@
 #include "MessageBoxCloser.h"
-#include "RecordingSink.h"
+#include "WindowFixture.h"
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "gui/common/AppContext.h"
@@ -45,13 +45,7 @@ private slots:
 
 private:
     void open(FormId id);
-    template <typename T> T* find(const char* name) const
-    {
-        T* w = m_window->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
+    template <typename T> T* find(const char* name) const { return m_f->find<T>(QLatin1String(name)); }
     QLineEdit* nameBox() const { return find<QLineEdit>("edtName"); }
     QTableView* list() const { return find<QTableView>("sgList"); }
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
@@ -64,11 +58,8 @@ private:
     void add(const QString& name);
     QStringList stored() const;
 
-    std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<TfrmNameList> m_window;
-    std::unique_ptr<RecordingSink> m_sink;
+    TfrmNameList* window() const { return qobject_cast<TfrmNameList*>(m_f->window()); }
+    std::unique_ptr<WindowFixture> m_f;
 };
 
 void TestNameLists::initTestCase()
@@ -78,33 +69,18 @@ void TestNameLists::initTestCase()
 
 void TestNameLists::init()
 {
-    m_sink = std::make_unique<RecordingSink>();
-    m_folder = std::make_unique<TestFolder>();
-    QVERIFY(m_folder->isValid());
-    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
-    QVERIFY(m_db->open());
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_f = std::make_unique<WindowFixture>();
+    QVERIFY(m_f->isValid());
 }
 
 void TestNameLists::cleanup()
 {
-    m_window.reset();
-    m_context.reset();
-    m_db.reset();
-    m_folder.reset();
-    m_sink.reset();
+    m_f.reset();
 }
 
 void TestNameLists::open(FormId id)
 {
-    // The window as the navigation makes it: from its row of the window table.
-    FormWindow* made = FormEntryOf(id).create(*m_context, nullptr);
-    m_window.reset(qobject_cast<TfrmNameList*>(made));
-    QVERIFY(m_window);
-    m_window->resize(1000, 600);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->activateWindow();
+    QVERIFY(m_f->open<TfrmNameList>(id, QSize(1000, 600)));
 }
 
 int TestNameLists::rowOf(const QString& name) const
@@ -126,7 +102,7 @@ void TestNameLists::add(const QString& name)
 
 QStringList TestNameLists::stored() const
 {
-    return ReadNameList(*m_db, m_window->kind().table).valueOr({});
+    return ReadNameList(m_f->db(), window()->kind().table).valueOr({});
 }
 
 void TestNameLists::clerkWork_data()
@@ -150,8 +126,8 @@ void TestNameLists::clerkWork()
     QFETCH(QString, caption);
     QFETCH(bool, keepsRowButtons);
     open(id);
-    QCOMPARE(m_window->kind().table, table);
-    QCOMPARE(m_window->windowTitle(), caption);
+    QCOMPARE(window()->kind().table, table);
+    QCOMPARE(window()->windowTitle(), caption);
     QCOMPARE(list()->model()->headerData(2, Qt::Horizontal).toString(), caption);
     QVERIFY(list()->isColumnHidden(1));
     const QStringList before = stored();
@@ -161,7 +137,7 @@ void TestNameLists::clerkWork()
 
     // Blanks around the name are not stored; the newest name is row 1.
     add("  Abc 新名  ");
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 增加成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 增加成功！"));
     QCOMPARE(stored(), before + QStringList{"Abc 新名"});
     QCOMPARE(shown(0), QStringLiteral("Abc 新名"));
     QCOMPARE(shown(0, 0), QStringLiteral("1"));
@@ -170,7 +146,7 @@ void TestNameLists::clerkWork()
 
     // The same name in other letters is refused, and the box keeps what was typed.
     add("aBC 新名");
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 名称已存在: aBC 新名"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 名称已存在: aBC 新名"));
     QCOMPARE(nameBox()->text(), QStringLiteral("aBC 新名"));
     QCOMPARE(stored().size(), before.size() + 1);
 
@@ -181,7 +157,7 @@ void TestNameLists::clerkWork()
     QVERIFY(button("btnDelete")->isEnabled());
     nameBox()->setText(before.first());
     QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 修改成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 修改成功！"));
     QCOMPARE(stored().count(before.first()), 2);
     QCOMPARE(button("btnUpdate")->isEnabled(), keepsRowButtons);
     QCOMPARE(button("btnDelete")->isEnabled(), keepsRowButtons);
@@ -190,16 +166,16 @@ void TestNameLists::clerkWork()
     // Delete the renamed row (the newest): the other row of that name stays.
     ClickCell(list(), 0, 2);
     QTest::mouseClick(button("btnDelete"), Qt::LeftButton);
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 删除成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 删除成功！"));
     QCOMPARE(stored(), before);
     QCOMPARE(button("btnDelete")->isEnabled(), keepsRowButtons);
     if (keepsRowButtons) {
         // Still on the deleted row: nothing is left to delete.
         QTest::mouseClick(button("btnDelete"), Qt::LeftButton);
-        QCOMPARE(m_window->hint(), QStringLiteral("提示: 删除失败！"));
+        QCOMPARE(window()->hint(), QStringLiteral("提示: 删除失败！"));
         QCOMPARE(stored(), before);
     }
-    QCOMPARE(m_sink->messages.size(), 0);
+    QCOMPARE(m_f->sink().messages.size(), 0);
 }
 
 void TestNameLists::blankName_isRefused_data()
@@ -226,7 +202,7 @@ void TestNameLists::blankName_isRefused()
     nameBox()->setText(typed);
     button(qPrintable(action))->setFocus();
     QTest::mouseClick(button(qPrintable(action)), Qt::LeftButton);
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 请填写名称！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 请填写名称！"));
     QCOMPARE(QApplication::focusWidget(), nameBox());
     QCOMPARE(stored(), before);
 }
@@ -235,11 +211,11 @@ void TestNameLists::fullWidthSpaceAndQuote_areKept()
 {
     open(FormId::Payee);
     add(QStringLiteral("\u3000O'Neil 小陈\u3000"));
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 增加成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 增加成功！"));
     QCOMPARE(stored().last(), QStringLiteral("\u3000O'Neil 小陈\u3000"));
     add(QStringLiteral("\u3000o'neil 小陈\u3000"));
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 名称已存在: \u3000o'neil 小陈\u3000"));
-    QCOMPARE(m_sink->messages.size(), 0);
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 名称已存在: \u3000o'neil 小陈\u3000"));
+    QCOMPARE(m_f->sink().messages.size(), 0);
 }
 
 void TestNameLists::clean_emptiesTheBoxOnly()
@@ -251,9 +227,9 @@ void TestNameLists::clean_emptiesTheBoxOnly()
     QCOMPARE(nameBox()->text(), QString());
     QVERIFY(button("btnUpdate")->isEnabled());
     QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 请填写名称！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 请填写名称！"));
     QTest::mouseClick(button("btnDelete"), Qt::LeftButton);
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 删除成功！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 删除成功！"));
     QVERIFY(!stored().contains(clicked));
 }
 
@@ -261,21 +237,21 @@ void TestNameLists::hint_returnsWithinFiveTicks()
 {
     open(FormId::PayType);
     add("");
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 请填写名称！"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 请填写名称！"));
     for (int tick = 0; tick < 3; ++tick)
-        m_window->tmrAutoHideMsgTimer();
+        window()->tmrAutoHideMsgTimer();
     // A second action starts the count again.
     add("刷卡");
     for (int tick = 0; tick < 4; ++tick)
-        m_window->tmrAutoHideMsgTimer();
-    QCOMPARE(m_window->hint(), QStringLiteral("提示: 增加成功！"));
-    m_window->tmrAutoHideMsgTimer();
-    QCOMPARE(m_window->hint(), QStringLiteral("提示:"));
+        window()->tmrAutoHideMsgTimer();
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 增加成功！"));
+    window()->tmrAutoHideMsgTimer();
+    QCOMPARE(window()->hint(), QStringLiteral("提示:"));
 }
 
 void TestNameLists::emptyTable_headerAndEmptyClicksDoNothing()
 {
-    QVERIFY(m_db->ExecSql("delete from tb_Accountant"));
+    QVERIFY(m_f->db().ExecSql("delete from tb_Accountant"));
     open(FormId::Accountant);
     QCOMPARE(title(), QStringLiteral("记录总数: 0"));
     QCOMPARE(list()->model()->rowCount(), 0);
@@ -312,22 +288,20 @@ void TestNameLists::enterInTheNameBox_adds()
     nameBox()->setFocus();
     TypeText("顺德家居广场");
     PressKey(Qt::Key_Return);
-    QTRY_COMPARE(m_window->hint(), QStringLiteral("提示: 增加成功！"));
+    QTRY_COMPARE(window()->hint(), QStringLiteral("提示: 增加成功！"));
     QVERIFY(stored().contains("顺德家居广场"));
     PressKey(Qt::Key_Escape); // nothing happens, nothing breaks
-    QVERIFY(m_window->isVisible());
+    QVERIFY(window()->isVisible());
 }
 
 void TestNameLists::realBoxes_failedInsert_reportThenHint()
 {
     // The disk refuses the write: the data layer's report comes up as a real box after the key
     // event, the clerk closes it with Enter, and the window says the add failed.
-    QCOMPARE(m_db->ExecCount("create trigger t_full before insert on tb_PayUnit"
+    QCOMPARE(m_f->db().ExecCount("create trigger t_full before insert on tb_PayUnit"
                              " begin select raise(abort, 'database or disk is full'); end"),
              0);
-    m_sink.reset();
-    MessageBoxSink real;
-    setMessageSink(&real);
+    RealBoxes real;
     MessageBoxCloser closer;
     open(FormId::PayUnit);
     const QStringList before = stored();
@@ -337,7 +311,7 @@ void TestNameLists::realBoxes_failedInsert_reportThenHint()
     QCOMPARE(closer.boxes.size(), 0); // not from inside the key event
     QTRY_COMPARE(closer.boxes.size(), 1);
     QVERIFY(closer.boxes.first().text.contains("异常信息："));
-    QTRY_COMPARE(m_window->hint(), QStringLiteral("提示: 增加失败！"));
+    QTRY_COMPARE(window()->hint(), QStringLiteral("提示: 增加失败！"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(stored(), before);
     QCOMPARE(nameBox()->text(), QStringLiteral("新客户"));

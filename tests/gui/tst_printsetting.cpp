@@ -1,4 +1,4 @@
-#include "RecordingSink.h"
+#include "WindowFixture.h"
 #include "TestChooser.h"
 #include "TestFolder.h"
 #include "gui/common/AppContext.h"
@@ -43,28 +43,19 @@ private slots:
 
 private:
     void openWindow();
-    template <typename T> T* find(const char* name) const
-    {
-        T* w = m_window->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
+    template <typename T> T* find(const char* name) const { return m_f->find<T>(QLatin1String(name)); }
     QStringList row() const
     {
-        return m_db->GetStringList("select Logo || '|' || ReceiptTitle || '|' || RightRemark || '|' || "
+        return m_f->db().GetStringList("select Logo || '|' || ReceiptTitle || '|' || RightRemark || '|' || "
                                    "BottomRemark from tb_PrintSetting where id = 1");
     }
     QString message() const { return find<QLabel>("lblMsg")->text(); }
     void save() { QTest::mouseClick(find<QPushButton>("btnSave"), Qt::LeftButton); }
 
-    std::unique_ptr<RecordingSink> m_sink;
     std::unique_ptr<TestChooser> m_chooser;
-    std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<TfrmPrintSetting> m_window;
     QTemporaryDir m_files;
+    TfrmPrintSetting* window() const { return qobject_cast<TfrmPrintSetting*>(m_f->window()); }
+    std::unique_ptr<WindowFixture> m_f;
 };
 
 void TestPrintSetting::initTestCase()
@@ -74,33 +65,21 @@ void TestPrintSetting::initTestCase()
 
 void TestPrintSetting::init()
 {
-    m_sink = std::make_unique<RecordingSink>();
+    m_f = std::make_unique<WindowFixture>(Session{"clerk", QStringLiteral("管理员")});
+    QVERIFY(m_f->isValid());
     m_chooser = std::make_unique<TestChooser>();
-    m_folder = std::make_unique<TestFolder>();
-    QVERIFY(m_folder->isValid());
-    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
-    QVERIFY(m_db->open());
 }
 
 void TestPrintSetting::cleanup()
 {
-    m_window.reset();
-    m_context.reset();
-    m_db.reset();
-    m_folder.reset();
+    m_f.reset();
     m_chooser.reset();
-    m_sink.reset();
 }
 
 void TestPrintSetting::openWindow()
 {
-    m_context = std::make_unique<AppContext>(
-        AppContext{m_folder->paths(), m_db.get(), Session{"clerk", QStringLiteral("管理员")}, {}});
-    m_window = std::make_unique<TfrmPrintSetting>(*m_context);
-    m_window->resize(1100, 760);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QVERIFY(m_window->formShown());
+    QVERIFY(m_f->open(FormId::PrintSetting, QSize(1100, 760)));
+    QVERIFY(window()->formShown());
 }
 
 void TestPrintSetting::formShow_loadsTheRow_bottomRemarkAsLines()
@@ -109,13 +88,13 @@ void TestPrintSetting::formShow_loadsTheRow_bottomRemarkAsLines()
     QImage picture(150, 40, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QVERIFY(picture.save(logo));
-    QVERIFY(m_db->ExecInsert("update tb_PrintSetting set Logo = ?, ReceiptTitle = ?, RightRemark = ?, "
+    QVERIFY(m_f->db().ExecInsert("update tb_PrintSetting set Logo = ?, ReceiptTitle = ?, RightRemark = ?, "
                              "BottomRemark = ? where id = 1",
                              {logo, QStringLiteral("明远建材"), QStringLiteral("白联存根"),
                               QStringLiteral("地址: 佛山\r\n电话: 0757\r\n谢谢惠顾")}));
     openWindow();
     QCOMPARE(find<QLineEdit>("edtLogo")->text(), logo);
-    QCOMPARE(m_window->logoPath(), logo);
+    QCOMPARE(window()->logoPath(), logo);
     QVERIFY(!find<QLabel>("imgLogo")->pixmap().isNull());
     QCOMPARE(find<QLineEdit>("edtRecepitTitle")->text(), QStringLiteral("明远建材"));
     QCOMPARE(find<QLineEdit>("edtRightRemark")->text(), QStringLiteral("白联存根"));
@@ -137,7 +116,7 @@ void TestPrintSetting::save_storesTrimmedTextsWithQuotesAndCrLf_hintCountsDown()
     save();
     QCOMPARE(message(), QStringLiteral("提示: 保存成功！"));
     QCOMPARE(row(), QStringList{QStringLiteral("|O'Brien 建材|①存根 ②客户|第一行\r\n第二行\r\n第三行")});
-    QVERIFY(m_sink->messages.isEmpty());
+    QVERIFY(m_f->sink().messages.isEmpty());
 
     // A save does not restart the count: the hint goes when the running count reaches 0.
     for (int tick = 0; tick < 3; ++tick)
@@ -150,14 +129,14 @@ void TestPrintSetting::save_storesTrimmedTextsWithQuotesAndCrLf_hintCountsDown()
 
 void TestPrintSetting::save_withoutTheRow_saysItFailed()
 {
-    QVERIFY(m_db->ExecInsert("delete from tb_PrintSetting", {}));
+    QVERIFY(m_f->db().ExecInsert("delete from tb_PrintSetting", {}));
     openWindow();
     // The form's own texts stay.
     QCOMPARE(find<QLineEdit>("edtRecepitTitle")->text(), QStringLiteral("澜 石 软 件"));
     QCOMPARE(find<QPlainTextEdit>("mmBottomRemark")->document()->blockCount(), 2);
     save();
     QCOMPARE(message(), QStringLiteral("提示: 保存失败！"));
-    QCOMPARE(m_db->GetStringList("select count(*) from tb_PrintSetting"), QStringList{"0"});
+    QCOMPARE(m_f->db().GetStringList("select count(*) from tb_PrintSetting"), QStringList{"0"});
 }
 
 void TestPrintSetting::logoChooser_picture_notAPicture_cancelled()
@@ -181,7 +160,7 @@ void TestPrintSetting::logoChooser_picture_notAPicture_cancelled()
     m_chooser->openFile = fake;
     QTest::mouseClick(find<QLabel>("imgLogo"), Qt::LeftButton);
     QVERIFY(message().startsWith(QStringLiteral("提示: 所选文件不是图片")));
-    QCOMPARE(m_window->logoPath(), logo);
+    QCOMPARE(window()->logoPath(), logo);
     QCOMPARE(find<QLineEdit>("edtLogo")->text(), logo);
 
     // Cancelling puts the last chosen path back over what was typed.
@@ -217,7 +196,7 @@ void TestPrintSetting::save_logoThatIsNoPicture_isRefusedAndNothingStored()
 
 void TestPrintSetting::calibrationCopiesAndCapitals_areKeptPerPrinter()
 {
-    QVERIFY(WritePrinterOffset(m_folder->config(), QStringLiteral("针式打印机"), {1.5, -2.0}).ok());
+    QVERIFY(WritePrinterOffset(m_f->folder().config(), QStringLiteral("针式打印机"), {1.5, -2.0}).ok());
     openWindow();
     auto* printer = find<QComboBox>("cbPrinter");
     auto* x = find<QDoubleSpinBox>("edtOffsetX");
@@ -235,7 +214,7 @@ void TestPrintSetting::calibrationCopiesAndCapitals_areKeptPerPrinter()
     save();
     QCOMPARE(message(), QStringLiteral("提示: 保存成功！"));
 
-    const QString ini = m_folder->config();
+    const QString ini = m_f->folder().config();
     QCOMPARE(ReadPrinterOffset(ini, QStringLiteral("Office=Laser [2]")), (PrinterOffset{-3.5, 4.0}));
     QCOMPARE(ReadPrinterOffset(ini, QStringLiteral("针式打印机")), (PrinterOffset{1.5, -2.0}));
     QCOMPARE(ReadSetting(ini, Settings::PrintCopyNames), QStringLiteral("存根,客户,财务"));
@@ -255,9 +234,9 @@ void TestPrintSetting::calibrationCopiesAndCapitals_areKeptPerPrinter()
 void TestPrintSetting::calibrationPage_printsTheGridWithTheOffsetsShown()
 {
     const int thirds =
-        ListTemplateNames(m_folder->paths().templateDir()).indexOf(QStringLiteral("三等分（固定行数）"));
+        ListTemplateNames(m_f->folder().paths().templateDir()).indexOf(QStringLiteral("三等分（固定行数）"));
     QVERIFY(thirds >= 0);
-    QVERIFY(WriteIniInteger("Main", "ReceiptTemplateIndex", thirds, m_folder->config()));
+    QVERIFY(WriteIniInteger("Main", "ReceiptTemplateIndex", thirds, m_f->folder().config()));
     openWindow();
     find<QComboBox>("cbPrinter")->setCurrentText(QStringLiteral("针式打印机"));
     find<QDoubleSpinBox>("edtOffsetX")->setValue(2.5);
