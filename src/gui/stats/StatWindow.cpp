@@ -83,22 +83,62 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
                        const StatTable& empty, QWidget* parent)
     : FormWindow(context, caption, parent), m_caption(caption)
 {
+    buildConditionBox();
+    buildResult(gridName, empty);
+
+    m_spltr1 = new QSplitter(Qt::Vertical, this);
+    m_spltr1->setObjectName(QStringLiteral("spltr1"));
+    m_spltr1->setChildrenCollapsible(false);
+    m_spltr1->setHandleWidth(6);
+    m_spltr1->addWidget(m_gbCondition);
+    m_spltr1->addWidget(m_gbResult);
+    m_spltr1->setStretchFactor(1, 1);
+    m_spltr1->setSizes({kConditionHeight, 600});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_spltr1);
+
+    m_watcher = new QFutureWatcher<StatOutcome>(this);
+    connect(m_watcher, &QFutureWatcherBase::finished, this, &StatWindow::runFinished);
+    connect(m_cbShowStyle, &QComboBox::activated, this, &StatWindow::cbShowStyleChange);
+    connect(m_btnStat, &QPushButton::clicked, this, &StatWindow::btnStatClick);
+    connect(m_btnExportExcel, &QPushButton::clicked, this, &StatWindow::btnExportExcelClick);
+    connect(m_btnExportDoc, &QPushButton::clicked, this, &StatWindow::btnExportDocClick);
+    connect(m_btnExportHtml, &QPushButton::clicked, this, &StatWindow::btnExportHtmlClick);
+    connect(m_edtReceiptNO, &QLineEdit::returnPressed, this, &StatWindow::btnStatClick);
+}
+
+void StatWindow::addCondition(int row, int column, StatCondition condition, const QString& name,
+                              const QString& text, QWidget* field)
+{
+    auto* box = new QCheckBox(text, m_gbCondition);
+    box->setObjectName(name);
+    m_checks[size_t(condition)] = box;
+    connect(box, &QCheckBox::clicked, this, [this, condition] { conditionClicked(condition); });
+    m_conditionGrid->addWidget(box, row, column);
+    m_conditionGrid->addWidget(field, row, column + 1);
+}
+
+QComboBox* StatWindow::addPickCondition(int row, int column, StatCondition condition, const QString& name,
+                                        const QString& text, const QString& boxName, const QString& refreshName,
+                                        const QString& refreshHint, void (StatWindow::*refresh)())
+{
+    QComboBox* pick = MakeComboBox(boxName, true, m_gbCondition);
+    QToolButton* button =
+        MakeImageButton(refreshName, QStyle::SP_BrowserReload, 16, refreshHint, m_gbCondition);
+    connect(button, &QToolButton::clicked, this, refresh);
+    addCondition(row, column, condition, name, text, fieldWithPicture(pick, button, m_gbCondition));
+    return pick;
+}
+
+// The conditions in three rows, the buttons at their right, the progress bar below them.
+void StatWindow::buildConditionBox()
+{
     m_gbCondition = new QGroupBox(QStringLiteral("统计条件"), this);
     m_gbCondition->setObjectName(QStringLiteral("gbCondition"));
     m_conditionGrid = new QGridLayout(m_gbCondition);
     m_conditionGrid->setHorizontalSpacing(6);
     m_conditionGrid->setVerticalSpacing(6);
-
-    auto check = [this](StatCondition condition, const char* name, const QString& text) {
-        auto* box = new QCheckBox(text, m_gbCondition);
-        box->setObjectName(QLatin1String(name));
-        m_checks[size_t(condition)] = box;
-        connect(box, &QCheckBox::clicked, this, [this, condition] { conditionClicked(condition); });
-        return box;
-    };
-    auto refresh = [this](const char* name, const QString& hint) {
-        return MakeImageButton(QLatin1String(name), QStyle::SP_BrowserReload, 16, hint, m_gbCondition);
-    };
 
     // Row 1: the date range, the receipt number, the show style.
     m_deBegein = makeDateEdit(QStringLiteral("deBegein"), m_gbCondition);
@@ -109,14 +149,10 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
     datesRow->addWidget(m_deBegein, 1);
     datesRow->addWidget(MakeLabel(QStringLiteral("lblTo"), QStringLiteral("至"), dates));
     datesRow->addWidget(m_deEnd, 1);
-    m_conditionGrid->addWidget(
-        check(StatCondition::ReceiptDate, "chkReceiptDate", QStringLiteral("开单日期:")), 0, 0);
-    m_conditionGrid->addWidget(dates, 0, 1);
-    m_edtReceiptNO = new QLineEdit(m_gbCondition);
-    m_edtReceiptNO->setObjectName(QStringLiteral("edtReceiptNO"));
-    m_conditionGrid->addWidget(check(StatCondition::ReceiptNO, "chkReceiptNO", QStringLiteral("收据编号:")),
-                               0, 2);
-    m_conditionGrid->addWidget(m_edtReceiptNO, 0, 3);
+    addCondition(0, 0, StatCondition::ReceiptDate, QStringLiteral("chkReceiptDate"), QStringLiteral("开单日期:"), dates);
+    m_edtReceiptNO = MakeLineEdit(QStringLiteral("edtReceiptNO"), m_gbCondition);
+    addCondition(0, 2, StatCondition::ReceiptNO, QStringLiteral("chkReceiptNO"), QStringLiteral("收据编号:"),
+                 m_edtReceiptNO);
     m_cbShowStyle = MakeComboBox(QStringLiteral("cbShowStyle"), false, m_gbCondition);
     m_cbShowStyle->addItems(ShowStyleNames());
     m_cbShowStyle->setCurrentIndex(0);
@@ -124,21 +160,34 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
                                0, 4, Qt::AlignRight);
     m_conditionGrid->addWidget(m_cbShowStyle, 0, 5);
 
-    // Row 2: paying unit, payment type, Excel export, "统计".
-    m_cbPayUnit = MakeComboBox(QStringLiteral("cbPayUnit"), true, m_gbCondition);
-    m_cbPayType = MakeComboBox(QStringLiteral("cbPayType"), true, m_gbCondition);
-    m_cbAccountant = MakeComboBox(QStringLiteral("cbAccountant"), true, m_gbCondition);
-    m_cbPayee = MakeComboBox(QStringLiteral("cbPayee"), true, m_gbCondition);
-    QToolButton* refreshPayUnit = refresh("imgRefreshPayUnit", QStringLiteral("刷新交款单位列表"));
-    QToolButton* refreshPayType = refresh("imgRefreshPayType", QStringLiteral("刷新付款方式列表"));
-    QToolButton* refreshAccountant = refresh("imgRefreshAccountant", QStringLiteral("刷新会计列表"));
-    QToolButton* refreshPayee = refresh("imgRefreshPayee", QStringLiteral("刷新收款人列表"));
-    m_conditionGrid->addWidget(check(StatCondition::PayUnit, "chkPayUnit", QStringLiteral("交款单位:")), 1,
-                               0);
-    m_conditionGrid->addWidget(fieldWithPicture(m_cbPayUnit, refreshPayUnit, m_gbCondition), 1, 1);
-    m_conditionGrid->addWidget(check(StatCondition::PayType, "chkPayType", QStringLiteral("付款方式:")), 1,
-                               2);
-    m_conditionGrid->addWidget(fieldWithPicture(m_cbPayType, refreshPayType, m_gbCondition), 1, 3);
+    // Rows 2 and 3: the four names, each with the small round arrow that reads its list again.
+    m_cbPayUnit = addPickCondition(1, 0, StatCondition::PayUnit, QStringLiteral("chkPayUnit"),
+                                   QStringLiteral("交款单位:"), QStringLiteral("cbPayUnit"),
+                                   QStringLiteral("imgRefreshPayUnit"), QStringLiteral("刷新交款单位列表"),
+                                   &StatWindow::imgRefreshPayUnitClick);
+    m_cbPayType = addPickCondition(1, 2, StatCondition::PayType, QStringLiteral("chkPayType"),
+                                   QStringLiteral("付款方式:"), QStringLiteral("cbPayType"),
+                                   QStringLiteral("imgRefreshPayType"), QStringLiteral("刷新付款方式列表"),
+                                   &StatWindow::imgRefreshPayTypeClick);
+    m_cbAccountant = addPickCondition(2, 0, StatCondition::Accountant, QStringLiteral("chkAccountant"),
+                                      QStringLiteral("会       计:"), QStringLiteral("cbAccountant"),
+                                      QStringLiteral("imgRefreshAccountant"), QStringLiteral("刷新会计列表"),
+                                      &StatWindow::imgRefreshAccountantClick);
+    m_cbPayee = addPickCondition(2, 2, StatCondition::Payee, QStringLiteral("chkPayee"),
+                                 QStringLiteral("收  款  人:"), QStringLiteral("cbPayee"),
+                                 QStringLiteral("imgRefreshPayee"), QStringLiteral("刷新收款人列表"),
+                                 &StatWindow::imgRefreshPayeeClick);
+    buildButtons();
+    m_conditionGrid->setColumnStretch(1, 3);
+    m_conditionGrid->setColumnStretch(3, 3);
+    m_conditionGrid->setColumnStretch(8, 1);
+    m_conditionGrid->setColumnMinimumWidth(1, 240);
+    m_conditionGrid->setColumnMinimumWidth(3, 170);
+}
+
+// "统计" and the three exports at the right of the conditions, the progress bar beside them.
+void StatWindow::buildButtons()
+{
     m_btnExportExcel = makeButton(QStringLiteral("btnExportExcel"), QStringLiteral("导出Excel"),
                                   QStyle::SP_DialogSaveButton, m_gbCondition);
     m_btnStat = makeButton(QStringLiteral("btnStat"), QStringLiteral("统计"),
@@ -149,13 +198,6 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
     m_btnStat->setDefault(true);
     m_conditionGrid->addWidget(m_btnExportExcel, 1, 4);
     m_conditionGrid->addWidget(m_btnStat, 1, 5);
-
-    // Row 3: accountant, payee, Word and Html exports.
-    m_conditionGrid->addWidget(
-        check(StatCondition::Accountant, "chkAccountant", QStringLiteral("会       计:")), 2, 0);
-    m_conditionGrid->addWidget(fieldWithPicture(m_cbAccountant, refreshAccountant, m_gbCondition), 2, 1);
-    m_conditionGrid->addWidget(check(StatCondition::Payee, "chkPayee", QStringLiteral("收  款  人:")), 2, 2);
-    m_conditionGrid->addWidget(fieldWithPicture(m_cbPayee, refreshPayee, m_gbCondition), 2, 3);
     m_btnExportDoc = makeButton(QStringLiteral("btnExportDoc"), QStringLiteral("导出Word"),
                                 QStyle::SP_FileIcon, m_gbCondition);
     m_btnExportHtml = makeButton(QStringLiteral("btnExportHtml"), QStringLiteral("导出Html"),
@@ -175,15 +217,11 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
     m_progressDelay->setSingleShot(true);
     m_progressDelay->setInterval(kProgressDelayMs);
     connect(m_progressDelay, &QTimer::timeout, m_pbStat, &QWidget::show);
-    m_watcher = new QFutureWatcher<StatOutcome>(this);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, &StatWindow::runFinished);
-    m_conditionGrid->setColumnStretch(1, 3);
-    m_conditionGrid->setColumnStretch(3, 3);
-    m_conditionGrid->setColumnStretch(8, 1);
-    m_conditionGrid->setColumnMinimumWidth(1, 240);
-    m_conditionGrid->setColumnMinimumWidth(3, 170);
+}
 
-    // The result: grid and chart in one rectangle, one of them on view.
+// The result: grid and chart in one rectangle, one of them on view.
+void StatWindow::buildResult(const QString& gridName, const StatTable& empty)
+{
     m_gbResult = new QGroupBox(kResultTitle, this);
     m_gbResult->setObjectName(QStringLiteral("gbResult"));
     m_stack = new QStackedWidget(this);
@@ -196,29 +234,6 @@ StatWindow::StatWindow(AppContext& context, const QString& caption, const QStrin
     m_stack->addWidget(m_grid);
     m_stack->addWidget(m_chart);
     m_stack->setCurrentWidget(m_grid);
-
-    m_spltr1 = new QSplitter(Qt::Vertical, this);
-    m_spltr1->setObjectName(QStringLiteral("spltr1"));
-    m_spltr1->setChildrenCollapsible(false);
-    m_spltr1->setHandleWidth(6);
-    m_spltr1->addWidget(m_gbCondition);
-    m_spltr1->addWidget(m_gbResult);
-    m_spltr1->setStretchFactor(1, 1);
-    m_spltr1->setSizes({kConditionHeight, 600});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(m_spltr1);
-
-    connect(refreshPayUnit, &QToolButton::clicked, this, &StatWindow::imgRefreshPayUnitClick);
-    connect(refreshPayType, &QToolButton::clicked, this, &StatWindow::imgRefreshPayTypeClick);
-    connect(refreshAccountant, &QToolButton::clicked, this, &StatWindow::imgRefreshAccountantClick);
-    connect(refreshPayee, &QToolButton::clicked, this, &StatWindow::imgRefreshPayeeClick);
-    connect(m_cbShowStyle, &QComboBox::activated, this, &StatWindow::cbShowStyleChange);
-    connect(m_btnStat, &QPushButton::clicked, this, &StatWindow::btnStatClick);
-    connect(m_btnExportExcel, &QPushButton::clicked, this, &StatWindow::btnExportExcelClick);
-    connect(m_btnExportDoc, &QPushButton::clicked, this, &StatWindow::btnExportDocClick);
-    connect(m_btnExportHtml, &QPushButton::clicked, this, &StatWindow::btnExportHtmlClick);
-    connect(m_edtReceiptNO, &QLineEdit::returnPressed, this, &StatWindow::btnStatClick);
 }
 
 StatWindow::~StatWindow()

@@ -93,6 +93,16 @@ protected:
 
 private:
     enum class ExportKind { Excel, Word, Html };
+    void buildConditionBox();
+    void buildButtons();
+    void buildResult(const QString& gridName, const StatTable& empty);
+    /// A condition's tick box at (row, column) and its field to the right of it.
+    void addCondition(int row, int column, StatCondition condition, const QString& name, const QString& text,
+                      QWidget* field);
+    /// A condition on a name list: its pick list with the small round arrow that reads it again.
+    QComboBox* addPickCondition(int row, int column, StatCondition condition, const QString& name,
+                                const QString& text, const QString& boxName, const QString& refreshName,
+                                const QString& refreshHint, void (StatWindow::*refresh)());
     void LoadConditions();
     StatConditions conditions() const;
     void conditionClicked(StatCondition condition);
