@@ -33,6 +33,40 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     setObjectName(QStringLiteral("gbList"));
     auto* box = new QVBoxLayout(this);
 
+    box->addLayout(buildBar());
+
+    m_model = new ReceiptListModel(this);
+    m_proxy = new ReceiptListProxy(this);
+    m_proxy->setSourceModel(m_model);
+    m_sgList = MakeListView(QStringLiteral("sgList"), m_proxy, {.rowHeight = kListRowHeight, .stretchLast = true}, this);
+    m_sgList->setToolTip(QStringLiteral("双击修改收据"));
+    m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The columns are wider than a small screen: the horizontal scroll bar takes room as well.
+    m_sgList->setMinimumHeight(m_sgList->horizontalHeader()->sizeHint().height() +
+                               kListRowHeight * kListMinimumRows + 2 * m_sgList->frameWidth() +
+                               m_sgList->horizontalScrollBar()->sizeHint().height());
+    m_model->applyColumnWidths(m_sgList);
+    box->addWidget(m_sgList, 1);
+
+    buildMenu();
+
+    connect(m_sgList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popupMenu(m_sgList->viewport()->mapToGlobal(pos)); });
+    // A double click may end in a box (the permission note): it runs after the mouse event.
+    connect(m_sgList, &QTableView::doubleClicked, this,
+            [this] { RunAfterEvent(this, [this] { emit receiptDoubleClicked(); }); });
+    connect(m_cbListFilter, &QComboBox::activated, this, &ReceiptListPanel::filterChosen);
+    connect(m_cbTemplate, &QComboBox::activated, this, &ReceiptListPanel::templateChosen);
+    connect(m_cbTemplate, &DropDownComboBox::aboutToDropDown, this,
+            &ReceiptListPanel::templateAboutToDropDown);
+    connect(m_imgPreviewReceipt, &QToolButton::clicked, this, &ReceiptListPanel::previewChosen);
+    connect(m_btnPrintReceipt, &QPushButton::clicked, this, &ReceiptListPanel::printChosen);
+    updateTitle();
+}
+
+// The list's range, the template and the two ways to print.
+QHBoxLayout* ReceiptListPanel::buildBar()
+{
     auto* bar = new QHBoxLayout;
     m_cbListFilter = MakeComboBox(QStringLiteral("cbListFilter"), false, this);
     m_cbListFilter->addItems(ReceiptListFilterNames());
@@ -56,21 +90,11 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     bar->addWidget(m_imgPreviewReceipt);
     bar->addWidget(m_btnPrintReceipt);
     bar->addStretch(1);
-    box->addLayout(bar);
+    return bar;
+}
 
-    m_model = new ReceiptListModel(this);
-    m_proxy = new ReceiptListProxy(this);
-    m_proxy->setSourceModel(m_model);
-    m_sgList = MakeListView(QStringLiteral("sgList"), m_proxy, {.rowHeight = kListRowHeight, .stretchLast = true}, this);
-    m_sgList->setToolTip(QStringLiteral("双击修改收据"));
-    m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The columns are wider than a small screen: the horizontal scroll bar takes room as well.
-    m_sgList->setMinimumHeight(m_sgList->horizontalHeader()->sizeHint().height() +
-                               kListRowHeight * kListMinimumRows + 2 * m_sgList->frameWidth() +
-                               m_sgList->horizontalScrollBar()->sizeHint().height());
-    m_model->applyColumnWidths(m_sgList);
-    box->addWidget(m_sgList, 1);
-
+void ReceiptListPanel::buildMenu()
+{
     m_pmList = new QMenu(this);
     m_pmList->setObjectName(QStringLiteral("pmList"));
     auto action = [this](const char* name, const QString& text, void (ReceiptListPanel::*chosen)()) {
@@ -85,20 +109,8 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     action("mnNDeleteReceipt", QStringLiteral("删除选中收据(&D)"), &ReceiptListPanel::deleteMenuChosen);
     m_pmList->addSeparator();
     action("mnDeleteAllReceipt", QStringLiteral("删除所有收据(&C)"), &ReceiptListPanel::deleteAllMenuChosen);
-
-    connect(m_sgList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { popupMenu(m_sgList->viewport()->mapToGlobal(pos)); });
-    // A double click may end in a box (the permission note): it runs after the mouse event.
-    connect(m_sgList, &QTableView::doubleClicked, this,
-            [this] { RunAfterEvent(this, [this] { emit receiptDoubleClicked(); }); });
-    connect(m_cbListFilter, &QComboBox::activated, this, &ReceiptListPanel::filterChosen);
-    connect(m_cbTemplate, &QComboBox::activated, this, &ReceiptListPanel::templateChosen);
-    connect(m_cbTemplate, &DropDownComboBox::aboutToDropDown, this,
-            &ReceiptListPanel::templateAboutToDropDown);
-    connect(m_imgPreviewReceipt, &QToolButton::clicked, this, &ReceiptListPanel::previewChosen);
-    connect(m_btnPrintReceipt, &QPushButton::clicked, this, &ReceiptListPanel::printChosen);
-    updateTitle();
 }
+
 
 QComboBox* ReceiptListPanel::filterBox() const
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -62,6 +63,8 @@ signals:
     void deleteAllMenuChosen();
 
 private:
+    QHBoxLayout* buildBar();
+    void buildMenu();
     void updateTitle();
 
     QComboBox* m_cbListFilter = nullptr;
