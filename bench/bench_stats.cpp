@@ -94,16 +94,19 @@ int main(int argc, char** argv)
         const char* name;
         StatConditions conditions;
         bool sale;
+        ReceiptGrouping grouping = ReceiptGrouping::PerReceipt;
     };
     for (const Case& c :
          {Case{"receipts, no condition", none, false}, Case{"receipts, one year", year, false},
+          Case{"receipts per day", none, false, ReceiptGrouping::PerDay},
+          Case{"receipts per paying unit", none, false, ReceiptGrouping::PerPayUnit},
           Case{"sales, no condition", none, true}, Case{"sales, one year", year, true}}) {
         int rows = 0;
-        const double core = c.sale ? timeCore([&] { return SaleStatistics(db, c.conditions); }, rows)
-                                   : timeCore([&] { return ReceiptStatistics(db, c.conditions); }, rows);
-        const StatStatement statement = c.sale
-                                            ? SaleStatStatement(c.conditions)
-                                            : ReceiptStatStatement(c.conditions, ReceiptGrouping::PerReceipt);
+        const double core =
+            c.sale ? timeCore([&] { return SaleStatistics(db, c.conditions); }, rows)
+                   : timeCore([&] { return ReceiptStatistics(db, c.conditions, c.grouping); }, rows);
+        const StatStatement statement =
+            c.sale ? SaleStatStatement(c.conditions) : ReceiptStatStatement(c.conditions, c.grouping);
         const double cli = timeSqlite3(paths.databaseFile(), literalSql(statement));
         out << QString("%1 %2 %3 %4 %5\n")
                    .arg(QLatin1String(c.name), -28)

@@ -6,6 +6,7 @@
 #include "core/data/Settings.h"
 #include "core/data/Statement.h"
 #include "core/money/Money.h"
+#include "core/stats/StatChart.h"
 #include "core/stats/StatConditions.h"
 #include "core/stats/StatExport.h"
 #include "core/stats/StatQueries.h"
@@ -111,6 +112,34 @@ Grid xlsxGrid(const QString& file, QMap<QString, QString>* numbers = nullptr)
     return grid;
 }
 
+/// Per-receipt rows on the given dates, each of 1.00.
+StatTable receiptsOn(const QStringList& dates)
+{
+    StatTable table = EmptyReceiptStatistics();
+    for (const QString& date : dates) {
+        StatValue* cells = table.newRow();
+        cells[ReceiptStatColumn::ReceiptDate - 1].text = date;
+        cells[ReceiptStatColumn::TotalMoney - 1].number = 100;
+    }
+    return table;
+}
+
+QStringList chartLabels(const StatChartPoints& chart)
+{
+    QStringList labels;
+    for (const StatChartPoint& point : chart.points)
+        labels << point.label;
+    return labels;
+}
+
+QList<qint64> chartCents(const StatChartPoints& chart)
+{
+    QList<qint64> cents;
+    for (const StatChartPoint& point : chart.points)
+        cents << point.cents;
+    return cents;
+}
+
 } // namespace
 
 class TestStats : public QObject {
@@ -127,11 +156,20 @@ private slots:
     void saleStatistics_receiptNumberCondition_totalsThatReceiptOnly();
     void receiptGrouping_data();
     void receiptGrouping();
+    void receiptGrouping_amountsOfMoreDecimals_sumAsTheRowsShowThem_data();
+    void receiptGrouping_amountsOfMoreDecimals_sumAsTheRowsShowThem();
+    void saleStatistics_quantitySums_exactToTwoDecimalsInTheTableAndEveryExport();
     void receiptLines_listTheLinesOfOneReceipt();
     void conditionSwitches_areSharedThroughTheSettings();
     void totals_manyRows_matchTheSumOfWholeCentsInSql();
     void moneyCents_followsTheMoneyText_data();
     void moneyCents_followsTheMoneyText();
+    void chartPoints_upToTheLimit_onePointPerRowInTableOrder();
+    void chartPoints_datedRows_sumPerTheFinestSpanThatFits_data();
+    void chartPoints_datedRows_sumPerTheFinestSpanThatFits();
+    void chartPoints_otherRows_sumPerLabelThenKeepTheLargest_data();
+    void chartPoints_otherRows_sumPerLabelThenKeepTheLargest();
+    void chartPoints_100000Rows_stayBoundedAndKeepTheTotal();
     void statRun_givesTheResultOrTheReportUnshown_data();
     void statRun_givesTheResultOrTheReportUnshown();
     void statRun_cancelled_stopsTheStatementUnderWay();
@@ -360,6 +398,129 @@ void TestStats::receiptGrouping()
     QCOMPARE(tableGrid(*result), expected);
 }
 
+void TestStats::receiptGrouping_amountsOfMoreDecimals_sumAsTheRowsShowThem_data()
+{
+    QTest::addColumn<int>("grouping");
+    QTest::newRow("per day") << int(ReceiptGrouping::PerDay);
+    QTest::newRow("per month") << int(ReceiptGrouping::PerMonth);
+    QTest::newRow("per paying unit") << int(ReceiptGrouping::PerPayUnit);
+}
+
+void TestStats::receiptGrouping_amountsOfMoreDecimals_sumAsTheRowsShowThem()
+{
+    QFETCH(int, grouping);
+    // Amounts of more than two decimals, as an older program or a hand-edited file left them:
+    // the money text shows 0.125 as 0.13, 2.675 (a double just below) as 2.67, 1.115 as 1.11,
+    // where SQLite's round() on the hundredfold gives 268 and 112 cents.
+    const struct {
+        const char* number;
+        const char* date;
+        const char* payUnit;
+        double amount;
+    } receipts[] = {
+        {"R1", "2015-09-01 09:00:00", "华美", 0.125},   {"R2", "2015-09-01 10:00:00", "华美", 0.135},
+        {"R3", "2015-09-01 11:00:00", "HuaMei", 2.675}, {"R4", "2015-09-02 09:00:00", "huamei", 1.115},
+        {"R5", "2015-10-01 09:00:00", "华美", 4.015},   {"R6", "2015-10-02 09:00:00", "HUAMEI", 0.285},
+        {"R7", "2015-10-03 09:00:00", "天河", 10.0}};
+    for (const auto& r : receipts) {
+        QVERIFY(m_db->ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, TotalMoney) "
+                              "values (?, ?, ?, ?)",
+                              {r.number, r.date, r.payUnit, r.amount}));
+    }
+    QCOMPARE(m_db->GetStringList("select sum(cast(round(TotalMoney * 100) as integer)) from tb_ReceiptMain "
+                                 "where ReceiptNO in ('R3', 'R4')")
+                 .value(0),
+             QStringLiteral("380")); // SQLite's own rounding, which the statistics no longer use
+
+    const Result<StatTable> rows = ReceiptStatistics(*m_db, noConditions());
+    const Result<StatTable> groups = ReceiptStatistics(*m_db, noConditions(), ReceiptGrouping(grouping));
+    QVERIFY(rows.ok() && groups.ok());
+    // The groups as summed from the per-receipt rows, each amount as its row shows it.
+    QMap<QString, QPair<int, qint64>> expected; // key in lower case: the paying unit ignores case
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QString date = rows->text(row, ReceiptStatColumn::ReceiptDate);
+        const QString payUnit = rows->text(row, ReceiptStatColumn::PayUnit).toLower();
+        const QString key = grouping == int(ReceiptGrouping::PerDay)     ? date.left(10)
+                            : grouping == int(ReceiptGrouping::PerMonth) ? date.left(7)
+                                                                         : payUnit;
+        QString shown = rows->text(row, ReceiptStatColumn::TotalMoney);
+        expected[key].first += 1;
+        expected[key].second += shown.remove(QLatin1Char('.')).toLongLong();
+    }
+    QCOMPARE(groups->rowCount(), expected.size());
+    qint64 total = 0;
+    for (int row = 0; row < groups->rowCount(); ++row) {
+        const QString key = groups->text(row, ReceiptGroupColumn::Key).toLower();
+        QVERIFY2(expected.contains(key), qPrintable(key));
+        QCOMPARE(groups->text(row, ReceiptGroupColumn::Count), QString::number(expected[key].first));
+        QCOMPARE(groups->text(row, ReceiptGroupColumn::TotalMoney), CentsText(expected[key].second));
+        total += expected[key].second;
+    }
+    QCOMPARE(groups->totalCents(), total);
+    QCOMPARE(groups->totalCents(), rows->totalCents());
+    QCOMPARE(StatResultCaption(*groups).section(QStringLiteral("销售总额: "), 1), QStringLiteral("18.34"));
+    // 2015-09-01: 0.13 + 0.14 + 2.67; the paying units 华美, HuaMei (with huamei, HUAMEI) and 天河.
+    if (grouping == int(ReceiptGrouping::PerDay))
+        QCOMPARE(groups->text(0, ReceiptGroupColumn::TotalMoney), QStringLiteral("2.94"));
+    if (grouping == int(ReceiptGrouping::PerPayUnit))
+        QCOMPARE(groups->rowCount(), 3);
+}
+
+void TestStats::saleStatistics_quantitySums_exactToTwoDecimalsInTheTableAndEveryExport()
+{
+    // 5543 lines of 0.1 and 599 lines of 0.2, 0.1, 0.2, …: summed as doubles they give
+    // 554.300000000057 and 89.9000000000002.
+    double drifting[2] = {0, 0};
+    QVERIFY(m_db->beginImmediate());
+    Statement line(*m_db, "insert into tb_ReceiptDetail (ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
+                          "values ('R1', ?, '箱', 1, ?, ?)");
+    for (int i = 0; i < 5543; ++i) {
+        QVERIFY(line.bind({"砖", 0.1, 0.1}) && line.exec());
+        drifting[0] += 0.1;
+    }
+    for (int i = 0; i < 599; ++i) {
+        const double num = i % 2 == 0 ? 0.2 : 0.1;
+        QVERIFY(line.bind({"胶", num, num}) && line.exec());
+        drifting[1] += num;
+    }
+    QVERIFY(m_db->ExecSql("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) "
+                          "values ('R1', '2015-09-01 09:00:00', 644.2)"));
+    QVERIFY(m_db->commit());
+    QVERIFY(QuantityText(drifting[0]) != "554.3");
+    QVERIFY(QuantityText(drifting[1]) != "89.9");
+
+    const Result<StatTable> result = SaleStatistics(*m_db, noConditions());
+    QVERIFY(result.ok());
+    const Grid expected{{"序号", "产品名称", "产品单位", "数量", "单价", "金额"},
+                        {"1", "砖", "箱", "554.3", "1.00", "554.30"},
+                        {"2", "胶", "箱", "89.9", "1.00", "89.90"}};
+    QCOMPARE(tableGrid(*result), expected);
+    QCOMPARE(result->number(0, SaleStatColumn::TotalNum), 554.3);
+    QCOMPARE(result->number(1, SaleStatColumn::TotalNum), 89.9);
+
+    QTemporaryDir dir;
+    const StatExportOptions options{QStringLiteral("销量统计"), {}, std::nullopt};
+    QVERIFY(WriteStatDocx(dir.filePath("s.docx"), *result, options).ok());
+    QCOMPARE(docxGrid(ZipPart(dir.filePath("s.docx"), "word/document.xml")), expected);
+    QVERIFY(WriteStatHtml(dir.filePath("s.html"), *result, options).ok());
+    QFile html(dir.filePath("s.html"));
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(html.readAll());
+    QVERIFY2(page.contains("<td>砖</td><td>箱</td><td>554.3</td><td>1.00</td><td>554.30</td>"),
+             qPrintable(page));
+    QVERIFY2(page.contains("<td>胶</td><td>箱</td><td>89.9</td><td>1.00</td><td>89.90</td>"),
+             qPrintable(page));
+    // The workbook holds numbers: the very numbers 554.3 and 89.9 (the writer spells a double in
+    // up to 17 digits, "89.90000000000001", which every reader takes back as 89.9).
+    QMap<QString, QString> numbers;
+    QVERIFY(WriteStatXlsx(dir.filePath("s.xlsx"), *result, options).ok());
+    xlsxGrid(dir.filePath("s.xlsx"), &numbers);
+    QCOMPARE(numbers.value("D2").toDouble(), 554.3);
+    QCOMPARE(numbers.value("D3").toDouble(), 89.9);
+    QCOMPARE(QString::number(numbers.value("D3").toDouble(), 'g', 15), QStringLiteral("89.9"));
+    QCOMPARE(numbers.value("F3").toDouble(), 89.9);
+}
+
 void TestStats::receiptLines_listTheLinesOfOneReceipt()
 {
     addReceipt("R1", "2015-09-01 09:00:00", "a", "p", {{"砖", "箱", 2.5, 3}, {"胶", "桶", 5, 1}});
@@ -437,6 +598,168 @@ void TestStats::moneyCents_followsTheMoneyText()
 {
     QFETCH(double, amount);
     QCOMPARE(CentsText(MoneyCents(amount)), MoneyText(amount));
+}
+
+void TestStats::chartPoints_upToTheLimit_onePointPerRowInTableOrder()
+{
+    StatTable table = EmptySaleStatistics();
+    table.addRow({{"砖"}, {"箱"}, {{}, 1}, {{}, 100}, {{}, 123450}});
+    table.addRow({{"胶"}, {"桶"}, {{}, 1}, {{}, 100}, {{}, 7}});
+    table.addRow({{"砖"}, {"片"}, {{}, 1}, {{}, 100}, {{}, 99}});
+    const StatChartPoints chart = ChartPoints(table, 3);
+    QCOMPARE(chartLabels(chart), QStringList({"砖", "胶", "砖"}));
+    QCOMPARE(chartCents(chart), QList<qint64>({123450, 7, 99}));
+    QVERIFY(chart.note.isEmpty());
+    QCOMPARE(chart.totalCents(), table.totalCents());
+    QVERIFY(ChartPoints(EmptySaleStatistics(), 3).points.empty());
+}
+
+void TestStats::chartPoints_datedRows_sumPerTheFinestSpanThatFits_data()
+{
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<bool>("months"); // a table summed per month ("2015-09") rather than per receipt
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QList<qint64>>("rows"); // receipts (of 1.00) summed in each point
+    QTest::addColumn<QString>("note");
+    const QDate tuesday(2015, 9, 1);
+    QStringList fiveDays;
+    for (int i = 0; i < 30; ++i)
+        fiveDays << tuesday.addDays(i / 6).toString("yyyy-MM-dd") +
+                        QString(" %1:00:00").arg(8 + i % 6, 2, 10, QChar('0'));
+    QTest::newRow("per day") << fiveDays << false
+                             << QStringList{"2015-09-01", "2015-09-02", "2015-09-03", "2015-09-04",
+                                            "2015-09-05"}
+                             << QList<qint64>{6, 6, 6, 6, 6} << "30 行，按日汇总";
+    QStringList fourWeeks;
+    for (int i = 0; i < 28; ++i)
+        fourWeeks << tuesday.addDays(i).toString("yyyy-MM-dd 10:00:00");
+    QTest::newRow("per week, from the Monday")
+        << fourWeeks << false
+        << QStringList{"2015-08-31起", "2015-09-07起", "2015-09-14起", "2015-09-21起", "2015-09-28起"}
+        << QList<qint64>{6, 7, 7, 7, 1} << "28 行，按周汇总";
+    QStringList tenMonths;
+    for (int month = 1; month <= 10; ++month)
+        tenMonths << QString("2015-%1-01 09:00:00").arg(month, 2, 10, QChar('0'))
+                  << QString("2015-%1-15").arg(month, 2, 10, QChar('0'));
+    QTest::newRow("per month") << tenMonths << false
+                               << QStringList{"2015-01", "2015-02", "2015-03", "2015-04", "2015-05",
+                                              "2015-06", "2015-07", "2015-08", "2015-09", "2015-10"}
+                               << QList<qint64>(10, 2) << "20 行，按月汇总";
+    QStringList threeYears;
+    for (int month = 0; month < 36; ++month)
+        threeYears << QDate(2014, 1, 28).addMonths(month).toString("yyyy-MM-dd 23:59:59");
+    QTest::newRow("per year") << threeYears << false << QStringList{"2014", "2015", "2016"}
+                              << QList<qint64>{12, 12, 12} << "36 行，按年汇总";
+    QStringList months;
+    for (int month = 0; month < 24; ++month)
+        months << QDate(2015, 3, 1).addMonths(month).toString("yyyy-MM");
+    QTest::newRow("months per year") << months << true << QStringList{"2015", "2016", "2017"}
+                                     << QList<qint64>{10, 12, 2} << "24 行，按年汇总";
+    QTest::newRow("unreadable dates last, as 其他")
+        << (fiveDays.mid(0, 12) << ""
+                                << "2015-02-30 10:00:00"
+                                << "20150901"
+                                << "2015-09-011")
+        << false << QStringList{"2015-09-01", "2015-09-02", "其他"} << QList<qint64>{6, 6, 4}
+        << "16 行，按日汇总";
+    QStringList twelveYears;
+    for (int year = 2001; year <= 2012; ++year)
+        twelveYears << QString("%1-06-01 10:00:00").arg(year);
+    QTest::newRow("years beyond the limit: the largest")
+        << twelveYears << false << (twelveYears.mid(0, 9) << "其他") << (QList<qint64>(9, 1) << 3)
+        << "12 行，显示金额最大的 9 项，其余 3 项合为“其他”";
+}
+
+void TestStats::chartPoints_datedRows_sumPerTheFinestSpanThatFits()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(bool, months);
+    QFETCH(QStringList, labels);
+    QFETCH(QList<qint64>, rows);
+    QFETCH(QString, note);
+    StatTable table = months ? EmptyReceiptStatistics(ReceiptGrouping::PerMonth) : receiptsOn(dates);
+    if (months) {
+        for (const QString& month : dates)
+            table.addRow({{month}, {{}, 1}, {{}, 100}});
+    }
+    const StatChartPoints chart = ChartPoints(table, 10);
+    QCOMPARE(chartLabels(chart), labels);
+    QList<qint64> cents;
+    for (const qint64 count : rows)
+        cents << count * 100;
+    QCOMPARE(chartCents(chart), cents);
+    QCOMPARE(chart.note, note);
+    QCOMPARE(chart.totalCents(), table.totalCents());
+}
+
+void TestStats::chartPoints_otherRows_sumPerLabelThenKeepTheLargest_data()
+{
+    QTest::addColumn<int>("maxPoints");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QList<qint64>>("cents");
+    QTest::addColumn<QString>("note");
+    // Rows: 产品0 … 产品11 at 1.00 … 12.00, and 产品0, 产品1, 产品2 once more at 20.00 each.
+    QTest::newRow("labels fit: one point per label, in their order")
+        << 12 << QStringList{"产品0", "产品1", "产品2", "产品3", "产品4",  "产品5",
+                             "产品6", "产品7", "产品8", "产品9", "产品10", "产品11"}
+        << QList<qint64>{2100, 2200, 2300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200}
+        << "15 行，按产品名称汇总为 12 项";
+    QTest::newRow("the largest labels and 其他")
+        << 5 << QStringList{"产品2", "产品1", "产品0", "产品11", "其他"}
+        << QList<qint64>{2300, 2200, 2100, 1200, 400 + 500 + 600 + 700 + 800 + 900 + 1000 + 1100}
+        << "15 行，按产品名称汇总为 12 项，显示金额最大的 4 项，其余 8 项合为“其他”";
+    QTest::newRow("one point: everything in 其他")
+        << 1 << QStringList{"其他"} << QList<qint64>{13800}
+        << "15 行，按产品名称汇总为 12 项，显示金额最大的 0 项，其余 12 项合为“其他”";
+}
+
+void TestStats::chartPoints_otherRows_sumPerLabelThenKeepTheLargest()
+{
+    QFETCH(int, maxPoints);
+    QFETCH(QStringList, labels);
+    QFETCH(QList<qint64>, cents);
+    QFETCH(QString, note);
+    StatTable table = EmptySaleStatistics();
+    for (int i = 0; i < 12; ++i)
+        table.addRow({{QString("产品%1").arg(i)}, {"箱"}, {{}, 1}, {{}, 100}, {{}, double((i + 1) * 100)}});
+    for (int i = 0; i < 3; ++i)
+        table.addRow({{QString("产品%1").arg(i)}, {"片"}, {{}, 1}, {{}, 100}, {{}, 2000}});
+    const StatChartPoints chart = ChartPoints(table, maxPoints);
+    QCOMPARE(chartLabels(chart), labels);
+    QCOMPARE(chartCents(chart), cents);
+    QCOMPARE(chart.note, note);
+    QCOMPARE(chart.totalCents(), table.totalCents());
+}
+
+void TestStats::chartPoints_100000Rows_stayBoundedAndKeepTheTotal()
+{
+    QRandomGenerator random(20150913);
+    // Ten years of receipts, a new one every 53 minutes.
+    StatTable receipts = EmptyReceiptStatistics();
+    const QDateTime start(QDate(2016, 1, 1), QTime(9, 0));
+    StatTable sales = EmptySaleStatistics();
+    for (int i = 0; i < 100000; ++i) {
+        StatValue* cells = receipts.newRow();
+        cells[ReceiptStatColumn::ReceiptDate - 1].text =
+            start.addSecs(qint64(i) * 3180).toString("yyyy-MM-dd hh:mm:ss");
+        cells[ReceiptStatColumn::TotalMoney - 1].number = double(random.bounded(1, 100000000));
+        sales.addRow({{QString("产品%1").arg(i % 50000)},
+                      {"箱"},
+                      {{}, 1},
+                      {{}, 100},
+                      {{}, double(random.bounded(1, 100000000))}});
+    }
+    for (const int maxPoints : {200, 12}) {
+        const StatChartPoints perMonth = ChartPoints(receipts, maxPoints);
+        QVERIFY(perMonth.points.size() <= size_t(maxPoints));
+        QCOMPARE(perMonth.totalCents(), receipts.totalCents());
+        QCOMPARE(perMonth.note, maxPoints == 200 ? QStringLiteral("100000 行，按月汇总")
+                                                 : QStringLiteral("100000 行，按年汇总"));
+        const StatChartPoints largest = ChartPoints(sales, maxPoints);
+        QCOMPARE(largest.points.size(), size_t(maxPoints));
+        QCOMPARE(largest.points.back().label, QStringLiteral("其他"));
+        QCOMPARE(largest.totalCents(), sales.totalCents());
+    }
 }
 
 StatTable TestStats::sampleTable() const

@@ -9,6 +9,8 @@
 #include "gui/common/MessageBoxSink.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
+#include "core/data/Statement.h"
+#include "core/stats/StatQueries.h"
 #include "gui/stats/StatChartView.h"
 #include "gui/stats/TfrmStatReceipt.h"
 #include "gui/stats/TfrmStatSale.h"
@@ -22,12 +24,20 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
+#include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QAbstractSeries>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+
+#include <numeric>
 
 using namespace lanshi;
 using namespace lanshi::test;
@@ -76,6 +86,36 @@ private:
     QSemaphore m_open;
 };
 
+/// The amounts the chart's one series draws, in cents, point by point.
+QList<qint64> drawnCents(QChart* chart)
+{
+    QList<qint64> cents;
+    QAbstractSeries* series = chart->series().value(0);
+    if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+        for (const QPieSlice* slice : pie->slices())
+            cents << std::llround(slice->value() * 100);
+    } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+        if (bars->count() == 1) { // one set of every bar
+            for (int i = 0; i < bars->barSets().first()->count(); ++i)
+                cents << std::llround(bars->barSets().first()->at(i) * 100);
+        } else { // a set per bar, holding only its own
+            for (const QBarSet* set : bars->barSets())
+                cents << std::llround(set->sum() * 100);
+        }
+    } else {
+        auto* area = qobject_cast<QAreaSeries*>(series);
+        auto* line = area ? area->upperSeries() : qobject_cast<QXYSeries*>(series);
+        for (const QPointF& point : line->points())
+            cents << std::llround(point.y() * 100);
+    }
+    return cents;
+}
+
+qint64 sum(const QList<qint64>& values)
+{
+    return std::accumulate(values.begin(), values.end(), qint64(0));
+}
+
 } // namespace
 
 class TestFrmStat : public QObject {
@@ -94,6 +134,9 @@ private slots:
     void showStyles_drawTheChartAndSwitchTheExports_data();
     void showStyles_drawTheChartAndSwitchTheExports();
     void pie_ofManyRows_foldsTheSmallestIntoOther();
+    void charts_of100000Rows_drawAFewHundredPointsAtMost_withTheTableTotal_data();
+    void charts_of100000Rows_drawAFewHundredPointsAtMost_withTheTableTotal();
+    void chart_ofAMonthOfReceipts_sumsPerDayAndSaysSo();
     void grouping_perMonth_sumsTheMonths();
     void export_clerkPath_writesTheGridShownAndSaysDone();
     void export_folderThatCannotBeWritten_realBoxSaysWhy();
@@ -350,6 +393,19 @@ void TestFrmStat::showStyles_drawTheChartAndSwitchTheExports()
     QCOMPARE(chart->chart()->series().size(), 1);
     QCOMPARE(int(chart->chart()->series().first()->type()), seriesType);
     QCOMPARE(chart->pointCount(), 2);
+    // Values in money text: at the points, and on the slices of a pie.
+    if (style == 2) {
+        auto* pie = qobject_cast<QPieSeries*>(chart->chart()->series().first());
+        QCOMPARE(pie->slices().value(0)->label(), QStringLiteral("抛光砖: 9.00"));
+        QCOMPARE(pie->slices().value(1)->label(), QStringLiteral("抛光砖: 100.00"));
+    } else {
+        QCOMPARE(chart->valueTexts(), QStringList({"9.00", "100.00"}));
+        // Two rows of one product (two prices): labels told apart without invisible padding.
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->categoriesLabels(), QStringList({"抛光砖", "抛光砖 (2)"}));
+    }
+    QCOMPARE(drawnCents(chart->chart()), QList<qint64>({900, 10000}));
     chooseStyle(0);
     QVERIFY(find<QPushButton>("btnExportDoc")->isEnabled());
     QVERIFY(chart->isVisible());
@@ -373,6 +429,93 @@ void TestFrmStat::pie_ofManyRows_foldsTheSmallestIntoOther()
     // The rows 1 … 19 fold into 其他: 190.
     QCOMPARE(pie->slices().last()->value(), 190.0);
     QCOMPARE(pie->sum(), 465.0);
+}
+
+void TestFrmStat::charts_of100000Rows_drawAFewHundredPointsAtMost_withTheTableTotal_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("sales");
+    const char* names[] = {"条型", "饼型", "折线", "区域", "点型"};
+    for (const int kind : {0, 1, 2, 3, 4}) {
+        QTest::addRow("%s, receipts of ten years", names[kind]) << kind << false;
+        QTest::addRow("%s, 50000 products", names[kind]) << kind << true;
+    }
+}
+
+void TestFrmStat::charts_of100000Rows_drawAFewHundredPointsAtMost_withTheTableTotal()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, sales);
+    // 100,000 rows: a receipt every 53 minutes for ten years, or 50,000 products at two prices each.
+    QRandomGenerator random(20150913);
+    StatTable table = sales ? EmptySaleStatistics() : EmptyReceiptStatistics();
+    const QDateTime start(QDate(2016, 1, 1), QTime(9, 0));
+    for (int i = 0; i < 100000; ++i) {
+        const double cents = double(random.bounded(1, 100000000));
+        if (sales) {
+            table.addRow({{QString("产品%1").arg(i % 50000)}, {"箱"}, {{}, 1}, {{}, 100}, {{}, cents}});
+        } else {
+            StatValue* cells = table.newRow();
+            cells[ReceiptStatColumn::ReceiptDate - 1].text =
+                start.addSecs(qint64(i) * 3180).toString("yyyy-MM-dd hh:mm:ss");
+            cells[ReceiptStatColumn::TotalMoney - 1].number = cents;
+        }
+    }
+    StatChartView view;
+    view.resize(1250, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto chartKind = StatChartKind(kind);
+    view.draw(table, chartKind, "统计");
+    view.grab(); // painted once
+
+    const int limit = chartKind == StatChartKind::Pie ? StatChartView::kPieSlices : StatChartView::kMaxPoints;
+    QVERIFY(view.pointCount() > 0);
+    QVERIFY2(view.pointCount() <= limit, qPrintable(QString::number(view.pointCount())));
+    const QList<qint64> drawn = drawnCents(view.chart());
+    QCOMPARE(drawn.size(), view.pointCount());
+    QCOMPARE(sum(drawn), table.totalCents());
+    QCOMPARE(view.points().totalCents(), table.totalCents());
+    if (auto* axis = qobject_cast<QCategoryAxis*>(view.chart()->axes(Qt::Horizontal).value(0)))
+        QVERIFY(axis->count() <= view.pointCount());
+    // The title says how the rows were summed.
+    const QString how = sales                             ? QStringLiteral("其余")
+                        : chartKind == StatChartKind::Pie ? QStringLiteral("按年汇总")
+                                                          : QStringLiteral("按月汇总");
+    QVERIFY2(view.chart()->title().startsWith(QStringLiteral("统计（100000 行，")) &&
+                 view.chart()->title().contains(how),
+             qPrintable(view.chart()->title()));
+    QVERIFY(view.valueTexts().isEmpty());
+}
+
+void TestFrmStat::chart_ofAMonthOfReceipts_sumsPerDayAndSaysSo()
+{
+    // A busy month: 2,810 receipts, as in the book that once took 5.8 s to draw.
+    QVERIFY(m_db->beginImmediate());
+    Statement insert(*m_db, "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, TotalMoney) "
+                            "values (?, ?, 'a', ?)");
+    const QDateTime start(QDate(2015, 8, 14), QTime(0, 0));
+    for (int i = 0; i < 2810; ++i) {
+        QVERIFY(
+            insert.bind({QString::number(i), start.addSecs(qint64(i) * 950).toString("yyyy-MM-dd hh:mm:ss"),
+                         (i % 1000) / 100.0 + 0.125}) &&
+            insert.exec());
+    }
+    QVERIFY(m_db->commit());
+    open<TfrmStatReceipt>();
+    uncheckAll();
+    chooseStyle(1);
+    clickStat();
+    auto* chart = find<StatChartView>("dbcht1");
+    QVERIFY(chart->isVisible());
+    auto* window = static_cast<StatWindow*>(m_window.get());
+    QCOMPARE(window->result().rowCount(), 2810);
+    QCOMPARE(chart->chart()->title(), QStringLiteral("收据统计（2810 行，按日汇总）"));
+    QCOMPARE(chart->pointCount(), 31); // 2015-08-14 … 2015-09-13
+    QCOMPARE(chart->points().points.front().label, QStringLiteral("2015-08-14"));
+    QCOMPARE(sum(drawnCents(chart->chart())), window->result().totalCents());
+    // The caption under the chart counts what the run found.
+    QVERIFY(find<QGroupBox>("gbResult")->title().startsWith(QStringLiteral("统计结果 - 记录总数: 2810 ")));
 }
 
 void TestFrmStat::grouping_perMonth_sumsTheMonths()

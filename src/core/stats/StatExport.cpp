@@ -138,6 +138,7 @@ Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExpo
         for (int c = 0; c < columns; ++c) {
             switch (table.kind(c)) {
             case StatKind::Text:
+            case StatKind::Date:
                 book.writeText(sheetRow, c, table.text(row, c));
                 break;
             case StatKind::RowNumber:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/stats/StatChart.h"
 #include "core/stats/StatTable.h"
 #include "core/sheets/FileWrite.h" // WriteFileAtomically, which the writers below end with
 
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace lanshi {
-
-/// The kinds of chart the statistics draw.
-enum class StatChartKind { Bar, Pie, Line, Area, Point };
 
 /// What an export writes beside the table.
 struct StatExportOptions {

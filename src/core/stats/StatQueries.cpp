@@ -3,6 +3,8 @@
 #include "core/data/Database.h"
 #include "core/data/Statement.h"
 
+#include <algorithm>
+
 namespace lanshi {
 
 namespace {
@@ -12,7 +14,7 @@ StatTable receiptTable()
     using K = StatKind;
     return StatTable({{u"序号", 60, K::RowNumber},
                       {u"收据编号", 120, K::Text},
-                      {u"开单日期", 150, K::Text},
+                      {u"开单日期", 150, K::Date},
                       {u"交款单位", 150, K::Text},
                       {u"付款方式", 100, K::Text},
                       {u"会计", 100, K::Text},
@@ -29,10 +31,42 @@ StatTable groupTable(ReceiptGrouping grouping)
                           : grouping == ReceiptGrouping::PerMonth ? u"月份"
                                                                   : u"交款单位";
     return StatTable({{u"序号", 60, K::RowNumber},
-                      {key, grouping == ReceiptGrouping::PerPayUnit ? 250 : 120, K::Text},
+                      {key, grouping == ReceiptGrouping::PerPayUnit ? 250 : 120,
+                       grouping == ReceiptGrouping::PerPayUnit ? K::Text : K::Date},
                       {u"收据张数", 100, K::Count},
                       {u"总金额", 120, K::Money}},
                      ReceiptGroupColumn::Key, ReceiptGroupColumn::TotalMoney);
+}
+
+/// Whether two texts are equal as SQLite's NOCASE collation compares them: ASCII letters in either
+/// case, every other character as it is.
+bool sameNoCase(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + (u'a' - u'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    return a == b;
+}
+
+/// A sum of quantities as exact as the store keeps them: two decimals, rounded once as the money
+/// text rounds (a sum of many doubles drifts, "554.300000000001").
+double quantitySum(double sum)
+{
+    return double(MoneyCents(sum)) / 100.0;
 }
 
 QString where(const SqlCondition& condition, const char* glue)
@@ -91,11 +125,10 @@ StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrou
     const QString key = grouping == ReceiptGrouping::PerDay     ? QStringLiteral("substr(ReceiptDate, 1, 10)")
                         : grouping == ReceiptGrouping::PerMonth ? QStringLiteral("substr(ReceiptDate, 1, 7)")
                                                                 : QStringLiteral("PayUnit");
-    // Each receipt's amount counts as the whole cents its money text shows.
-    return {QStringLiteral("select ") + key +
-                QStringLiteral(", count(*), sum(cast(round(TotalMoney * 100) as integer)) "
-                               "from tb_ReceiptMain") +
-                where(condition, " where ") + QStringLiteral(" group by 1 order by 1"),
+    // The receipts in the order of their group; the program sums them, each receipt's amount as
+    // the whole cents its money text shows (SQLite's round() rounds some amounts otherwise).
+    return {QStringLiteral("select ") + key + QStringLiteral(", TotalMoney from tb_ReceiptMain") +
+                where(condition, " where ") + QStringLiteral(" order by 1"),
             condition.binds};
 }
 
@@ -119,19 +152,19 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
                                     ReceiptGrouping grouping)
 {
     const StatStatement statement = ReceiptStatStatement(conditions, grouping);
-    const bool perReceipt = grouping == ReceiptGrouping::PerReceipt;
     StatTable table = EmptyReceiptStatistics(grouping);
-    if (perReceipt) {
-        // The table grows once: counting the receipts costs little beside growing it step by step.
-        Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain"));
-        if (count.next())
-            table.reserve(size_t(count.integer(0)));
-    }
     Statement select(db, statement.sql);
     if (!select.bind(statement.binds))
         return Failure::database();
-    while (select.next()) {
-        if (perReceipt) {
+    if (grouping == ReceiptGrouping::PerReceipt) {
+        // The table grows once: counting the receipts on the same conditions costs little beside
+        // growing it step by step (a third of the time on 100,000 receipts).
+        const SqlCondition condition = StatConditionSql(conditions);
+        Statement count(db,
+                        QStringLiteral("select count(*) from tb_ReceiptMain") + where(condition, " where "));
+        if (count.bind(condition.binds) && count.next())
+            table.reserve(size_t(std::max<qint64>(0, count.integer(0))));
+        while (select.next()) {
             // Number and date differ on every row; the others repeat a few texts over many rows,
             // which are shared rather than decoded again for each receipt.
             StatValue* cells = table.newRow();
@@ -141,10 +174,31 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
                 cells[c].text = select.sharedText(c);
             cells[6].number = double(MoneyCents(select.number(6)));
             cells[7].text = select.sharedText(7);
-        } else {
-            table.addRow(
-                {{select.text(0)}, {{}, double(select.integer(1))}, {{}, double(select.integer(2))}});
         }
+    } else {
+        // The rows come ordered by their group; a group ends where the key changes (for the paying
+        // unit as its column compares, letter case ignored).
+        bool (*const sameGroup)(const QString&, const QString&) =
+            grouping == ReceiptGrouping::PerPayUnit ? sameNoCase : sameText;
+        QString key;
+        qint64 count = 0;
+        qint64 cents = 0;
+        auto close = [&] {
+            if (count > 0)
+                table.addRow({{key}, {{}, double(count)}, {{}, double(cents)}});
+        };
+        while (select.next()) {
+            const QString rowKey = select.sharedText(0);
+            if (count == 0 || !sameGroup(rowKey, key)) {
+                close();
+                key = rowKey;
+                count = 0;
+                cents = 0;
+            }
+            ++count;
+            cents += MoneyCents(select.number(1));
+        }
+        close();
     }
     if (select.failed())
         return Failure::database();
@@ -161,7 +215,7 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
     while (select.next()) {
         table.addRow({{select.text(0)},
                       {select.sharedText(1)},
-                      {{}, select.number(3)},
+                      {{}, quantitySum(select.number(3))},
                       {{}, double(MoneyCents(select.number(2)))},
                       {{}, double(MoneyCents(select.number(4)))}});
     }

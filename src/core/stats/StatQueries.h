@@ -52,12 +52,14 @@ StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrou
 StatStatement SaleStatStatement(const StatConditions& conditions);
 
 /// The receipts that satisfy the conditions, oldest first: one row per receipt with its amount,
-/// or one row per day, month or paying unit with the number of receipts and their sum.
+/// or one row per day, month or paying unit with the number of receipts and their sum. A group's
+/// sum is the sum of its receipts' amounts as their rows show them (money text, whole cents).
 Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& conditions,
                                     ReceiptGrouping grouping = ReceiptGrouping::PerReceipt);
 
 /// The lines of the receipts that satisfy the conditions, one row per product, unit and price,
-/// with the sums of quantity and amount. Lines without a stored header never count.
+/// with the sums of quantity and amount, each to the two decimals the store keeps. Lines without
+/// a stored header never count.
 Result<StatTable> SaleStatistics(const Database& db, const StatConditions& conditions);
 
 /// The stored lines of one receipt (letter case of the number ignored), in the order written.

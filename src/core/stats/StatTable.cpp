@@ -26,6 +26,7 @@ QString StatTable::text(int row, int column) const
     case StatKind::RowNumber:
         return QString::number(row + 1);
     case StatKind::Text:
+    case StatKind::Date:
         return cell(row, column).text;
     case StatKind::Money:
         return CentsText(std::llround(cell(row, column).number));
@@ -43,6 +44,7 @@ double StatTable::number(int row, int column) const
     case StatKind::RowNumber:
         return row + 1;
     case StatKind::Text:
+    case StatKind::Date:
         return 0;
     case StatKind::Money:
         return double(cents(row, column)) / 100.0;

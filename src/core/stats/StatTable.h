@@ -10,6 +10,9 @@ namespace lanshi {
 enum class StatKind {
     RowNumber, ///< 序号: the position of the row, from 1
     Text,
+    /// a date as stored, shown and written as text: "2015-09-13 10:00:00", "2015-09-13" or the
+    /// month "2015-09"; a chart sums rows dated so per day, week, month or year
+    Date,
     Money,    ///< whole cents, shown as money text ("1234.50")
     Quantity, ///< a quantity, shown in its shortest form ("2.5", "12")
     Count     ///< a whole number of things (receipts)
@@ -44,7 +47,10 @@ public:
     /// True for the column drawn centred (序号); the others are left-aligned, as on screen.
     bool isCentred(int column) const { return kind(column) == StatKind::RowNumber; }
     /// True for the columns exported as numbers.
-    bool isNumeric(int column) const { return kind(column) != StatKind::Text; }
+    bool isNumeric(int column) const
+    {
+        return kind(column) != StatKind::Text && kind(column) != StatKind::Date;
+    }
 
     void reserve(size_t rows) { m_cells.reserve(rows * m_width); }
     /// Appends a row: one value per column after the row number, in column order.
