@@ -19,6 +19,8 @@ private slots:
     void advance_notAnInteger_keepsStoredNumber_data();
     void advance_notAnInteger_keepsStoredNumber();
     void advance_twice_givesConsecutiveNumbers();
+    void checkBeginNum_data();
+    void checkBeginNum();
 
 private:
     void store(const QString& prefix, const QString& date, const QString& begin);
@@ -162,6 +164,69 @@ void TestReceiptNumbers::advance_twice_givesConsecutiveNumbers()
     QCOMPARE(BuildReceiptNO(m_ini, today).value(), QStringLiteral("A2612130000002"));
     QVERIFY(AdvanceReceiptBeginNum(m_ini).ok());
     QCOMPARE(BuildReceiptNO(m_ini, today).value(), QStringLiteral("A2612130000003"));
+}
+
+void TestReceiptNumbers::checkBeginNum_data()
+{
+    // The rule of the begin number the number settings store: digits only, not empty, at most
+    // kMaxReceiptBeginNum, so that the number can always be advanced.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); ///< empty: refused
+    QTest::addColumn<QString>("hint");
+    const QString digitsOnly = QStringLiteral("提示: 起始数只能是数字！");
+    const QString tooLarge = QStringLiteral("提示: 起始数太大，最大为2147483646！");
+    QTest::newRow("leading zeros kept") << "0000001"
+                                        << "0000001" << QString();
+    QTest::newRow("zero") << "0"
+                          << "0" << QString();
+    QTest::newRow("blanks at both ends go") << " \t0042 "
+                                            << "0042" << QString();
+    QTest::newRow("the largest") << "2147483646"
+                                 << "2147483646" << QString();
+    QTest::newRow("the largest with zeros") << "0002147483646"
+                                            << "0002147483646" << QString();
+    QTest::newRow("empty") << ""
+                           << "" << digitsOnly;
+    QTest::newRow("only blanks") << "   "
+                                 << "" << digitsOnly;
+    QTest::newRow("letters") << "12a"
+                             << "" << digitsOnly;
+    QTest::newRow("minus") << "-1"
+                           << "" << digitsOnly;
+    QTest::newRow("plus") << "+1"
+                          << "" << digitsOnly;
+    QTest::newRow("decimal point") << "1.5"
+                                   << "" << digitsOnly;
+    QTest::newRow("blank inside") << "1 2"
+                                  << "" << digitsOnly;
+    QTest::newRow("full-width digits") << "\uFF11\uFF12"
+                                       << "" << digitsOnly;
+    QTest::newRow("Arabic-Indic digits") << "\u0661\u0662"
+                                         << "" << digitsOnly;
+    QTest::newRow("full-width space around") << "\u300012"
+                                             << "" << digitsOnly;
+    QTest::newRow("one beyond the largest") << "2147483647"
+                                            << "" << tooLarge;
+    QTest::newRow("beyond 64 bits") << "99999999999999999999999"
+                                    << "" << tooLarge;
+}
+
+void TestReceiptNumbers::checkBeginNum()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, hint);
+    const Result<QString> checked = CheckReceiptBeginNum(typed);
+    if (stored.isEmpty()) {
+        QCOMPARE(checked.failure().kind, Failure::Kind::Conversion);
+        QCOMPARE(checked.error(), hint);
+        return;
+    }
+    QVERIFY2(checked.ok(), qPrintable(checked.error()));
+    QCOMPARE(checked.value(), stored);
+    // What passes can be advanced.
+    store("", "0", checked.value());
+    QVERIFY(AdvanceReceiptBeginNum(m_ini).ok());
 }
 
 QTEST_APPLESS_MAIN(TestReceiptNumbers)

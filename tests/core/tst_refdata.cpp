@@ -28,6 +28,13 @@ private slots:
     void nameRows_addFindRenameDelete_data();
     void nameRows_addFindRenameDelete();
     void nameExists_quoteAndOtherTables();
+    void addName_data();
+    void addName();
+    void addName_everyNameTable_refusesItsDuplicates_data();
+    void addName_everyNameTable_refusesItsDuplicates();
+    void addName_databaseFailure_isSaidAndNothingStored();
+    void addName_tableThatIsNoNameTable_isRefused();
+    void addProduct_trimsAndRefusesAsNamesAre();
     void productPrice_data();
     void productPrice();
     void products_addChangeDelete_priceInPlainForm();
@@ -191,6 +198,133 @@ void TestRefData::nameExists_quoteAndOtherTables()
     QVERIFY(NameExists(*m_db, kProductTable, "tab 插座").value());
     QCOMPARE(NameExists(*m_db, "tb_User", "admin").failure().kind, Failure::Kind::Refused);
     QCOMPARE(InsertName(*m_db, kProductTable, "x").failure().kind, Failure::Kind::Refused);
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestRefData::addName_data()
+{
+    // tb_PayUnit holds "Abc 商行" before each row.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("hint");
+    using R = AddedName::Refusal;
+    QTest::newRow("added") << "新客户" << int(R::None) << "新客户" << QString();
+    QTest::newRow("blanks at both ends go") << " \t 新客户\r\n" << int(R::None) << "新客户" << QString();
+    QTest::newRow("blanks inside stay") << "新 客户" << int(R::None) << "新 客户" << QString();
+    QTest::newRow("full-width spaces stay")
+        << "\u3000新客户\u3000" << int(R::None) << "\u3000新客户\u3000" << QString();
+    QTest::newRow("quote") << "O'Neil 商行" << int(R::None) << "O'Neil 商行" << QString();
+    QTest::newRow("empty") << "" << int(R::Empty) << ""
+                           << "提示: 请填写名称！";
+    QTest::newRow("only blanks") << " \t\r\n " << int(R::Empty) << ""
+                                 << "提示: 请填写名称！";
+    QTest::newRow("duplicate") << "Abc 商行" << int(R::Duplicate) << "Abc 商行"
+                               << "提示: 名称已存在: Abc 商行";
+    QTest::newRow("duplicate in other letters") << "aBC 商行" << int(R::Duplicate) << "aBC 商行"
+                                                << "提示: 名称已存在: aBC 商行";
+    QTest::newRow("duplicate with blanks") << "  ABC 商行\t" << int(R::Duplicate) << "ABC 商行"
+                                           << "提示: 名称已存在: ABC 商行";
+    QTest::newRow("another name beginning alike") << "Abc 商" << int(R::None) << "Abc 商" << QString();
+}
+
+void TestRefData::addName()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, refusal);
+    QFETCH(QString, name);
+    QFETCH(QString, hint);
+    RecordingSink sink;
+    QVERIFY(m_db->ExecSql("delete from tb_PayUnit"));
+    QVERIFY(InsertName(*m_db, NameTable::PayUnit, "Abc 商行").ok());
+    const AddedName added = AddName(*m_db, NameTable::PayUnit, typed);
+    QCOMPARE(int(added.refusal), refusal);
+    QCOMPARE(added.name, name);
+    QCOMPARE(added.added(), refusal == int(AddedName::Refusal::None));
+    const QStringList stored = ReadNameList(*m_db, NameTable::PayUnit).value();
+    if (added.added()) {
+        QVERIFY(added.status.ok());
+        QCOMPARE(stored, (QStringList{"Abc 商行", name}));
+    } else {
+        QCOMPARE(added.status.failure().kind, Failure::Kind::Refused);
+        QCOMPARE(added.status.error(), hint);
+        QCOMPARE(stored, QStringList{"Abc 商行"});
+    }
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestRefData::addName_everyNameTable_refusesItsDuplicates_data()
+{
+    nameRows_addFindRenameDelete_data();
+}
+
+void TestRefData::addName_everyNameTable_refusesItsDuplicates()
+{
+    QFETCH(QString, table);
+    const QStringList before = ReadNameList(*m_db, table).value();
+    QVERIFY(AddName(*m_db, table, " Zq 名 ").added());
+    QCOMPARE(AddName(*m_db, table, "zQ 名").refusal, AddedName::Refusal::Duplicate);
+    // A name of another list is no duplicate here.
+    const QString other = table == NameTable::Remark ? NameTable::Payee : NameTable::Remark;
+    QVERIFY(AddName(*m_db, other, "Zq 名").added());
+    QCOMPARE(ReadNameList(*m_db, table).value(), before + QStringList{"Zq 名"});
+    for (const QString& t : {table, other})
+        QVERIFY(m_db->ExecSql(QStringLiteral("delete from %1 where Name = 'Zq 名'").arg(t)));
+}
+
+void TestRefData::addName_databaseFailure_isSaidAndNothingStored()
+{
+    RecordingSink sink;
+    // Statements that change no row: ExecCount tells a failure (-1) from none.
+    QVERIFY(m_db->ExecCount("create trigger t_full before insert on tb_Payee"
+                            " begin select raise(abort, 'database or disk is full'); end") >= 0);
+    const QStringList before = ReadNameList(*m_db, NameTable::Payee).value();
+    const AddedName added = AddName(*m_db, NameTable::Payee, "新收款人");
+    QVERIFY(m_db->ExecCount("drop trigger t_full") >= 0);
+    QCOMPARE(added.refusal, AddedName::Refusal::Database);
+    QCOMPARE(added.status.failure().kind, Failure::Kind::Database);
+    QVERIFY(added.status.failure().reported());
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1); // the data layer's report, once
+    QCOMPARE(sink.messages.size(), 1);
+    QCOMPARE(ReadNameList(*m_db, NameTable::Payee).value(), before);
+    // The connection goes on: the next name is added.
+    QVERIFY(AddName(*m_db, NameTable::Payee, "新收款人").added());
+    QVERIFY(m_db->ExecSql("delete from tb_Payee where Name = '新收款人'"));
+}
+
+void TestRefData::addName_tableThatIsNoNameTable_isRefused()
+{
+    RecordingSink sink;
+    const QStringList users = m_db->GetStringList("select UserName from tb_User");
+    for (const QString& table :
+         {kProductTable, QStringLiteral("tb_User"), QStringLiteral("tb_PayUnit; drop")}) {
+        const AddedName added = AddName(*m_db, table, "x");
+        QCOMPARE(added.refusal, AddedName::Refusal::Database);
+        QCOMPARE(added.status.failure().kind, Failure::Kind::Refused);
+    }
+    QVERIFY(!NameExists(*m_db, kProductTable, "x").value());
+    QCOMPARE(m_db->GetStringList("select UserName from tb_User"), users);
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestRefData::addProduct_trimsAndRefusesAsNamesAre()
+{
+    RecordingSink sink;
+    const size_t before = ReadProducts(*m_db)->size();
+    const AddedName added = AddProduct(*m_db, {"P1", "  新 产品\t", " 个 ", 3.5, ""});
+    QVERIFY(added.added());
+    QCOMPARE(added.name, QStringLiteral("新 产品"));
+    QCOMPARE(ReadProducts(*m_db)->front().fields.name, QStringLiteral("新 产品"));
+    QCOMPARE(ReadProducts(*m_db)->front().fields.unit, QStringLiteral(" 个 ")); // the unit as given
+
+    const AddedName taken = AddProduct(*m_db, {"", "tab 插座", "", 1, ""});
+    QCOMPARE(taken.refusal, AddedName::Refusal::Duplicate);
+    QCOMPARE(taken.status.error(), QStringLiteral("提示: 名称已存在: tab 插座"));
+    const AddedName empty = AddProduct(*m_db, {"P2", " \t", "", 1, ""});
+    QCOMPARE(empty.refusal, AddedName::Refusal::Empty);
+    QCOMPARE(empty.status.error(), QStringLiteral("提示: 请填写名称！"));
+    QCOMPARE(ReadProducts(*m_db)->size(), before + 1);
+    QVERIFY(DeleteProduct(*m_db, ReadProducts(*m_db)->front().id).ok());
     QCOMPARE(sink.messages.size(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "core/auth/UserLogin.h"
 #include "core/data/Database.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace lanshi;
@@ -17,11 +18,29 @@ const QString kAdmin = QStringLiteral("管理员");
 const QString kNormal = QStringLiteral("普通用户");
 const QString kActive = QStringLiteral("有效");
 const QString kDisabled = QStringLiteral("失效");
+/// The sessions of the rights table.
+const Session kAdminSession{"admin", kAdmin};
+const Session kBossSession{"boss", kAdmin};
+const Session kClerkSession{"clerk", kNormal};
+const Session kNobody{};
+
+Session sessionOf(const QString& actor)
+{
+    if (actor == "admin")
+        return kAdminSession;
+    if (actor == "boss")
+        return kBossSession;
+    if (actor == "clerk")
+        return kClerkSession;
+    return kNobody;
+}
 } // namespace
 
 class TestUserAccounts : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -34,6 +53,13 @@ private slots:
     void lastAdministrator_isKept();
     void secondAdministrator_canBeDemotedAndDeleted();
     void goneAccount_isRefusedWithoutReport();
+    void coreRights_data();
+    void coreRights();
+    void add_refusals_data();
+    void add_refusals();
+    void update_changedLoginName_isRefused_data();
+    void update_changedLoginName_isRefused();
+    void update_unknownPowerOrStatus_isRefused();
 
     void adminName_data();
     void adminName();
@@ -43,15 +69,36 @@ private slots:
 private:
     qint64 idOf(const QString& userName) const;
     UserRow row(const QString& userName) const;
+    /// Every column of every account, password hashes included.
+    QStringList snapshot() const;
 
+    /// admin, boss (a second active administrator) and clerk (a normal user), made once.
+    std::unique_ptr<TestFolder> m_template;
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<Database> m_db;
 };
 
+void TestUserAccounts::initTestCase()
+{
+    // Hashing is slow on purpose: the accounts are made once and every test gets a copy.
+    m_template = std::make_unique<TestFolder>();
+    QVERIFY(m_template->isValid());
+    Database db(m_template->paths().databaseFile());
+    QVERIFY(db.open());
+    QVERIFY(InsertUser(db, kAdminSession, {0, "boss", "老板", kAdmin, kActive}, "b").ok());
+    QVERIFY(InsertUser(db, kAdminSession, {0, "clerk", "李文员", kNormal, kActive}, "c").ok());
+}
+
+void TestUserAccounts::cleanupTestCase()
+{
+    m_template.reset();
+}
+
 void TestUserAccounts::init()
 {
-    m_folder = std::make_unique<TestFolder>();
+    m_folder = std::make_unique<TestFolder>(false);
     QVERIFY(m_folder->isValid());
+    QVERIFY(QFile::copy(m_template->paths().databaseFile(), m_folder->paths().databaseFile()));
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
     QVERIFY(m_db->open());
 }
@@ -77,53 +124,61 @@ qint64 TestUserAccounts::idOf(const QString& userName) const
     return row(userName).id;
 }
 
+QStringList TestUserAccounts::snapshot() const
+{
+    return m_db->GetStringList(
+        "select ID || '|' || UserName || '|' || RealName || '|' || PWD || '|' || Power || '|' || Status"
+        " from tb_User order by ID");
+}
+
 void TestUserAccounts::insert_storesAHashThatLogsIn()
 {
-    QVERIFY(InsertUser(*m_db, {0, "Clerk", "李文员", kNormal, kActive}, "Secret 1").ok());
-    const QString stored = m_db->GetStringList("select PWD from tb_User where UserName = 'Clerk'").value(0);
+    QVERIFY(InsertUser(*m_db, kBossSession, {0, " Typist ", " 王打字 ", kNormal, kActive}, "Secret 1").ok());
+    const QString stored = m_db->GetStringList("select PWD from tb_User where UserName = 'Typist'").value(0);
     QVERIFY(!stored.contains("Secret"));
     QVERIFY(stored.startsWith("$argon2id$"));
-    QCOMPARE(CheckLoginAccount(*m_db, "clerk", "Secret 1").ok(), true);
-    QCOMPARE(CheckLoginAccount(*m_db, "clerk", "secret 1").ok(), false);
+    QCOMPARE(CheckLoginAccount(*m_db, "typist", "Secret 1").ok(), true);
+    QCOMPARE(CheckLoginAccount(*m_db, "typist", "secret 1").ok(), false);
     const std::vector<UserRow> users = ReadUsers(*m_db).value();
-    QCOMPARE(users.size(), size_t(2));
+    QCOMPARE(users.size(), size_t(4));
     QCOMPARE(users.front().userName, QStringLiteral("admin")); // oldest first
-    QCOMPARE(users.back().realName, QStringLiteral("李文员"));
+    QCOMPARE(users.back().userName, QStringLiteral("Typist")); // the names without their blanks
+    QCOMPARE(users.back().realName, QStringLiteral("王打字"));
 }
 
 void TestUserAccounts::fullWidthSpaceInPassword_logsIn()
 {
     // The account window keeps a full-width space at the end of a password; the login must too.
-    QVERIFY(InsertUser(*m_db, {0, "clerk", "", kNormal, kActive}, QStringLiteral("pw\u3000")).ok());
-    QCOMPARE(CheckLoginAccount(*m_db, "clerk", QStringLiteral(" pw\u3000 ")).ok(), true);
-    QCOMPARE(CheckLoginAccount(*m_db, "clerk", "pw").ok(), false);
+    QVERIFY(InsertUser(*m_db, kAdminSession, {0, "typist", "", kNormal, kActive}, QStringLiteral("pw\u3000"))
+                .ok());
+    QCOMPARE(CheckLoginAccount(*m_db, "typist", QStringLiteral(" pw\u3000 ")).ok(), true);
+    QCOMPARE(CheckLoginAccount(*m_db, "typist", "pw").ok(), false);
 }
 
 void TestUserAccounts::exists_ignoresLetterCase()
 {
-    QVERIFY(InsertUser(*m_db, {0, "O'Hara", "", kNormal, kActive}, "").ok());
+    QVERIFY(InsertUser(*m_db, kAdminSession, {0, "O'Hara", "", kNormal, kActive}, "").ok());
     QVERIFY(UserNameExists(*m_db, "ADMIN").value());
     QVERIFY(UserNameExists(*m_db, "o'hara").value());
     QVERIFY(!UserNameExists(*m_db, "nobody").value());
     QVERIFY(RealNameExists(*m_db, "").value()); // O'Hara has an empty real name
-    QVERIFY(!RealNameExists(*m_db, "李文员").value());
+    QVERIFY(RealNameExists(*m_db, "李文员").value());
+    QVERIFY(!RealNameExists(*m_db, "王打字").value());
 }
 
 void TestUserAccounts::update_withoutNewPassword_keepsIt()
 {
-    QVERIFY(InsertUser(*m_db, {0, "clerk", "a", kNormal, kActive}, "pw").ok());
     UserRow clerk = row("clerk");
     clerk.realName = "新名字";
-    QVERIFY(UpdateUser(*m_db, clerk, std::nullopt).ok());
+    QVERIFY(UpdateUser(*m_db, kClerkSession, clerk, std::nullopt).ok());
     QCOMPARE(row("clerk").realName, QStringLiteral("新名字"));
-    QCOMPARE(CheckLoginAccount(*m_db, "clerk", "pw").ok(), true);
+    QCOMPARE(CheckLoginAccount(*m_db, "clerk", "c").ok(), true);
     QCOMPARE(CheckLoginAccount(*m_db, "clerk", "").ok(), false);
 }
 
 void TestUserAccounts::update_withEmptyNewPassword_setsItEmpty()
 {
-    QVERIFY(InsertUser(*m_db, {0, "clerk", "a", kNormal, kActive}, "pw").ok());
-    QVERIFY(UpdateUser(*m_db, row("clerk"), QString()).ok());
+    QVERIFY(UpdateUser(*m_db, kClerkSession, row("clerk"), QString()).ok());
     QCOMPARE(CheckLoginAccount(*m_db, "clerk", "").ok(), true);
 }
 
@@ -139,43 +194,225 @@ void TestUserAccounts::lastAdministrator_isKept()
 {
     QFETCH(QString, change);
     RecordingSink sink;
-    // A second administrator who is disabled does not count.
-    QVERIFY(InsertUser(*m_db, {0, "boss", "老板", kAdmin, kDisabled}, "").ok());
-    UserRow admin = row("admin");
+    // admin was disabled long ago and a third administrator is disabled too: boss is the one
+    // active administrator left, and no right of boss's lets the last one go.
+    QVERIFY(m_db->ExecSql("update tb_User set Status = '失效' where UserName = 'admin'"));
+    QVERIFY(InsertUser(*m_db, kBossSession, {0, "chief", "主管", kAdmin, kDisabled}, "").ok());
+    UserRow boss = row("boss");
+    const QStringList before = snapshot();
     Status outcome;
     if (change == "delete") {
-        outcome = DeleteUser(*m_db, admin.id);
+        outcome = DeleteUser(*m_db, kBossSession, boss.id);
     } else {
-        (change == "disable" ? admin.status : admin.power) = change == "disable" ? kDisabled : kNormal;
-        outcome = UpdateUser(*m_db, admin, QString("new"));
+        (change == "disable" ? boss.status : boss.power) = change == "disable" ? kDisabled : kNormal;
+        outcome = UpdateUser(*m_db, kBossSession, boss, QString("new"));
     }
     QCOMPARE(outcome.failure().kind, Failure::Kind::Refused);
     QCOMPARE(outcome.error(), LastAdministratorHint());
-    const UserRow kept = row("admin");
-    QCOMPARE(kept.power, kAdmin);
-    QCOMPARE(kept.status, kActive);
-    QCOMPARE(CheckLoginAccount(*m_db, "admin", "").ok(), true); // password kept too
+    QCOMPARE(snapshot(), before); // password kept too
+    QCOMPARE(CheckLoginAccount(*m_db, "boss", "b").ok(), true);
     QCOMPARE(sink.messages.size(), 0);
 }
 
 void TestUserAccounts::secondAdministrator_canBeDemotedAndDeleted()
 {
-    QVERIFY(InsertUser(*m_db, {0, "boss", "老板", kAdmin, kActive}, "").ok());
-    UserRow admin = row("admin");
-    admin.power = kNormal;
-    QVERIFY(UpdateUser(*m_db, admin, std::nullopt).ok());
-    QVERIFY(DeleteUser(*m_db, idOf("admin")).ok());
-    // boss is now the last one.
-    QCOMPARE(DeleteUser(*m_db, idOf("boss")).error(), LastAdministratorHint());
+    QVERIFY(InsertUser(*m_db, kAdminSession, {0, "chief", "主管", kAdmin, kActive}, "").ok());
+    UserRow boss = row("boss");
+    boss.power = kNormal;
+    QVERIFY(UpdateUser(*m_db, kBossSession, boss, std::nullopt).ok()); // boss demotes itself
+    QCOMPARE(row("boss").power, kNormal);
+    QVERIFY(DeleteUser(*m_db, kAdminSession, idOf("boss")).ok());
+    // admin disabled by hand: chief is now the last one.
+    QVERIFY(m_db->ExecSql("update tb_User set Status = '失效' where UserName = 'admin'"));
+    const Session chief{"chief", kAdmin};
+    QCOMPARE(DeleteUser(*m_db, chief, idOf("chief")).error(), LastAdministratorHint());
+    QCOMPARE(row("chief").status, kActive);
 }
 
 void TestUserAccounts::goneAccount_isRefusedWithoutReport()
 {
     RecordingSink sink;
-    QCOMPARE(DeleteUser(*m_db, 9999).failure().kind, Failure::Kind::Refused);
-    QCOMPARE(UpdateUser(*m_db, {9999, "x", "y", kNormal, kActive}, std::nullopt).failure().kind,
-             Failure::Kind::Refused);
+    QCOMPARE(DeleteUser(*m_db, kAdminSession, 9999).failure().kind, Failure::Kind::Refused);
+    QCOMPARE(
+        UpdateUser(*m_db, kAdminSession, {9999, "x", "y", kNormal, kActive}, std::nullopt).failure().kind,
+        Failure::Kind::Refused);
     QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestUserAccounts::coreRights_data()
+{
+    // The rights table of Permissions.h, written out here rather than asked of Permissions: what
+    // each session may do to each account through the core calls, whatever a window offers.
+    QTest::addColumn<QString>("actor");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("allowed");
+    struct Row {
+        const char* actor;
+        const char* account;
+        const char* allowed; ///< the actions allowed, of "name password power status delete"
+    };
+    const Row rows[] = {
+        // admin manages every account, but keeps its own power and status and cannot be deleted.
+        {"admin", "admin", "name password"},
+        {"admin", "boss", "name password power status delete"},
+        {"admin", "clerk", "name password power status delete"},
+        // Another administrator manages every account but admin, its own included.
+        {"boss", "admin", ""},
+        {"boss", "boss", "name password power status delete"},
+        {"boss", "clerk", "name password power status delete"},
+        // A normal user changes the own real name and password only.
+        {"clerk", "admin", ""},
+        {"clerk", "boss", ""},
+        {"clerk", "clerk", "name password"},
+        // Nobody logged in changes nothing.
+        {"", "admin", ""},
+        {"", "boss", ""},
+        {"", "clerk", ""},
+    };
+    const QStringList actions{"name", "password", "power", "status", "delete"};
+    for (const Row& r : rows) {
+        const QStringList allowed = QString::fromLatin1(r.allowed).split(' ', Qt::SkipEmptyParts);
+        const char* actor = *r.actor ? r.actor : "nobody";
+        for (const QString& action : actions)
+            QTest::addRow("%s: %s of %s", actor, qPrintable(action), r.account)
+                << QString::fromLatin1(r.actor) << QString::fromLatin1(r.account) << action
+                << allowed.contains(action);
+    }
+    for (const char* actor : {"admin", "boss", "clerk", ""})
+        QTest::addRow("%s: add an administrator", *actor ? actor : "nobody")
+            << QString::fromLatin1(actor) << QString() << "add"
+            << (QByteArray(actor) == "admin" || QByteArray(actor) == "boss");
+}
+
+void TestUserAccounts::coreRights()
+{
+    QFETCH(QString, actor);
+    QFETCH(QString, account);
+    QFETCH(QString, action);
+    QFETCH(bool, allowed);
+    RecordingSink sink;
+    const Session session = sessionOf(actor);
+    const QStringList before = snapshot();
+    UserRow target = row(account);
+    Status outcome;
+    if (action == "add") {
+        outcome = InsertUser(*m_db, session, {0, "newboss", "新老板", kAdmin, kActive}, "n");
+    } else if (action == "delete") {
+        outcome = DeleteUser(*m_db, session, target.id);
+    } else {
+        std::optional<QString> password;
+        if (action == "name")
+            target.realName = "新名字";
+        else if (action == "password")
+            password = QStringLiteral("新密码");
+        else if (action == "power")
+            target.power = target.power == kAdmin ? kNormal : kAdmin;
+        else
+            target.status = kDisabled;
+        outcome = UpdateUser(*m_db, session, target, password);
+    }
+    QCOMPARE(sink.messages.size(), 0);
+    if (!allowed) {
+        QCOMPARE(outcome.failure().kind, Failure::Kind::Refused);
+        const bool ownPowerOrStatus = (action == "power" || action == "status") && actor == account;
+        // Who may change the own account but not its power and status hears which part is refused.
+        QCOMPARE(outcome.error(), ownPowerOrStatus ? QStringLiteral("提示: 当前用户无权修改用户权限和状态！")
+                                                   : NoAccountRightHint());
+        QCOMPARE(snapshot(), before);
+        return;
+    }
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error()));
+    if (action == "add") {
+        QCOMPARE(row("newboss").power, kAdmin);
+    } else if (action == "delete") {
+        QCOMPARE(row(account).id, qint64(0));
+    } else if (action == "name") {
+        QCOMPARE(row(account).realName, QStringLiteral("新名字"));
+    } else if (action == "password") {
+        QVERIFY(CheckLoginAccount(*m_db, account, "新密码").ok());
+    } else {
+        const UserRow changed = row(account);
+        QCOMPARE(changed.power, target.power);
+        QCOMPARE(changed.status, target.status);
+    }
+}
+
+void TestUserAccounts::add_refusals_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("realName");
+    QTest::addColumn<QString>("power");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("blank login name") << " \t "
+                                      << "某人" << kNormal << kActive << "提示: 用户名不能为空！";
+    QTest::newRow("ADMIN taken") << "ADMIN"
+                                 << "某人" << kAdmin << kActive << "提示: 用户名已存在！";
+    QTest::newRow("taken with blanks") << " Boss "
+                                       << "某人" << kNormal << kActive << "提示: 用户名已存在！";
+    QTest::newRow("real name taken") << "new"
+                                     << " 李文员 " << kNormal << kActive << "提示: 真实姓名已存在！";
+    QTest::newRow("unknown power") << "new"
+                                   << "某人"
+                                   << "管理员 " << kActive << "提示: 用户权限只能是“管理员”或“普通用户”！";
+    QTest::newRow("unknown status") << "new"
+                                    << "某人" << kNormal << ""
+                                    << "提示: 用户状态只能是“有效”或“失效”！";
+}
+
+void TestUserAccounts::add_refusals()
+{
+    QFETCH(QString, userName);
+    QFETCH(QString, realName);
+    QFETCH(QString, power);
+    QFETCH(QString, status);
+    QFETCH(QString, hint);
+    RecordingSink sink;
+    const QStringList before = snapshot();
+    const Status added = InsertUser(*m_db, kAdminSession, {0, userName, realName, power, status}, "");
+    QCOMPARE(added.failure().kind, Failure::Kind::Refused);
+    QCOMPARE(added.error(), hint);
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestUserAccounts::update_changedLoginName_isRefused_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::newRow("other name") << "clerk2";
+    QTest::newRow("other letter case") << "Clerk";
+    QTest::newRow("blank after") << "clerk ";
+    QTest::newRow("admin's name") << "admin";
+}
+
+void TestUserAccounts::update_changedLoginName_isRefused()
+{
+    QFETCH(QString, userName);
+    const QStringList before = snapshot();
+    UserRow clerk = row("clerk");
+    clerk.userName = userName;
+    clerk.realName = "新名字";
+    for (const Session& session : {kAdminSession, kClerkSession}) {
+        const Status changed = UpdateUser(*m_db, session, clerk, QStringLiteral("x"));
+        QCOMPARE(changed.failure().kind, Failure::Kind::Refused);
+        QCOMPARE(changed.error(), QStringLiteral("提示: 用户名不能修改！"));
+        QCOMPARE(snapshot(), before);
+    }
+}
+
+void TestUserAccounts::update_unknownPowerOrStatus_isRefused()
+{
+    const QStringList before = snapshot();
+    UserRow clerk = row("clerk");
+    clerk.power = "超级用户";
+    QCOMPARE(UpdateUser(*m_db, kAdminSession, clerk, std::nullopt).error(),
+             QStringLiteral("提示: 用户权限只能是“管理员”或“普通用户”！"));
+    clerk = row("clerk");
+    clerk.status = "有效 ";
+    QCOMPARE(UpdateUser(*m_db, kAdminSession, clerk, std::nullopt).error(),
+             QStringLiteral("提示: 用户状态只能是“有效”或“失效”！"));
+    QCOMPARE(snapshot(), before);
 }
 
 void TestUserAccounts::adminName_data()

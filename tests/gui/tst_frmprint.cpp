@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +30,9 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace lanshi;
 using lanshi::test::RecordingSink;
@@ -67,6 +71,7 @@ private slots:
     void cleanImage_emptiesLinesAndRemarkOnly();
     void numberThatCannotBeBuilt_stopsTheShow();
     void beginNumberThatCannotAdvance_keepsTheStoredEntry();
+    void settingsThatCannotBeWritten_sayTheReceiptIsStored();
     void numberField_click_buildsTheNumberAgain();
     void listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown();
     void longNames_stillFitASmallScreen();
@@ -752,12 +757,86 @@ void TestFrmPrint::beginNumberThatCannotAdvance_keepsTheStoredEntry()
     typeLine(1, "x", "1", "2");
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
-    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("收据起始编号“x9”不是有效的整数。"));
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    // The clerk reads that the receipt is stored and the next number is not, and why.
+    const QString text = m_sink->messages.at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("收据 A150913x9 已经保存。")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("下一个收据编号无法写入")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("收据起始编号“x9”不是有效的整数。")), qPrintable(text));
     // Stored and listed, but the entry and its number stay.
     QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A150913x9"});
     QCOMPARE(list()->model()->rowCount(), 1);
     QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A150913x9"));
     QCOMPARE(cell(1, Product), QStringLiteral("x"));
+}
+
+namespace {
+
+/// From its making to its end no file of this process may grow beyond the size (RLIMIT_FSIZE,
+/// which holds for the superuser too; SIGXFSZ ignored, so a write past it fails with EFBIG).
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        m_ok = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        rlimit limit = m_before;
+        limit.rlim_cur = rlim_t(bytes);
+        m_ok = m_ok && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_ok)
+            ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_before{};
+    bool m_ok = false;
+    void (*m_signal)(int) = nullptr;
+};
+
+} // namespace
+
+void TestFrmPrint::settingsThatCannotBeWritten_sayTheReceiptIsStored()
+{
+    openWindow();
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    typeLine(1, "抛光砖", "2", "45.5");
+    // The number has been read; now Config.ini can still be read, but written no more: it has
+    // grown past the size this process may write (as the superuser, whom no permission bits
+    // stop, the tests do), so no new copy of it fits.
+    constexpr qint64 kLimit = 1024 * 1024;
+    {
+        QFile config(m_folder->config());
+        QVERIFY(config.open(QIODevice::Append));
+        QVERIFY(config.write("\n; " + QByteArray(2 * kLimit, 'x') + "\n") > 2 * kLimit);
+    }
+    QVERIFY(QFileInfo(m_folder->paths().databaseFile()).size() < kLimit / 2); // the database still fits
+    {
+        FileSizeLimit limit(kLimit);
+        QVERIFY(limit.ok());
+        QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    }
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    const QString text = m_sink->messages.at(0).text;
+    // Not a bare "保存失败": the receipt IS stored, only the next number could not be written.
+    QVERIFY2(text.startsWith(QStringLiteral("收据 A1509130000001 已经保存。")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("下一个收据编号无法写入")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("设置无法保存到文件")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("没有保存")));
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A1509130000001"});
+    QCOMPARE(column("select Product from tb_ReceiptDetail"), QStringList{"抛光砖"});
+    QCOMPARE(list()->model()->rowCount(), 1);
+    QCOMPARE(beginNumber(), QStringLiteral("0000001"));
+    // The entry and its number stay, as after any failure to advance the number.
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QCOMPARE(cell(1, Product), QStringLiteral("抛光砖"));
 }
 
 void TestFrmPrint::numberField_click_buildsTheNumberAgain()

@@ -283,10 +283,12 @@ void TestLogin::login_refused()
     QFETCH(QString, password);
 
     QVERIFY(m_db->ExecUpdate("update tb_Setting set Content = '-1' where Item = 'DirectLogin'"));
+    QSignalSpy userChanged(m_context->hub.get(), &SignalHub::userChanged);
     typeLogin(name, password);
     QTest::mouseClick(child<QCheckBox>("chkDirectLogin"), Qt::LeftButton);
     QTest::mouseClick(child<QLabel>("imgLogin"), Qt::LeftButton);
 
+    QCOMPARE(userChanged.count(), 0);
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Error);
     QCOMPARE(m_sink->messages.first().text, kLoginRefused);
@@ -486,9 +488,16 @@ void TestLogin::switchUser_login()
     m_login->hide();
     m_login->prepare(LoginPurpose::SwitchUser);
     m_login->show();
+    // The windows hear of the new session once it holds the new account.
+    QSignalSpy userChanged(m_context->hub.get(), &SignalHub::userChanged);
+    QString sessionWhenTold;
+    connect(m_context->hub.get(), &SignalHub::userChanged, this,
+            [&] { sessionWhenTold = m_context->session.CurrentUserName; });
     typeLogin(name, password);
     QTest::keyClick(child<QLineEdit>("edtPWD"), Qt::Key_Return);
     QTRY_VERIFY(!m_login->isVisible());
+    QCOMPARE(userChanged.count(), 1);
+    QCOMPARE(sessionWhenTold, userName);
     QCOMPARE(m_login->result(), int(QDialog::Accepted));
     QCOMPARE(m_context->session.CurrentUserName, userName);
     QCOMPARE(m_context->session.CurrentPower, power);
@@ -516,6 +525,7 @@ void TestLogin::switchUser_leaving_keepsCurrentUser()
     m_login->prepare(LoginPurpose::SwitchUser);
     m_login->show();
     QSignalSpy exit(m_login.get(), &TfrmLogin::exitClicked);
+    QSignalSpy userChanged(m_context->hub.get(), &SignalHub::userChanged);
 
     typeLogin("Clerk", "wrong");
     if (byEscape)
@@ -527,6 +537,7 @@ void TestLogin::switchUser_leaving_keepsCurrentUser()
     QVERIFY(!m_login->isVisible());
     QCOMPARE(m_login->result(), int(QDialog::Rejected));
     QCOMPARE(exit.count(), 0);
+    QCOMPARE(userChanged.count(), 0); // the user who was logged in stays
     QVERIFY(!m_login->exitChosen());
     QVERIFY(m_sink->messages.isEmpty());
     QCOMPARE(m_context->session.CurrentUserName, QStringLiteral("admin"));

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -630,8 +631,11 @@ void TestMainWindow::formShow()
         runs += purpose == LoginPurpose::Start ? 1 : 100;
         return true;
     });
+    // Nobody is logged in at the start: the windows that go by the rights hear of it once.
+    QSignalSpy userChanged(f.context->hub.get(), &SignalHub::userChanged);
     main.show();
     QCOMPARE(runs, loginRuns);
+    QCOMPARE(userChanged.count(), 1);
     QVERIFY(f.context->session.CurrentUserName.isEmpty());
     QVERIFY(f.context->session.CurrentPower.isEmpty());
     QCOMPARE(main.statusPanelText(1), QStringLiteral("当前用户: [未登录]"));
@@ -647,6 +651,7 @@ void TestMainWindow::formShow()
     main.hide();
     main.show();
     QCOMPARE(runs, loginRuns);
+    QCOMPARE(userChanged.count(), 1);
 }
 
 void TestMainWindow::loginEnded_closesMainWindow()

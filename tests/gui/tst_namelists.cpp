@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -134,10 +135,15 @@ void TestNameLists::clerkWork()
     QCOMPARE(title(), QStringLiteral("记录总数: %1").arg(before.size()));
     QVERIFY(!button("btnUpdate")->isEnabled());
     QVERIFY(!button("btnDelete")->isEnabled());
+    // Every change of the list is told to the other windows, with the table's name.
+    QSignalSpy changed(m_f->context().hub.get(), &SignalHub::nameListChanged);
+    const QList<QVariant> told{table};
 
     // Blanks around the name are not stored; the newest name is row 1.
     add("  Abc 新名  ");
     QCOMPARE(window()->hint(), QStringLiteral("提示: 增加成功！"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.last(), told);
     QCOMPARE(stored(), before + QStringList{"Abc 新名"});
     QCOMPARE(shown(0), QStringLiteral("Abc 新名"));
     QCOMPARE(shown(0, 0), QStringLiteral("1"));
@@ -149,6 +155,7 @@ void TestNameLists::clerkWork()
     QCOMPARE(window()->hint(), QStringLiteral("提示: 名称已存在: aBC 新名"));
     QCOMPARE(nameBox()->text(), QStringLiteral("aBC 新名"));
     QCOMPARE(stored().size(), before.size() + 1);
+    QCOMPARE(changed.count(), 1);
 
     // Renaming to a name another row has is allowed.
     ClickCell(list(), 0, 2);
@@ -159,6 +166,8 @@ void TestNameLists::clerkWork()
     QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
     QCOMPARE(window()->hint(), QStringLiteral("提示: 修改成功！"));
     QCOMPARE(stored().count(before.first()), 2);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last(), told);
     QCOMPARE(button("btnUpdate")->isEnabled(), keepsRowButtons);
     QCOMPARE(button("btnDelete")->isEnabled(), keepsRowButtons);
     QCOMPARE(nameBox()->text(), QString());
@@ -168,12 +177,15 @@ void TestNameLists::clerkWork()
     QTest::mouseClick(button("btnDelete"), Qt::LeftButton);
     QCOMPARE(window()->hint(), QStringLiteral("提示: 删除成功！"));
     QCOMPARE(stored(), before);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(changed.last(), told);
     QCOMPARE(button("btnDelete")->isEnabled(), keepsRowButtons);
     if (keepsRowButtons) {
         // Still on the deleted row: nothing is left to delete.
         QTest::mouseClick(button("btnDelete"), Qt::LeftButton);
         QCOMPARE(window()->hint(), QStringLiteral("提示: 删除失败！"));
         QCOMPARE(stored(), before);
+        QCOMPARE(changed.count(), 3);
     }
     QCOMPARE(m_f->sink().messages.size(), 0);
 }
@@ -198,6 +210,7 @@ void TestNameLists::blankName_isRefused()
     QFETCH(QString, action);
     open(FormId::PayUnit);
     const QStringList before = stored();
+    QSignalSpy changed(m_f->context().hub.get(), &SignalHub::nameListChanged);
     ClickCell(list(), 0, 2);
     nameBox()->setText(typed);
     button(qPrintable(action))->setFocus();
@@ -205,6 +218,7 @@ void TestNameLists::blankName_isRefused()
     QCOMPARE(window()->hint(), QStringLiteral("提示: 请填写名称！"));
     QCOMPARE(QApplication::focusWidget(), nameBox());
     QCOMPARE(stored(), before);
+    QCOMPARE(changed.count(), 0);
 }
 
 void TestNameLists::fullWidthSpaceAndQuote_areKept()
@@ -305,6 +319,7 @@ void TestNameLists::realBoxes_failedInsert_reportThenHint()
     MessageBoxCloser closer;
     open(FormId::PayUnit);
     const QStringList before = stored();
+    QSignalSpy changed(m_f->context().hub.get(), &SignalHub::nameListChanged);
     nameBox()->setFocus();
     TypeText("新客户");
     QTest::keyClick(nameBox(), Qt::Key_Return);
@@ -314,6 +329,7 @@ void TestNameLists::realBoxes_failedInsert_reportThenHint()
     QTRY_COMPARE(window()->hint(), QStringLiteral("提示: 增加失败！"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(stored(), before);
+    QCOMPARE(changed.count(), 0);
     QCOMPARE(nameBox()->text(), QStringLiteral("新客户"));
     setMessageSink(nullptr);
 }

@@ -1,11 +1,13 @@
 #include "core/auth/UserAccounts.h"
 
 #include "core/auth/PasswordHash.h"
+#include "core/auth/Permissions.h"
 #include "core/auth/Session.h"
 #include "core/auth/UserLogin.h"
 #include "core/data/RowWrite.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
+#include "core/text/Blanks.h"
 
 namespace lanshi {
 
@@ -56,7 +58,40 @@ template <class Write> Status KeepingAnAdministrator(const Database& db, Write&&
     return {};
 }
 
+/// The stored account with this ID; one that is gone is refused without a report.
+Result<UserRow> StoredUser(const Database& db, qint64 id)
+{
+    Statement select(
+        db, QStringLiteral("select ID, UserName, RealName, Power, Status from tb_User where ID = ?"));
+    select.bind({id});
+    if (!select.next()) {
+        if (select.failed())
+            return Failure::database();
+        return Failure::refused(QStringLiteral("记录已不存在。"));
+    }
+    return UserRow{select.integer(0), select.text(1), select.text(2), select.text(3), select.text(4)};
+}
+
+/// Refuses a power or status that is none of the two the account window offers.
+Status KnownPowerAndStatus(const UserRow& account)
+{
+    if (account.power != QStringView(kPowerAdministrator) && account.power != QStringView(kPowerNormalUser))
+        return Failure::refused(
+            QStringLiteral("提示: 用户权限只能是“%1”或“%2”！")
+                .arg(QString::fromUtf16(kPowerAdministrator), QString::fromUtf16(kPowerNormalUser)));
+    if (account.status != QStringView(kAccountActive) && account.status != QStringView(kAccountDisabled))
+        return Failure::refused(
+            QStringLiteral("提示: 用户状态只能是“%1”或“%2”！")
+                .arg(QString::fromUtf16(kAccountActive), QString::fromUtf16(kAccountDisabled)));
+    return {};
+}
+
 } // namespace
+
+QString NoAccountRightHint()
+{
+    return QStringLiteral("提示: 当前用户无权进行此操作！");
+}
 
 QString LastAdministratorHint()
 {
@@ -85,19 +120,55 @@ Result<bool> RealNameExists(const Database& db, const QString& realName)
     return AccountExists(db, "RealName", realName);
 }
 
-Status InsertUser(const Database& db, const UserRow& account, const QString& password)
+Status InsertUser(const Database& db, const Session& session, const UserRow& account, const QString& password)
 {
+    if (!Permissions(session).canAddAccounts())
+        return Failure::refused(NoAccountRightHint());
+    const QString userName = TrimBlanks(account.userName);
+    const QString realName = TrimBlanks(account.realName);
+    if (userName.isEmpty())
+        return Failure::refused(QStringLiteral("提示: 用户名不能为空！"));
+    if (const Status known = KnownPowerAndStatus(account); !known)
+        return known;
+    const Result<bool> userTaken = UserNameExists(db, userName);
+    if (!userTaken.ok())
+        return userTaken.failure();
+    if (userTaken.value())
+        return Failure::refused(QStringLiteral("提示: 用户名已存在！"));
+    const Result<bool> realTaken = RealNameExists(db, realName);
+    if (!realTaken.ok())
+        return realTaken.failure();
+    if (realTaken.value())
+        return Failure::refused(QStringLiteral("提示: 真实姓名已存在！"));
+    // Hashing takes long on purpose: only once every check has passed.
     const QString hash = HashPassword(password);
     if (hash.isEmpty())
         return Failure::file(QStringLiteral("无法生成密码散列（内存不足）。"));
     return WriteOneRow(db,
                        QStringLiteral("insert into tb_User (UserName, RealName, PWD, Power, Status)"
                                       " values (?, ?, ?, ?, ?)"),
-                       {account.userName, account.realName, hash, account.power, account.status});
+                       {userName, realName, hash, account.power, account.status});
 }
 
-Status UpdateUser(const Database& db, const UserRow& account, const std::optional<QString>& newPassword)
+Status UpdateUser(const Database& db, const Session& session, const UserRow& account,
+                  const std::optional<QString>& newPassword)
 {
+    const Result<UserRow> stored = StoredUser(db, account.id);
+    if (!stored)
+        return stored.failure();
+    if (account.userName != stored->userName)
+        return Failure::refused(QStringLiteral("提示: 用户名不能修改！"));
+    const AccountRights rights = Permissions(session).forAccount(stored->userName);
+    if (!rights.change)
+        return Failure::refused(NoAccountRightHint());
+    if ((account.power != stored->power || account.status != stored->status) && !rights.powerAndStatus)
+        return Failure::refused(QStringLiteral("提示: 当前用户无权修改用户权限和状态！"));
+    if (account.power != stored->power || account.status != stored->status) {
+        if (const Status known = KnownPowerAndStatus(account); !known)
+            return known;
+    }
+    const QString realName = TrimBlanks(account.realName);
+    // Hashing takes long on purpose: only once the change is allowed.
     QString hash;
     if (newPassword) {
         hash = HashPassword(*newPassword);
@@ -109,19 +180,27 @@ Status UpdateUser(const Database& db, const UserRow& account, const std::optiona
             return WriteOneRow(
                 db,
                 QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ?, PWD = ?"
-                               " where ID = ?"),
-                {account.realName, account.power, account.status, hash, account.id});
+                               " where ID = ? and UserName = ?"),
+                {realName, account.power, account.status, hash, account.id, stored->userName});
         }
-        return WriteOneRow(
-            db, QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ? where ID = ?"),
-            {account.realName, account.power, account.status, account.id});
+        return WriteOneRow(db,
+                           QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ?"
+                                          " where ID = ? and UserName = ?"),
+                           {realName, account.power, account.status, account.id, stored->userName});
     });
 }
 
-Status DeleteUser(const Database& db, qint64 id)
+Status DeleteUser(const Database& db, const Session& session, qint64 id)
 {
-    return KeepingAnAdministrator(
-        db, [&] { return WriteOneRow(db, QStringLiteral("delete from tb_User where ID = ?"), {id}); });
+    const Result<UserRow> stored = StoredUser(db, id);
+    if (!stored)
+        return stored.failure();
+    if (!Permissions(session).forAccount(stored->userName).remove)
+        return Failure::refused(NoAccountRightHint());
+    return KeepingAnAdministrator(db, [&] {
+        return WriteOneRow(db, QStringLiteral("delete from tb_User where ID = ? and UserName = ?"),
+                           {id, stored->userName});
+    });
 }
 
 } // namespace lanshi

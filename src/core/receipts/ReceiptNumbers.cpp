@@ -1,10 +1,12 @@
 #include "core/receipts/ReceiptNumbers.h"
 
 #include "core/data/Settings.h"
+#include "core/text/Blanks.h"
 #include "core/text/TextValues.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 namespace lanshi {
@@ -17,6 +19,20 @@ Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today)
         return Failure::conversion(QStringLiteral("收据编号的日期前缀设置") + withDate.error());
     const QString datePart = withDate.value() ? today.toString(QStringLiteral("yyMMdd")) : QString();
     return prefix + datePart + ReadReceiptBeginNum(iniFile);
+}
+
+Result<QString> CheckReceiptBeginNum(const QString& typed)
+{
+    const QString text = TrimBlanks(typed);
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!digitsOnly)
+        return Failure::conversion(QStringLiteral("提示: 起始数只能是数字！"));
+    bool inRange = false;
+    if (text.toLongLong(&inRange) > kMaxReceiptBeginNum || !inRange)
+        return Failure::conversion(QStringLiteral("提示: 起始数太大，最大为%1！").arg(kMaxReceiptBeginNum));
+    return text;
 }
 
 QString ReadReceiptBeginNum(const QString& iniFile)

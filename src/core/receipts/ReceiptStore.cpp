@@ -387,6 +387,13 @@ Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
     return receipt;
 }
 
+QString NextNumberNotWrittenMessage(const QString& receiptNO, const QString& why)
+{
+    return QStringLiteral("收据 %1 已经保存。\r\r但下一个收据编号无法写入：请在“设置单号”中检查并保存"
+                          "起始数后，再添加下一张收据。\r\r%2")
+        .arg(receiptNO, why);
+}
+
 Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numbering,
                                 const ReceiptEntryHeader& entry, const EntryLines& lines)
 {
@@ -407,8 +414,12 @@ Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numb
             return saved;
     }
     SavedReceipt result = std::move(saved).value();
-    if (const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile); !advanced)
-        result.advanceFailure = advanced.failure();
+    if (const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile); !advanced) {
+        // The clerk must not take this for a receipt that was lost: it is stored, only the number
+        // of the next one is not.
+        result.advanceFailure = Failure(
+            advanced.failure().kind, NextNumberNotWrittenMessage(result.header.receiptNO, advanced.error()));
+    }
     return result;
 }
 

@@ -107,7 +107,8 @@ struct ReceiptNumbering {
 struct SavedReceipt {
     ReceiptHeader header;        ///< as stored; header.receiptNO is the number it is stored under
     bool numberReplaced = false; ///< the number shown was taken and header.receiptNO replaces it
-    /// Adding only: the receipt is stored, but the begin number could not be advanced.
+    /// Adding only: the receipt is stored, but the begin number could not be advanced. Its
+    /// message says both (NextNumberNotWrittenMessage); its kind is that of the advance's failure.
     std::optional<Failure> advanceFailure;
 };
 
@@ -157,9 +158,14 @@ ReceiptListRow ListRowOf(const ReceiptHeader& header);
 /// failure.
 Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO);
 
+/// The message of a receipt that was stored under receiptNO while the next number could not be
+/// written: says the receipt is stored, that the next number is not, and why.
+QString NextNumberNotWrittenMessage(const QString& receiptNO, const QString& why);
+
 /// Adds a receipt: checks header and lines, replaces a number that is already stored by the next
 /// free built number, writes header and lines in one transaction and then advances the begin
-/// number. On any failure before the commit nothing is written.
+/// number. On any failure before the commit nothing is written; a failure to advance the begin
+/// number after it is SavedReceipt::advanceFailure, the receipt stored.
 Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numbering,
                                 const ReceiptEntryHeader& entry, const EntryLines& lines);
 

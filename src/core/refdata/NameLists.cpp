@@ -3,6 +3,8 @@
 #include "core/data/Database.h"
 #include "core/data/RowWrite.h"
 #include "core/data/Statement.h"
+#include "core/data/Transaction.h"
+#include "core/text/Blanks.h"
 
 namespace lanshi {
 
@@ -47,11 +49,57 @@ Result<bool> NameExists(const Database& db, const QString& table, const QString&
     return found;
 }
 
+AddedName AddNamedRow(const Database& db, const QString& table, const QString& name,
+                      const std::function<Status(const QString&)>& insert)
+{
+    using Refusal = AddedName::Refusal;
+    if (name.isEmpty())
+        return {Refusal::Empty, name, Failure::refused(EmptyNameHint())};
+    Transaction transaction(db);
+    if (!transaction.active())
+        return {Refusal::Database, name, Failure::database()};
+    const Result<bool> exists = NameExists(db, table, name);
+    if (!exists.ok())
+        return {Refusal::Database, name, exists.failure()};
+    if (exists.value())
+        return {Refusal::Duplicate, name, Failure::refused(DuplicateNameHint(name))};
+    if (const Status inserted = insert(name); !inserted)
+        return {Refusal::Database, name, inserted};
+    if (!transaction.commit())
+        return {Refusal::Database, name, Failure::database()};
+    return {Refusal::None, name, {}};
+}
+
 Status InsertName(const Database& db, const QString& table, const QString& name)
 {
     if (!IsNameTable(table))
         return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
     return WriteOneRow(db, QStringLiteral("insert into %1 (Name) values (?)").arg(table), {name});
+}
+
+QString EmptyNameHint()
+{
+    return QStringLiteral("提示: 请填写名称！");
+}
+
+QString DuplicateNameHint(const QString& name)
+{
+    return QStringLiteral("提示: 名称已存在: ") + name;
+}
+
+QString TypedName(const QString& typed)
+{
+    return TrimBlanks(typed);
+}
+
+AddedName AddName(const Database& db, const QString& table, const QString& typed)
+{
+    const QString name = TypedName(typed);
+    if (!IsNameTable(table))
+        return {AddedName::Refusal::Database, name,
+                Failure::refused(QStringLiteral("不是名称表：%1").arg(table))};
+    return AddNamedRow(db, table, name,
+                       [&](const QString& checked) { return InsertName(db, table, checked); });
 }
 
 Status UpdateName(const Database& db, const QString& table, qint64 id, const QString& name)

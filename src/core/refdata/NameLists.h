@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace lanshi {
@@ -45,8 +46,46 @@ Result<std::vector<NameRow>> ReadNameRows(const Database& db, const QString& tab
 /// a single quote is looked up like any other.
 Result<bool> NameExists(const Database& db, const QString& table, const QString& name);
 
-/// Adds a name to a name table, as given (the window trims it). Duplicates are not checked here.
+/// Adds a name to a name table, as given. Duplicates are not checked here: windows add with
+/// AddName.
 Status InsertName(const Database& db, const QString& table, const QString& name);
+
+/// What AddName (or AddProduct) did with a name.
+struct AddedName {
+    /// Why the name was not added.
+    enum class Refusal {
+        None,      ///< added
+        Empty,     ///< nothing but blanks: the hint EmptyNameHint()
+        Duplicate, ///< the table holds it already, in some letter case: DuplicateNameHint(name)
+        Database   ///< the database failed (reported), or the table is none of the name tables
+    };
+    Refusal refusal = Refusal::None;
+    /// The name without its blanks at both ends: the one stored, or the one refused.
+    QString name;
+    /// Ok when added; otherwise the failure, with the hint as its message for Empty and Duplicate.
+    Status status;
+
+    bool added() const { return refusal == Refusal::None; }
+};
+
+/// "提示: 请填写名称！"
+QString EmptyNameHint();
+/// "提示: 名称已存在: " and the name.
+QString DuplicateNameHint(const QString& name);
+
+/// The name as the clerk typed it: without the blanks at both ends (see TrimBlanks).
+QString TypedName(const QString& typed);
+
+/// Adds the typed name to a name table as the name windows do: the blanks at both ends removed,
+/// refused when nothing is left or when the table holds the name already (letter case of A-Z
+/// ignored), otherwise stored. Check and insert run in one transaction.
+AddedName AddName(const Database& db, const QString& table, const QString& typed);
+
+/// The steps of AddName for a table whose rows hold more than a name (the product catalogue):
+/// name is the name already without its blanks; insert writes the row when the name is neither
+/// empty nor taken, inside the transaction of the check.
+AddedName AddNamedRow(const Database& db, const QString& table, const QString& name,
+                      const std::function<Status(const QString& name)>& insert);
 
 /// Renames the row; a row that is gone is refused ("修改失败") without an error report.
 Status UpdateName(const Database& db, const QString& table, qint64 id, const QString& name);

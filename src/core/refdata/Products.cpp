@@ -52,6 +52,15 @@ Status InsertProduct(const Database& db, const ProductFields& p)
                        {p.code, p.name, p.unit, p.price, p.remark});
 }
 
+AddedName AddProduct(const Database& db, const ProductFields& product)
+{
+    return AddNamedRow(db, kProductTable, TypedName(product.name), [&](const QString& name) {
+        ProductFields checked = product;
+        checked.name = name;
+        return InsertProduct(db, checked);
+    });
+}
+
 Status UpdateProduct(const Database& db, qint64 id, const ProductFields& p)
 {
     return WriteOneRow(

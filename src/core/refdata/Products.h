@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/refdata/NameLists.h"
 
 #include <QString>
 
@@ -43,8 +44,13 @@ bool PriceKeyAccepted(const QString& boxText, QChar typed);
 /// Every product, newest first.
 Result<std::vector<ProductRow>> ReadProducts(const Database& db);
 
-/// Adds a product. Duplicate names are not checked here (see NameExists on kProductTable).
+/// Adds a product as given. Duplicate names are not checked here: windows add with AddProduct.
 Status InsertProduct(const Database& db, const ProductFields& product);
+
+/// Adds a product as the product window does: its name without the blanks at both ends, refused
+/// when nothing is left or when a product has that name already (letter case of A-Z ignored),
+/// as AddName refuses a name.
+AddedName AddProduct(const Database& db, const ProductFields& product);
 
 /// Changes every field of the product; a product that is gone is refused without a report.
 Status UpdateProduct(const Database& db, qint64 id, const ProductFields& product);

@@ -281,6 +281,8 @@ bool TfrmLogin::CheckLogin()
     m_context.session.CurrentUserName = account->UserName;
     m_context.session.CurrentPower = account->Power;
     emit loggedIn(account.value());
+    // Every window that decides by the rights of the session reads them again.
+    emit m_context.hub->userChanged();
     // A login that cannot store the choice still succeeds.
     static_cast<void>(SetDirectLogin(*m_context.db, m_directLogin->isChecked()));
     return true;

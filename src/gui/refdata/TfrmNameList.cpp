@@ -3,7 +3,7 @@
 #include "gui/refdata/RefDataModels.h"
 #include "gui/common/AppContext.h"
 #include "core/data/Messages.h"
-#include "core/text/Blanks.h"
+#include "core/refdata/NameLists.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -40,10 +40,10 @@ bool TfrmNameList::FillNameGrid()
 
 bool TfrmNameList::CheckInput()
 {
-    m_name = TrimBlanks(m_edtName->text());
+    m_name = TypedName(m_edtName->text());
     if (!m_name.isEmpty())
         return true;
-    showHint(QStringLiteral("提示: 请填写名称！"));
+    showHint(EmptyNameHint());
     m_edtName->setFocus();
     return false;
 }
@@ -56,23 +56,16 @@ void TfrmNameList::ClearInput()
 void TfrmNameList::btnAddClick()
 {
     beginAction();
-    if (!CheckInput())
-        return;
-    const Result<bool> exists = NameExists(*m_context.db, m_kind.table, m_name);
-    if (!exists.ok()) {
-        showFailureHint(exists.failure(), QStringLiteral("提示: 增加失败！"));
-        return;
-    }
-    if (exists.value()) {
-        showHint(QStringLiteral("提示: 名称已存在: ") + m_name);
-        return;
-    }
-    const Status added = InsertName(*m_context.db, m_kind.table, m_name);
-    if (!added) {
-        showFailureHint(added.failure(), QStringLiteral("提示: 增加失败！"));
+    // Blanks, the empty name and a name already there in any letter case: the core decides.
+    const AddedName added = AddName(*m_context.db, m_kind.table, m_edtName->text());
+    if (!added.added()) {
+        showFailureHint(added.status.failure(), QStringLiteral("提示: 增加失败！"));
+        if (added.refusal == AddedName::Refusal::Empty)
+            m_edtName->setFocus();
         return;
     }
     showHint(QStringLiteral("提示: 增加成功！"));
+    emit m_context.hub->nameListChanged(m_kind.table);
     FillNameGrid();
     ClearInput();
 }
@@ -112,6 +105,7 @@ void TfrmNameList::btnDeleteClick()
 void TfrmNameList::afterRowChange(const QString& hint)
 {
     showHint(hint);
+    emit m_context.hub->nameListChanged(m_kind.table);
     FillNameGrid();
     if (!m_kind.keepRowButtons)
         setRowButtonsEnabled(false);

@@ -38,7 +38,8 @@ protected:
 private:
     /// Reads the list again; false (the list as it was) when it cannot be read.
     bool FillNameGrid();
-    /// The trimmed name, or the hint "提示: 请填写名称！" and false.
+    /// The name typed for a rename, as the core takes names (TypedName), or the hint
+    /// "提示: 请填写名称！" and false.
     bool CheckInput();
     void ClearInput();
     /// After a successful rename or delete.

@@ -148,12 +148,12 @@ bool TfrmProduct::edtPriceKeyPress(const QKeyEvent* event) const
 bool TfrmProduct::CheckInput()
 {
     m_input.code = TrimBlanks(m_edtCode->text());
-    m_input.name = TrimBlanks(m_edtName->text());
+    m_input.name = TypedName(m_edtName->text());
     m_input.unit = m_cbUnit->currentText();
     m_input.remark = TrimBlanks(m_cbRemark->currentText());
     const QString price = TrimBlanks(m_edtPrice->text());
     if (m_input.name.isEmpty()) {
-        showHint(QStringLiteral("提示: 请填写名称！"));
+        showHint(EmptyNameHint());
         m_edtName->setFocus();
         return false;
     }
@@ -184,18 +184,12 @@ void TfrmProduct::btnAddClick()
     beginAction();
     if (!CheckInput())
         return;
-    const Result<bool> exists = NameExists(*m_context.db, kProductTable, m_input.name);
-    if (!exists.ok()) {
-        showFailureHint(exists.failure(), QStringLiteral("提示: 增加失败！"));
-        return;
-    }
-    if (exists.value()) {
-        showHint(QStringLiteral("提示: 名称已存在: ") + m_input.name);
-        return;
-    }
-    const Status added = InsertProduct(*m_context.db, m_input);
-    if (!added) {
-        showFailureHint(added.failure(), QStringLiteral("提示: 增加失败！"));
+    // A name already in the catalogue, in any letter case, is refused by the core.
+    const AddedName added = AddProduct(*m_context.db, m_input);
+    if (!added.added()) {
+        showFailureHint(added.status.failure(), QStringLiteral("提示: 增加失败！"));
+        if (added.refusal == AddedName::Refusal::Empty)
+            m_edtName->setFocus();
         return;
     }
     showHint(QStringLiteral("提示: 增加成功！"));

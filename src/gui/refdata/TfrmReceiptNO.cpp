@@ -28,17 +28,6 @@ namespace {
 
 constexpr int kFieldsWidth = 430;
 
-bool AllDigits(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TfrmReceiptNO::TfrmReceiptNO(AppContext& context, QWidget* parent)
@@ -171,18 +160,14 @@ void TfrmReceiptNO::chkNOPreCustomClick()
 void TfrmReceiptNO::btnSaveClick()
 {
     // The count is not restarted: the outcome stays up to five seconds.
-    const QString beginNum = TrimBlanks(m_edtBeginNum->text());
-    if (!AllDigits(beginNum)) {
-        m_lblMsg->showHint(QStringLiteral("提示: 起始数只能是数字！"));
+    // The begin number's rule is the core's: digits only, not empty, not beyond the limit.
+    const Result<QString> checked = CheckReceiptBeginNum(m_edtBeginNum->text());
+    if (!checked) {
+        m_lblMsg->showHint(checked.error());
         m_edtBeginNum->setFocus();
         return;
     }
-    bool inRange = false;
-    if (beginNum.toLongLong(&inRange) > kMaxReceiptBeginNum || !inRange) {
-        m_lblMsg->showHint(QStringLiteral("提示: 起始数太大，最大为%1！").arg(kMaxReceiptBeginNum));
-        m_edtBeginNum->setFocus();
-        return;
-    }
+    const QString beginNum = checked.value();
     const QString ini = m_context.paths.configFile();
     const QString custom = m_chkNOPreCustom->isChecked() ? TrimBlanks(m_edtNOPreCustom->text()) : QString();
     if (const QString problem = SettingTextProblem(custom); !problem.isEmpty()) {

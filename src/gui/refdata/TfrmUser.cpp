@@ -45,8 +45,6 @@ QLineEdit* MakeEdit(const char* name, QWidget* parent, bool password = false)
     return edit;
 }
 
-const QString kNoRight = QStringLiteral("提示: 当前用户无权进行此操作！");
-
 } // namespace
 
 TfrmUser::TfrmUser(AppContext& context, QWidget* parent)
@@ -85,6 +83,8 @@ TfrmUser::TfrmUser(AppContext& context, QWidget* parent)
                 if (current.isValid() && m_sgList->hasFocus())
                     sgListClick();
             });
+    // Another login replaces the session: the rights and the controls follow it.
+    connect(m_context.hub.get(), &SignalHub::userChanged, this, &TfrmUser::userChanged);
 }
 
 QWidget* TfrmUser::buildEditGroup()
@@ -187,8 +187,24 @@ void TfrmUser::FormShow()
         const QString message = direct.error();
         RunAfterEvent(this, [message] { ShowError(message); });
     }
-    m_permissions = Permissions(m_context.session);
-    m_btnAdd->setEnabled(m_permissions.canAddAccounts());
+    m_btnAdd->setEnabled(permissions().canAddAccounts());
+}
+
+Permissions TfrmUser::permissions() const
+{
+    return Permissions(m_context.session);
+}
+
+void TfrmUser::userChanged()
+{
+    // Nothing of the account picked or typed before carries over to the new user; the list is
+    // read again and the controls are those of a fresh window for the new rights.
+    m_selected.reset();
+    if (formShown())
+        FillUserGrid();
+    m_sgList->clearSelection();
+    m_sgList->setCurrentIndex(QModelIndex());
+    ResetInput();
 }
 
 bool TfrmUser::FillUserGrid()
@@ -212,7 +228,7 @@ TfrmUser::Input TfrmUser::ReadInput() const
 
 void TfrmUser::ResetInput()
 {
-    m_btnAdd->setEnabled(m_permissions.canAddAccounts());
+    m_btnAdd->setEnabled(permissions().canAddAccounts());
     m_btnUpdate->setEnabled(false);
     m_btnDelete->setEnabled(false);
     m_edtUserName->setEnabled(true);
@@ -239,31 +255,20 @@ void TfrmUser::showFailureHint(const Failure& failure, const QString& fallback)
 void TfrmUser::btnAddClick()
 {
     m_lblMsg->restartCountdown();
-    if (!m_permissions.canAddAccounts()) {
-        showHint(kNoRight);
+    // The rights are those of the session now, whoever was logged in when the window opened; the
+    // core asks them again and refuses what they forbid.
+    if (!permissions().canAddAccounts()) {
+        showHint(NoAccountRightHint());
         return;
     }
     const Input input = ReadInput();
-    if (input.userName.isEmpty()) {
-        showHint(QStringLiteral("提示: 用户名不能为空！"));
-        return;
-    }
     if (input.password != input.confirmation) {
         showHint(QStringLiteral("提示: 两次输入的密码不相同！"));
         return;
     }
-    const Result<bool> userTaken = UserNameExists(*m_context.db, input.userName);
-    if (!userTaken.ok())
-        return showFailureHint(userTaken.failure(), QStringLiteral("提示: 增加失败！"));
-    if (userTaken.value())
-        return showHint(QStringLiteral("提示: 用户名已存在！"));
-    const Result<bool> realTaken = RealNameExists(*m_context.db, input.realName);
-    if (!realTaken.ok())
-        return showFailureHint(realTaken.failure(), QStringLiteral("提示: 增加失败！"));
-    if (realTaken.value())
-        return showHint(QStringLiteral("提示: 真实姓名已存在！"));
-    const Status added = InsertUser(
-        *m_context.db, {0, input.userName, input.realName, input.power, input.status}, input.password);
+    const Status added =
+        InsertUser(*m_context.db, m_context.session,
+                   {0, input.userName, input.realName, input.power, input.status}, input.password);
     if (!added)
         return showFailureHint(added.failure(), QStringLiteral("提示: 增加失败！"));
     showHint(QStringLiteral("提示: 增加成功！"));
@@ -281,9 +286,9 @@ void TfrmUser::btnUpdateClick()
     }
     // The rights are asked again here, not only through the buttons they enabled.
     const AccountRights rights =
-        m_selected ? m_permissions.forAccount(m_selected->userName) : AccountRights{};
+        m_selected ? permissions().forAccount(m_selected->userName) : AccountRights{};
     if (!rights.change) {
-        showHint(kNoRight);
+        showHint(NoAccountRightHint());
         return;
     }
     UserRow account = *m_selected;
@@ -295,7 +300,7 @@ void TfrmUser::btnUpdateClick()
     // Both password boxes empty (the two are equal here) keep the password; a new one replaces it.
     const std::optional<QString> password =
         input.password.isEmpty() ? std::nullopt : std::optional<QString>(input.password);
-    const Status changed = UpdateUser(*m_context.db, account, password);
+    const Status changed = UpdateUser(*m_context.db, m_context.session, account, password);
     if (!changed)
         return showFailureHint(changed.failure(), QStringLiteral("提示: 修改失败！"));
     showHint(QStringLiteral("提示: 修改成功！"));
@@ -307,12 +312,12 @@ void TfrmUser::btnDeleteClick()
 {
     m_lblMsg->restartCountdown();
     const AccountRights rights =
-        m_selected ? m_permissions.forAccount(m_selected->userName) : AccountRights{};
+        m_selected ? permissions().forAccount(m_selected->userName) : AccountRights{};
     if (!rights.remove) {
-        showHint(kNoRight);
+        showHint(NoAccountRightHint());
         return;
     }
-    const Status deleted = DeleteUser(*m_context.db, m_selected->id);
+    const Status deleted = DeleteUser(*m_context.db, m_context.session, m_selected->id);
     if (!deleted)
         return showFailureHint(deleted.failure(), QStringLiteral("提示: 删除失败！"));
     showHint(QStringLiteral("提示: 删除成功！"));
@@ -340,7 +345,7 @@ void TfrmUser::sgListClick()
     SetComboBoxItemIndex(m_cbPower, m_selected->power);
     SetComboBoxItemIndex(m_cbStatus, m_selected->status);
     m_btnAdd->setEnabled(false);
-    const AccountRights rights = m_permissions.forAccount(m_selected->userName);
+    const AccountRights rights = permissions().forAccount(m_selected->userName);
     m_cbPower->setEnabled(rights.powerAndStatus);
     m_cbStatus->setEnabled(rights.powerAndStatus);
     m_btnUpdate->setEnabled(rights.change);

@@ -40,6 +40,9 @@ public slots:
     void sgListClick();
     void chkDirectLoginClick();
     void tmrAutoHideMsgTimer();
+    /// Somebody else logged in (切换用户): the rights of the new session decide the controls, and
+    /// the account picked or typed before is let go.
+    void userChanged();
 
 protected:
     void FormShow() override;
@@ -55,6 +58,8 @@ private:
         QString status;
     };
 
+    /// The rights of whoever is logged in now, read from the session at every action.
+    Permissions permissions() const;
     bool FillUserGrid();
     Input ReadInput() const;
     void ResetInput();
@@ -81,8 +86,6 @@ private:
     UserListModel* m_model = nullptr;
     RowNumberProxy* m_proxy = nullptr;
 
-    /// The rights of the user logged in when the window was first shown.
-    Permissions m_permissions{Session{}};
     /// The account of the row last clicked.
     std::optional<UserRow> m_selected;
 };

@@ -547,6 +547,7 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::FormShow()
 {
     m_context.session.clear();
+    emit m_context.hub->userChanged();
     setStatusPanelText(kUserPanel, kNotLoggedIn);
     // A database that could not be opened was reported at start-up: nobody logs in.
     if (!m_context.db || !m_context.db->isOpen() || !m_loginRunner)
