@@ -2,8 +2,8 @@
 // beside the checks it is made of and the full integrity check it stands in for, with the file read
 // from the disk (dropped from the page cache first) and from memory; then the whole restore.
 //   build/bench/lanshi-bench-restore /tmp/book
-// The backup, a copy of the book's database and the safety copies go to a folder beside the book's
-// Data/ and are removed at the end.
+// The backup, a copy of the book's database and the safety copies go to a temporary folder beside
+// the book's Data/, removed at the end.
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/SqliteFile.h"
 #include "core/data/AppPaths.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -115,11 +116,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const AppPaths book(QString::fromLocal8Bit(argv[1]));
-    QDir scratch(QDir(book.programDir()).filePath(QStringLiteral("restore-bench")));
-    if (!QDir().mkpath(scratch.path()) || !scratch.isEmpty()) {
-        out << "needs an empty folder " << scratch.path() << "\n";
+    QTemporaryDir scratchDir(QDir(book.programDir()).filePath(QStringLiteral("restore-bench-XXXXXX")));
+    if (!scratchDir.isValid()) {
+        out << "cannot make a folder beside the book\n";
         return 1;
     }
+    const QDir scratch(scratchDir.path());
     const QString backup = scratch.filePath(QStringLiteral("book.bak"));
     {
         Database db(book.databaseFile());
@@ -195,6 +197,5 @@ int main(int argc, char** argv)
         if (ok)
             report(out, QStringLiteral("RestoreDatabase (check, safety copy, copy), from memory"), times);
     }
-    scratch.removeRecursively();
     return ok ? 0 : 1;
 }
