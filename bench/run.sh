@@ -24,7 +24,7 @@ if [ "$build" = 1 ]; then
   ./scripts/install-deps.sh
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$dir" --target lanshi-bench-make-book lanshi-bench-receipts lanshi-bench-stats \
-        lanshi-bench-report lanshi-bench-startup
+        lanshi-bench-report lanshi-bench-startup lanshi-bench-restore
 fi
 export QT_QPA_PLATFORM=offscreen
 
@@ -42,5 +42,7 @@ echo "== statistics (program beside sqlite3)"
 "$dir"/bench/lanshi-bench-stats "$book"
 echo "== printing to PDF"
 "$dir"/bench/lanshi-bench-report
+echo "== checking a file to be restored (from the disk: dropped from the page cache first)"
+"$dir"/bench/lanshi-bench-restore "$book"
 echo "== start-up"
 LANSHI_BENCH_T0=$(date +%s%N) "$dir"/bench/lanshi-bench-startup "$book"

@@ -3,9 +3,11 @@
 #include "core/backup/AutoBackup.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/SchemaUpgrade.h"
+#include "core/backup/SqliteFile.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/data/Settings.h"
+#include "core/receipts/ReceiptStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -70,6 +72,30 @@ QStringList payUnits(const Database& db)
     return db.GetStringList(QStringLiteral("select Name from tb_PayUnit order by Name"));
 }
 
+/// What PRAGMA quick_check says of the file, read without changing it.
+QString quickCheck(const QString& file)
+{
+    const Result<std::shared_ptr<SqliteFile>> opened = SqliteFile::open(file, SqliteFile::Mode::ReadOnly);
+    return opened ? (*opened)->value(QStringLiteral("PRAGMA quick_check")).valueOr(QStringLiteral("failed"))
+                  : opened.error();
+}
+
+/// Runs the statement on the file while the index leaves out the row with that ID, then gives the
+/// index its own definition back: the index and its table then disagree about that row, and every
+/// page of the file is still sound.
+void writePastIndex(const QString& file, const QString& index, int rowId, const QString& statement)
+{
+    const QString condition = QStringLiteral(" WHERE ID <> %1").arg(rowId);
+    QVERIFY(execOn(file, {QStringLiteral("PRAGMA writable_schema = ON"),
+                          QStringLiteral("update sqlite_master set sql = sql || '%1' where name = '%2'")
+                              .arg(condition, index)}));
+    QVERIFY(execOn(file, {statement}));
+    QVERIFY(execOn(file,
+                   {QStringLiteral("PRAGMA writable_schema = ON"),
+                    QStringLiteral("update sqlite_master set sql = replace(sql, '%1', '') where name = '%2'")
+                        .arg(condition, index)}));
+}
+
 } // namespace
 
 class TestBackup final : public QObject {
@@ -94,6 +120,10 @@ private slots:
     void upgrade_newerOrUnknown_isRefusedUntouched();
     void open_newerDatabase_isRefusedByteForByteUnchanged();
     void restore_fileBeingWrittenByAnotherProcess_isRefused();
+    void indexDamage_receiptNumberMissing_letsTheNumberBeStoredTwice();
+    void restore_indexDisagreeingWithItsTable_isRefusedLiveUnchanged_data();
+    void restore_indexDisagreeingWithItsTable_isRefusedLiveUnchanged();
+    void check_soundBookWithReceipts_isAccepted();
 
     void listBackups_readsOnlyTheProgramsNames();
     void lastBackupTip_data();
@@ -109,6 +139,13 @@ private:
     QString backupDir() const { return QDir(m_scratch->path()).filePath(QStringLiteral("备份")); }
     /// A good backup of the fixture's database, made under another name.
     QString makeBackup(const QString& note);
+    /// Three receipts A1 (ID 1) to A3 (ID 3), each with two lines (IDs 11, 12, 21, …).
+    void storeReceipts();
+    /// The file's backup under the name the clerk chose, "chosen.bak" in the scratch folder.
+    QString chosenBackup();
+    /// Both the check and the restore refuse the file for the reason, and nothing changes: the live
+    /// database byte for byte, no safety copy, no message.
+    void expectRefusedLiveUnchanged(const QString& file, const QString& reason);
 
     std::unique_ptr<RecordingSink> m_sink;
     std::unique_ptr<TestFolder> m_folder;
@@ -140,6 +177,50 @@ QString TestBackup::makeBackup(const QString& note)
 {
     const Result<QString> made = BackupDatabase(*m_db, m_scratch->path(), kMoment, note);
     return made.valueOr(QString());
+}
+
+void TestBackup::storeReceipts()
+{
+    for (int r = 1; r <= 3; ++r) {
+        const QString number = QStringLiteral("A%1").arg(r);
+        QVERIFY(m_db->ExecSql(
+            QStringLiteral("insert into tb_ReceiptMain (ID, ReceiptNO, ReceiptDate, TotalMoney) "
+                           "values (?, ?, ?, 30)"),
+            {r, number, QStringLiteral("2015-09-1%1 10:00:00").arg(r)}));
+        for (int k = 1; k <= 2; ++k) {
+            QVERIFY(m_db->ExecSql(
+                QStringLiteral(
+                    "insert into tb_ReceiptDetail (ID, [index], ReceiptNO, Product, ProUnit, Price, Num, "
+                    "SubTotal) values (?, ?, ?, ?, '块', 5.5, ?, ?)"),
+                {r * 10 + k, k, number, QStringLiteral("抛光砖 %1-%2").arg(r).arg(k), k, 5.5 * k}));
+        }
+    }
+}
+
+QString TestBackup::chosenBackup()
+{
+    const QString file = QDir(m_scratch->path()).filePath(QStringLiteral("chosen.bak"));
+    const QString good = makeBackup({});
+    return !good.isEmpty() && QFile::rename(good, file) ? file : QString();
+}
+
+void TestBackup::expectRefusedLiveUnchanged(const QString& file, const QString& reason)
+{
+    const QString live = m_folder->paths().databaseFile();
+    const QByteArray before = liveChecksum(live);
+    const QStringList unitsBefore = payUnits(*m_db);
+    const QString refusedBy = CheckRestoreFile(file).error();
+    QVERIFY2(refusedBy.contains(reason), qPrintable(refusedBy));
+
+    const Result<QString> restored = RestoreDatabase(*m_db, file, backupDir(), kMoment);
+    QVERIFY(!restored.ok());
+    QVERIFY2(restored.error().contains(reason), qPrintable(restored.error()));
+    QCOMPARE(liveChecksum(live), before);
+    // Refused before anything was written: not even the safety copy.
+    QVERIFY(!QFileInfo::exists(backupDir()));
+    QVERIFY(m_db->isOpen());
+    QCOMPARE(payUnits(*m_db), unitsBefore);
+    QVERIFY(m_sink->messages.isEmpty());
 }
 
 void TestBackup::backupFileName_data()
@@ -257,6 +338,8 @@ void TestBackup::restore_badFile_isRefusedLiveUnchanged_data()
                                   << "不是澜石票据助手的数据库";
     QTest::newRow("table missing") << "tableMissing"
                                    << "缺少数据表 tb_Remark";
+    QTest::newRow("unique index of the receipt numbers dropped") << "indexMissing"
+                                                                 << "缺少索引 ux_ReceiptMain_ReceiptNO";
     QTest::newRow("journal of an unfinished write beside it") << "journal"
                                                               << "没有完整写入";
 }
@@ -307,26 +390,14 @@ void TestBackup::restore_badFile_isRefusedLiveUnchanged()
             QVERIFY(execOn(file, {"PRAGMA user_version = 0"}));
         } else if (kind == "tableMissing") {
             QVERIFY(execOn(file, {"drop table tb_Remark"}));
+        } else if (kind == "indexMissing") {
+            QVERIFY(execOn(file, {"drop index ux_ReceiptMain_ReceiptNO"}));
         } else if (kind == "journal") {
             writeBytes(file + QStringLiteral("-journal"), randomBytes(4096));
         }
     }
 
-    const QString live = m_folder->paths().databaseFile();
-    const QByteArray before = liveChecksum(live);
-    const QStringList unitsBefore = payUnits(*m_db);
-    const QString refusedBy = CheckRestoreFile(file).error();
-    QVERIFY2(refusedBy.contains(reason), qPrintable(refusedBy));
-
-    const Result<QString> restored = RestoreDatabase(*m_db, file, backupDir(), kMoment);
-    QVERIFY(!restored.ok());
-    QVERIFY2(restored.error().contains(reason), qPrintable(restored.error()));
-    QCOMPARE(liveChecksum(live), before);
-    // Refused before anything was written: not even the safety copy.
-    QVERIFY(!QFileInfo::exists(backupDir()));
-    QVERIFY(m_db->isOpen());
-    QCOMPARE(payUnits(*m_db), unitsBefore);
-    QVERIFY(m_sink->messages.isEmpty());
+    expectRefusedLiveUnchanged(file, reason);
 }
 
 void TestBackup::restore_liveFileItself_isRefused()
@@ -480,6 +551,115 @@ void TestBackup::restore_fileBeingWrittenByAnotherProcess_isRefused()
     QVERIFY2(restored.error().contains("正被其他程序使用"), qPrintable(restored.error()));
     QCOMPARE(liveChecksum(live), before);
     QVERIFY(!QFileInfo::exists(backupDir()));
+}
+
+void TestBackup::indexDamage_receiptNumberMissing_letsTheNumberBeStoredTwice()
+{
+    // The damage the index check is for, and what it does once such a file is the live database.
+    storeReceipts();
+    const QString file = chosenBackup();
+    QVERIFY(!file.isEmpty());
+    writePastIndex(file, QStringLiteral("ux_ReceiptMain_ReceiptNO"), 99,
+                   QStringLiteral("insert into tb_ReceiptMain (ID, ReceiptNO) values (99, 'B99')"));
+    QCOMPARE(quickCheck(file), QStringLiteral("ok"));
+
+    const QString restored = QDir(m_scratch->path()).filePath(QStringLiteral("restored.db"));
+    QVERIFY(QFile::copy(file, restored));
+    Database db(restored);
+    QVERIFY(db.open());
+    QCOMPARE(
+        db.GetStringList(QStringLiteral("select ReceiptNO from tb_ReceiptMain not indexed where ID = 99")),
+        QStringList{"B99"});
+    const Result<bool> found = ReceiptExists(db, QStringLiteral("B99"));
+    QVERIFY(found.ok());
+    QVERIFY(!*found);
+    QVERIFY(db.ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO) values ('B99')")));
+    QCOMPARE(db.GetStringList(
+                 QStringLiteral("select count(*) from tb_ReceiptMain not indexed where ReceiptNO = 'B99'")),
+             QStringList{"2"});
+}
+
+void TestBackup::restore_indexDisagreeingWithItsTable_isRefusedLiveUnchanged_data()
+{
+    QTest::addColumn<QString>("prepare"); // run on the backup first
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<int>("rowId");
+    QTest::addColumn<QString>("statement"); // run while the index leaves the row out
+    QTest::addColumn<QString>("table");
+
+    const QString header = QStringLiteral("tb_ReceiptMain");
+    const QString lines = QStringLiteral("tb_ReceiptDetail");
+    QTest::newRow("receipt number missing from its unique index")
+        << ""
+        << "ux_ReceiptMain_ReceiptNO" << 99 << "insert into tb_ReceiptMain (ID, ReceiptNO) values (99, 'B99')"
+        << header;
+    QTest::newRow("receipt number stored twice, once past its unique index")
+        << ""
+        << "ux_ReceiptMain_ReceiptNO" << 99 << "insert into tb_ReceiptMain (ID, ReceiptNO) values (99, 'a1')"
+        << header;
+    QTest::newRow("unique index keeps a deleted receipt")
+        << ""
+        << "ux_ReceiptMain_ReceiptNO" << 2 << "delete from tb_ReceiptMain where ID = 2" << header;
+    QTest::newRow("date index misses a receipt")
+        << ""
+        << "ix_ReceiptMain_ReceiptDate" << 99
+        << "insert into tb_ReceiptMain (ID, ReceiptNO, ReceiptDate) values (99, 'B99', '2015-09-13 12:00:00')"
+        << header;
+    QTest::newRow("number index of the lines misses a line")
+        << ""
+        << "ix_ReceiptDetail_ReceiptNO" << 99
+        << "insert into tb_ReceiptDetail (ID, ReceiptNO, Product) values (99, 'A1', '漏掉的行')" << lines;
+    QTest::newRow("number index of the lines keeps a deleted line")
+        << ""
+        << "ix_ReceiptDetail_ReceiptNO" << 21 << "delete from tb_ReceiptDetail where ID = 21" << lines;
+    QTest::newRow("number index of the lines keeps a line's old number")
+        << ""
+        << "ix_ReceiptDetail_ReceiptNO" << 31 << "update tb_ReceiptDetail set ReceiptNO = 'A2' where ID = 31"
+        << lines;
+    QTest::newRow("product index of the lines keeps a line's old price")
+        << ""
+        << "ix_ReceiptDetail_Product" << 12 << "update tb_ReceiptDetail set Price = 6.5 where ID = 12"
+        << lines;
+    QTest::newRow("lines under a unique index of another program too, one line missing")
+        << "create unique index ux_Other on tb_ReceiptDetail ([index], ID)"
+        << "ix_ReceiptDetail_ReceiptNO" << 99
+        << "insert into tb_ReceiptDetail (ID, ReceiptNO, Product) values (99, 'A1', '漏掉的行')" << lines;
+    QTest::newRow("user name index misses an account")
+        << ""
+        << "ix_User_UserName" << 99 << "insert into tb_User (ID, UserName) values (99, 'clerk')"
+        << "tb_User";
+}
+
+void TestBackup::restore_indexDisagreeingWithItsTable_isRefusedLiveUnchanged()
+{
+    QFETCH(QString, prepare);
+    QFETCH(QString, index);
+    QFETCH(int, rowId);
+    QFETCH(QString, statement);
+    QFETCH(QString, table);
+    storeReceipts();
+    const QString file = chosenBackup();
+    QVERIFY(!file.isEmpty());
+    if (!prepare.isEmpty())
+        QVERIFY(execOn(file, {prepare}));
+    writePastIndex(file, index, rowId, statement);
+    // Every page is sound: the quick check, all that a restore used to ask, passes.
+    QCOMPARE(quickCheck(file), QStringLiteral("ok"));
+    expectRefusedLiveUnchanged(file, QStringLiteral("数据表 %1 的索引与数据不一致").arg(table));
+}
+
+void TestBackup::check_soundBookWithReceipts_isAccepted()
+{
+    storeReceipts();
+    const QString file = chosenBackup();
+    QVERIFY(!file.isEmpty());
+    QVERIFY2(CheckRestoreFile(file).ok(), qPrintable(CheckRestoreFile(file).error()));
+    // Indexes of another program on the lines: a unique one among them gets SQLite's full check.
+    QVERIFY(execOn(file, {"create index ix_Other on tb_ReceiptDetail (Remark, SubTotal)",
+                          "create unique index ux_Other on tb_ReceiptDetail ([index], ID)"}));
+    QVERIFY2(CheckRestoreFile(file).ok(), qPrintable(CheckRestoreFile(file).error()));
+    QVERIFY(execOn(file, {"drop index ux_Other"}));
+    QVERIFY2(CheckRestoreFile(file).ok(), qPrintable(CheckRestoreFile(file).error()));
 }
 
 namespace {

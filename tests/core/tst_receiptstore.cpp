@@ -28,6 +28,8 @@ private slots:
     void collectLines_moneyColumns();
     void collectLines_numberThatDoesNotParse_isConversionError_data();
     void collectLines_numberThatDoesNotParse_isConversionError();
+    void collectLines_lineWithoutAmount_saysWhatIsWrong_data();
+    void collectLines_lineWithoutAmount_saysWhatIsWrong();
     void collectLines_lineWithContentButNoAmount_isRefusedNamingEveryLine();
 
     void listRange_data();
@@ -261,6 +263,19 @@ void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError_dat
         << "1y"
         << "2.00"
         << "第 7 行的数量“x”不是有效的数字。\r第 7 行的单价“1y”不是有效的数字。";
+    QTest::newRow("lone minus quantity, no amount yet") << "-"
+                                                        << "5"
+                                                        << ""
+                                                        << "第 7 行的数量“-”不是有效的数字。";
+    QTest::newRow("price with a unit, no amount yet") << "2"
+                                                      << "5元"
+                                                      << ""
+                                                      << "第 7 行的单价“5元”不是有效的数字。";
+    QTest::newRow("product too large to compute, no amount")
+        << "999999999999"
+        << "999999999999"
+        << ""
+        << "第 7 行的数量乘单价太大：整数部分最多 12 位。";
 }
 
 void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError()
@@ -278,6 +293,75 @@ void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError()
     QCOMPARE(r.error(), message);
 }
 
+void TestReceiptStore::collectLines_lineWithoutAmount_saysWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("message");
+    const QString both = QStringLiteral("第 7 行没有金额：请填写数量和单价，或清空这一行。");
+    const QString quantity = QStringLiteral("第 7 行没有金额：请填写数量，或清空这一行。");
+    const QString price = QStringLiteral("第 7 行没有金额：请填写单价，或清空这一行。");
+    const QString zero = QStringLiteral("第 7 行的金额为 0，请检查数量和单价，或清空这一行。");
+    QTest::newRow("a name alone") << "抛光砖"
+                                  << ""
+                                  << ""
+                                  << "" << both;
+    QTest::newRow("quantity empty") << "抛光砖"
+                                    << ""
+                                    << "5"
+                                    << "" << quantity;
+    QTest::newRow("quantity of blanks") << "抛光砖"
+                                        << "  "
+                                        << "5"
+                                        << "" << quantity;
+    QTest::newRow("price empty") << "抛光砖"
+                                 << "2"
+                                 << ""
+                                 << "" << price;
+    QTest::newRow("a quantity alone, no name") << ""
+                                               << "2"
+                                               << ""
+                                               << "" << price;
+    QTest::newRow("quantity 0") << "赠品"
+                                << "0"
+                                << "5"
+                                << "0.00" << zero;
+    QTest::newRow("price 0") << "赠品"
+                             << "3"
+                             << "0"
+                             << "0.00" << zero;
+    QTest::newRow("0.001 × 1 rounds to 0.00") << "样品"
+                                              << "0.001"
+                                              << "1"
+                                              << "0.00" << zero;
+    QTest::newRow("-0.001 × 1 rounds to 0.00") << "退货"
+                                               << "-0.001"
+                                               << "1"
+                                               << "0.00" << zero;
+    QTest::newRow("0 × 0, no name") << ""
+                                    << "0"
+                                    << "0"
+                                    << "0.00" << zero;
+}
+
+void TestReceiptStore::collectLines_lineWithoutAmount_saysWhatIsWrong()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    EntryLines lines;
+    lines[0] = line("good", "1", "3", "3.00");
+    lines[6] = line(product, qty, price, amount);
+    const Result<std::vector<ReceiptLine>> r = CollectReceiptLines(lines);
+    QVERIFY(!r.ok());
+    QCOMPARE(r.failure().kind, Failure::Kind::Refused);
+    QCOMPARE(r.error(), message);
+}
+
 void TestReceiptStore::collectLines_lineWithContentButNoAmount_isRefusedNamingEveryLine()
 {
     EntryLines lines;
@@ -290,9 +374,9 @@ void TestReceiptStore::collectLines_lineWithContentButNoAmount_isRefusedNamingEv
     const Result<std::vector<ReceiptLine>> r = CollectReceiptLines(lines);
     QVERIFY(!r.ok());
     QCOMPARE(r.error(), QStringLiteral("第 3 行没有金额：请填写数量和单价，或清空这一行。\r"
-                                       "第 5 行没有金额：请填写数量和单价，或清空这一行。\r"
-                                       "第 6 行没有金额：请填写数量和单价，或清空这一行。\r"
-                                       "第 9 行没有金额：请填写数量和单价，或清空这一行。\r"
+                                       "第 5 行没有金额：请填写单价，或清空这一行。\r"
+                                       "第 6 行没有金额：请填写数量，或清空这一行。\r"
+                                       "第 9 行的金额为 0，请检查数量和单价，或清空这一行。\r"
                                        "第 10 行的金额“1..0”不是有效的数字。"));
 
     // Without the bad number it is a refusal, not a conversion error.

@@ -80,6 +80,8 @@ private slots:
     void realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry();
     void realBoxes_deleteAllAnsweredByEnter_deletesNothing();
     void save_namesEveryBadLine_andRefusesALineWithoutAmount();
+    void save_zeroAmountLine_saysTheAmountIsZero_data();
+    void save_zeroAmountLine_saysTheAmountIsZero();
     void picker_upDownChooseWhileTyping_tabAndLeavingCloseIt();
     void selection_followsTheStoredReceipt_afterAddStoreAndSort();
     void normalUserAfterSwitch_cannotStoreALoadedReceipt();
@@ -1017,9 +1019,8 @@ void TestFrmPrint::save_namesEveryBadLine_andRefusesALineWithoutAmount()
     m_sink->clear();
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
-    QCOMPARE(m_sink->messages.at(0).text,
-             QStringLiteral("第 3 行没有金额：请填写数量和单价，或清空这一行。\r"
-                            "第 5 行没有金额：请填写数量和单价，或清空这一行。"));
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("第 3 行没有金额：请填写数量和单价，或清空这一行。\r"
+                                                         "第 5 行的单价“-”不是有效的数字。"));
     QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
     QCOMPARE(cell(3, Product), QStringLiteral("抛光砖"));
 
@@ -1031,6 +1032,34 @@ void TestFrmPrint::save_namesEveryBadLine_andRefusesALineWithoutAmount()
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(column("select Product from tb_ReceiptDetail"), QStringList{"good"});
+}
+
+void TestFrmPrint::save_zeroAmountLine_saysTheAmountIsZero_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::newRow("quantity 0") << "0"
+                                << "5";
+    QTest::newRow("0.001 × 1 rounds to 0.00") << "0.001"
+                                              << "1";
+}
+
+void TestFrmPrint::save_zeroAmountLine_saysTheAmountIsZero()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    openWindow();
+    typeLine(1, "good", "2", "3");
+    typeLine(2, QStringLiteral("赠品"), qty, price);
+    QCOMPARE(cell(2, Amount), QStringLiteral("0.00"));
+    m_sink->clear();
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).text,
+             QStringLiteral("第 2 行的金额为 0，请检查数量和单价，或清空这一行。"));
+    QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+    QCOMPARE(cell(2, Quantity), qty);
+    QCOMPARE(cell(2, Price), price);
 }
 
 void TestFrmPrint::picker_upDownChooseWhileTyping_tabAndLeavingCloseIt()

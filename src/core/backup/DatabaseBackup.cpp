@@ -23,6 +23,11 @@ namespace {
 
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 
+/// The receipt lines, about ten rows a receipt. SQLite's full check looks each of them up in both
+/// of its indexes, which takes seconds on a book of ten years; neither index is unique, so a
+/// comparison of what each index holds with the rows sees the same missing and altered entries.
+const QString kLineTable = QStringLiteral("tb_ReceiptDetail");
+
 QString shown(const QString& file)
 {
     return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
@@ -97,12 +102,32 @@ Status checkOpenFile(const SqliteFile& source, const QString& file)
                                  .arg(name, quickCheck ? QStringLiteral("数据库自检没有通过。") : quickCheck.error()));
     for (const QString& table : SchemaTableNames()) {
         const Result<QString> found = source.value(
-            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = '%1'")
-                .arg(table));
+            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?1"), {table});
         if (!found)
             return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2").arg(name, found.error()));
         if (found->toInt() != 1)
             return Failure::file(QStringLiteral("备份文件缺少数据表 %1：%2").arg(table, name));
+    }
+    // Without its unique index a receipt number could be stored twice.
+    for (const QString& index : SchemaIndexNames()) {
+        const Result<QString> found = source.value(
+            QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?1"), {index});
+        if (!found)
+            return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2").arg(name, found.error()));
+        if (found->toInt() != 1)
+            return Failure::file(QStringLiteral("备份文件缺少索引 %1：%2").arg(index, name));
+    }
+    // The quick check reads every page but never compares an index with its table: restored with
+    // an index that misses a receipt number, the program would not find that number and would
+    // store a second receipt under it, and a receipt would print without the lines its index lost.
+    for (const QString& table : SchemaTableNames()) {
+        const Result<bool> agree =
+            table == kLineTable ? IndexesHoldTheirRows(source, table) : TableIntegrityOk(source, table);
+        if (!agree.ok())
+            return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2").arg(name, agree.error()));
+        if (!*agree)
+            return Failure::file(
+                QStringLiteral("备份文件已损坏：%1\r数据表 %2 的索引与数据不一致。").arg(name, table));
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "core/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,8 +34,9 @@ public:
     QString lastError() const;
     /// True when the last error was a lock held by another connection (a writer at work).
     bool lastErrorWasBusy() const;
-    /// Runs a statement that gives one value (a pragma, a count); the value as text.
-    Result<QString> value(const QString& sql) const;
+    /// Runs a statement that gives one value (a pragma, a count), its texts bound in order; the
+    /// value as text.
+    Result<QString> value(const QString& sql, const QStringList& binds = {}) const;
     /// Runs a statement that gives no rows.
     Status exec(const QString& sql) const;
     /// Closes the connection now; a failure to close (a write that could not be finished) is told.
@@ -52,5 +54,18 @@ private:
 /// is one consistent state of it, and writers on other connections cannot make it start over.
 /// The destination changes in one write transaction: wholly or not at all.
 Status CopyAllPages(const SqliteFile& source, const SqliteFile& destination);
+
+/// SQLite's full check of one table and its indexes (PRAGMA integrity_check on the table): every
+/// row looked up in every index, keys in order, unique keys once, NOT NULL kept. True when it
+/// finds nothing. PRAGMA quick_check leaves out all of it but NOT NULL.
+Result<bool> TableIntegrityOk(const SqliteFile& file, const QString& table);
+
+/// True when every index of the table holds exactly the table's rows: for each index, what a scan
+/// of the index gives (row ids and key values) is compared with what a scan of the table gives, by
+/// count and by a sum of hashes of every entry. A missing, extra or altered entry is seen; the order
+/// of the entries is not. One pass over the table and one over each index, where the full check
+/// looks every row up in every index. A table with a unique, partial or expression index gets the
+/// full check (TableIntegrityOk) instead.
+Result<bool> IndexesHoldTheirRows(const SqliteFile& file, const QString& table);
 
 } // namespace lanshi

@@ -45,6 +45,17 @@ QString readResource(const QString& name, QString* error)
     return QString::fromUtf8(f.readAll());
 }
 
+/// The names the layout's script gives to what the statement creates, in the script's order.
+QStringList namesCreated(const QRegularExpression& create)
+{
+    QString error;
+    const QString script = readResource(QStringLiteral(":/lanshi/schema.sql"), &error);
+    QStringList names;
+    for (auto it = create.globalMatch(script); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
 bool fill(QSqlDatabase& db, const QString& hash, QString* error)
 {
     QSqlQuery q(db);
@@ -113,15 +124,18 @@ Status CreateDatabase(const QString& file, const QString& adminPasswordHash)
 
 QStringList SchemaTableNames()
 {
-    QString error;
-    const QString script = readResource(QStringLiteral(":/lanshi/schema.sql"), &error);
     static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::MultilineOption);
-    QStringList names;
-    for (auto it = create.globalMatch(script); it.hasNext();)
-        names << it.next().captured(1);
-    return names;
+    return namesCreated(create);
+}
+
+QStringList SchemaIndexNames()
+{
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::MultilineOption);
+    return namesCreated(create);
 }
 
 } // namespace lanshi

@@ -17,4 +17,7 @@ Status CreateDatabase(const QString& file, const QString& adminPasswordHash);
 /// The names of the tables of the built-in layout, in the order the layout creates them.
 QStringList SchemaTableNames();
 
+/// The names of the indexes of the built-in layout, in the order the layout creates them.
+QStringList SchemaIndexNames();
+
 } // namespace lanshi

@@ -16,6 +16,15 @@ const QString kNotSaved = QStringLiteral("收据没有保存，已输入的内�
 /// Indexes of MoneyColumnChar for Money1 … Money9; index 3 is the decimal point.
 constexpr std::array<int, kMoneyColumnCount> kMoneyCharIndex = {1, 2, 4, 5, 6, 7, 8, 9, 10};
 
+/// What a line with no amount lacks, naming the line.
+QString missingNumbers(int lineNumber, bool noQuantity, bool noPrice)
+{
+    const QString missing = noQuantity && noPrice ? QStringLiteral("数量和单价")
+                            : noQuantity          ? QStringLiteral("数量")
+                                                  : QStringLiteral("单价");
+    return QStringLiteral("第 %1 行没有金额：请填写%2，或清空这一行。").arg(lineNumber).arg(missing);
+}
+
 /// The value that the money text of the amount stands for.
 double roundedMoney(double amount)
 {
@@ -169,11 +178,14 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
             conversion = true;
             continue;
         }
-        if (MoneyText(amount.value()).toDouble() == 0) {
-            // Only a remark or a unit: nothing to store. Anything more must come with an amount.
-            if (hasContent)
-                problems
-                    << QStringLiteral("第 %1 行没有金额：请填写数量和单价，或清空这一行。").arg(lineNumber);
+        const bool zero = MoneyText(amount.value()).toDouble() == 0;
+        // Only a remark or a unit: nothing to store. Anything more must come with an amount.
+        if (zero && !hasContent)
+            continue;
+        const bool noQuantity = line.quantity.trimmed().isEmpty();
+        const bool noPrice = line.price.trimmed().isEmpty();
+        if (zero && (noQuantity || noPrice)) {
+            problems << missingNumbers(lineNumber, noQuantity, noPrice);
             continue;
         }
         const Result<double> num = ParseAmount(line.quantity);
@@ -191,6 +203,11 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
             problems << AtLine(lineNumber, QStringLiteral("数量乘单价太大：整数部分最多 %1 位。")
                                                .arg(kMaxIntegerDigits));
             conversion = true;
+            continue;
+        }
+        // Both typed, and yet nothing to charge: a quantity of 0, or one too small for a cent.
+        if (zero) {
+            problems << AtLine(lineNumber, QStringLiteral("金额为 0，请检查数量和单价，或清空这一行。"));
             continue;
         }
 

@@ -121,9 +121,10 @@ Result<ReceiptHeader> CollectReceiptHeader(const ReceiptEntryHeader& entry);
 
 /// The lines to store: every line with an amount that is not zero, numbered from 1 in grid
 /// order, with product, unit and remark trimmed of blanks and the money columns of the amount.
-/// An empty line is skipped. A line with a name, quantity or price but no amount, any number
-/// that does not parse or is out of range, and a quantity × price out of range, is refused;
-/// every such line is named in the one failure.
+/// An empty line is skipped. A line with a name, quantity or price but no amount is refused,
+/// saying what it lacks (quantity, price or both) or, with both typed, that its amount is 0; so is
+/// any number that does not parse or is out of range, and a quantity × price out of range. Every
+/// such line is named in the one failure.
 Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines);
 
 /// True when a receipt with this number is stored, letter case ignored.
