@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -38,6 +39,8 @@ struct WrittenAttribute {
     QString name;
     QString value;
     bool number = false; ///< written with the file's decimal separator
+
+    bool operator==(const WrittenAttribute&) const = default;
 };
 
 /// Where an element stands in its file: byte offsets into SourceFile::bytes.
@@ -595,13 +598,14 @@ public:
 private:
     void put(const QString& name, const QString& value, bool isNumber = false)
     {
-        for (const WrittenAttribute& a : m_list)
-            if (a.name == name)
-                return;
+        if (m_names.contains(name))
+            return;
+        m_names.insert(name);
         m_list.append({name, value, isNumber});
     }
 
     QList<WrittenAttribute> m_list;
+    QSet<QString> m_names;
 };
 
 void writeFrame(AttributeList& w, const FrameSpec& f)
@@ -974,22 +978,30 @@ QList<qsizetype> pairUp(const QList<AttributeText>& inFile, const QList<WrittenA
 {
     QList<qsizetype> pairs(inFile.size(), -1);
     QList<bool> taken(written.size(), false);
-    const auto pass = [&](auto same) {
+    const auto pass = [&](auto fileKey, auto modelKey) {
+        QHash<QString, QList<qsizetype>> free; // by key, the first last
+        for (qsizetype j = written.size() - 1; j >= 0; --j)
+            if (!taken[j])
+                free[modelKey(written[j].name)].append(j);
         for (qsizetype i = 0; i < inFile.size(); ++i) {
-            for (qsizetype j = 0; pairs[i] < 0 && j < written.size(); ++j) {
-                if (!taken[j] && same(inFile[i].name, written[j].name)) {
-                    pairs[i] = j;
-                    taken[j] = true;
-                }
-            }
+            const QString key = fileKey(inFile[i].name);
+            const auto it = free.find(key);
+            if (pairs[i] >= 0 || key.isEmpty() || it == free.end() || it->isEmpty())
+                continue;
+            pairs[i] = it->takeLast();
+            taken[pairs[i]] = true;
         }
     };
-    pass([](const QString& file, const QString& model) { return file == model; });
-    pass([](const QString& file, const QString& model) { return file.compare(model, Qt::CaseInsensitive) == 0; });
-    pass([](const QString& file, const QString& model) {
-        return file.compare(QLatin1String("DataSet"), Qt::CaseInsensitive) == 0 &&
-               model == QLatin1String("DataSetName");
-    });
+    const auto same = [](const QString& name) { return name; };
+    const auto folded = [](const QString& name) { return name.toCaseFolded(); };
+    pass(same, same);
+    pass(folded, folded);
+    pass(
+        [](const QString& name) {
+            return name.compare(QLatin1String("DataSet"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DataSetName")
+                                                                                    : QString();
+        },
+        same);
     return pairs;
 }
 
@@ -1165,6 +1177,10 @@ private:
             return;
         }
         const QList<WrittenAttribute>& was = span->written;
+        if (now == was) {
+            m_out += span->bytes(span->begin, span->tail);
+            return;
+        }
         const QList<qsizetype> toNow = pairUp(span->attributes, now);
         const QList<qsizetype> toWas = pairUp(span->attributes, was);
         QList<bool> nowPlaced(now.size(), false), wasPlaced(was.size(), false);
@@ -1185,18 +1201,15 @@ private:
                 m_out += span->bytes(a.valueEnd, a.end);
             } // else the model no longer writes it (a value back to its default)
         }
+        QHash<QString, QString> leftOut; // by name, what the file did not write of what was read
+        for (qsizetype k = 0; k < was.size(); ++k)
+            if (!wasPlaced[k])
+                leftOut.insert(was[k].name, was[k].value);
         for (qsizetype j = 0; j < now.size(); ++j) {
-            if (nowPlaced[j])
-                continue;
             // a value that the file left out and the model did not change stays left out
-            qsizetype k = 0;
-            while (k < was.size() && (wasPlaced[k] || was[k].name != now[j].name))
-                ++k;
-            if (k < was.size() && was[k].value == now[j].value) {
-                wasPlaced[k] = true;
-                continue;
-            }
-            append(now[j]);
+            const auto it = leftOut.constFind(now[j].name);
+            if (!nowPlaced[j] && (it == leftOut.constEnd() || *it != now[j].value))
+                append(now[j]);
         }
     }
 
