@@ -34,7 +34,7 @@ struct XmlNode {
     QList<XmlAttribute> attributes;
     std::vector<XmlNode> children; ///< a standard vector: QList cannot compare a type inside itself
     QString text;                  ///< character data inside the element, when it has any besides blanks
-    SourceText source;
+    SourceText source{};           ///< initialised here: a node made in code in braces need not name it
 
     bool operator==(const XmlNode&) const = default;
 };
@@ -132,7 +132,7 @@ struct ReportObject {
     std::vector<XmlNode> children;
     /// For ObjectKind::Unknown: the whole element.
     XmlNode raw;
-    SourceText source;
+    SourceText source{};
 
     bool operator==(const ReportObject&) const = default;
 };
@@ -160,7 +160,7 @@ struct ReportBand {
     QList<ReportObject> objects;
     QList<XmlAttribute> otherAttributes;
     XmlNode raw; ///< for BandKind::Unknown: the whole element
-    SourceText source;
+    SourceText source{};
 
     bool operator==(const ReportBand&) const = default;
 };
@@ -177,7 +177,7 @@ struct ReportPage {
     double bottomMargin = 10;
     QList<ReportBand> bands;
     QList<XmlAttribute> otherAttributes;
-    SourceText source;
+    SourceText source{};
 
     /// The printed page size in millimetres, orientation applied.
     QSizeF pageSizeMm() const;
@@ -190,7 +190,7 @@ struct ReportTemplate {
     QList<ReportPage> pages;
     QList<XmlAttribute> otherAttributes; ///< of the root, ScriptText.Text among them (never run)
     QList<XmlNode> otherElements;        ///< children of the root other than pages, in order
-    SourceText source;                   ///< of the root element, and the file around it
+    SourceText source{};                 ///< of the root element, and the file around it
 
     bool operator==(const ReportTemplate&) const = default;
 };
