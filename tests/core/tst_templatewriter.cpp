@@ -91,6 +91,14 @@ _</TfrxReportPage>
     return text.toUtf8();
 }
 
+/// A template without a declaration and without a blank between its elements.
+QByteArray compactFile()
+{
+    return R"(<TfrxReport><TfrxReportPage Name="P" PaperWidth="100" PaperHeight="100"><TfrxMasterData Name="B" )"
+           R"(Height="20"><TfrxMemoView Name="M" Width="10" Height="5" Text="x"/></TfrxMasterData></TfrxReportPage>)"
+           R"(</TfrxReport>)";
+}
+
 ReportTemplate read(const QByteArray& bytes)
 {
     const auto t = ReadTemplate(bytes, QStringLiteral("t.fr3"));
@@ -181,10 +189,7 @@ void TestTemplateWriter::unedited_writesTheSameBytes_data()
     QTest::newRow("decimal commas, entities, odd blanks, unknown parts") << comma;
     QTest::newRow("CR LF line ends and a byte order mark")
         << QByteArray("\xEF\xBB\xBF") + QByteArray(comma).replace("\n", "\r\n");
-    QTest::newRow("no declaration, no line breaks")
-        << QByteArray(R"(<TfrxReport><TfrxReportPage Name="P" PaperWidth="100" PaperHeight="100"><TfrxMasterData )"
-                      R"(Name="B" Height="20"><TfrxMemoView Name="M" Width="10" Height="5" Text="x"/></TfrxMasterData>)"
-                      R"(</TfrxReportPage></TfrxReport>)");
+    QTest::newRow("no declaration, no line breaks") << compactFile();
     QTest::newRow("comments, a processing instruction, CDATA and text in kept elements")
         << smallFile(R"(<!-- the detail rows -->
     <TfrxMasterData Name="B" Height="20"><?designer grid="1"?>
@@ -335,6 +340,8 @@ void TestTemplateWriter::addedObject_inTheFilesIndentation_data()
                      "Height=\"5\"/>\n\t\t</TfrxMasterData>",
                      "\r\n", "\t")
         << "B" << QByteArray("Height=\"5\"/>") << QByteArray("Height=\"5\"/>\r\n\t\t\t%1");
+    QTest::newRow("no blanks between elements") << compactFile() << "B" << QByteArray(R"(Text="x"/>)")
+                                                 << QByteArray(R"(Text="x"/>%1)");
     QTest::newRow("into an empty band written as an empty-element tag")
         << smallFile(R"(<TfrxMasterData Name="B" Height="20"/>)") << "B" << QByteArray(R"(Height="20"/>)")
         << QByteArray("Height=\"20\">\n      %1\n    </TfrxMasterData>");

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <variant>
@@ -1144,12 +1145,9 @@ private:
     /// or, when new, after the line break and indentation of its siblings.
     void writeChildren(const QList<Part>& children, QByteArrayView parentLead, bool wholeLeads)
     {
-        QByteArray fresh;
-        for (const Part& child : children)
-            if (const SourceSpan* s = spanOf(child); s && fresh.isEmpty())
-                fresh = blanksAtEnd(leadOf(*s)).toByteArray();
-        if (fresh.isEmpty())
-            fresh = lineBreak(parentLead) + m_style.indent;
+        const auto sibling = std::find_if(children.begin(), children.end(), spanOf);
+        const QByteArray fresh = sibling != children.end() ? blanksAtEnd(leadOf(*spanOf(*sibling))).toByteArray()
+                                                           : lineBreak(parentLead) + m_style.indent;
         for (const Part& child : children) {
             const SourceSpan* s = spanOf(child);
             const QByteArrayView lead = !s ? QByteArrayView(fresh) : wholeLeads ? leadOf(*s) : blanksAtEnd(leadOf(*s));
