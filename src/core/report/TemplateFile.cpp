@@ -1134,7 +1134,7 @@ private:
             m_out += '>';
         if (text)
             m_out += escaped(*text);
-        // the character data is written anew: what stood between the children goes with it
+        // character data written anew takes the place of whatever stood between the children
         writeChildren(children, lead, textAsRead);
         if (!children.isEmpty())
             m_out += lineBreak(lead);
