@@ -134,17 +134,11 @@ ReportBand& band(ReportTemplate& t, const QString& name)
     return *b;
 }
 
-/// Moves the object's rectangle by the millimetres given, as a designer's key nudge does.
-void nudge(ReportObject& o, double dx, double dy, double dw, double dh)
+/// Moves an object's or band's rectangle by the millimetres given, as a designer's key nudge does.
+template <typename Element> void nudge(Element& e, double dx, double dy, double dw, double dh)
 {
-    const QRectF r = RectMm(o);
-    SetRectMm(o, QRectF(r.left() + dx, r.top() + dy, r.width() + dw, r.height() + dh));
-}
-
-void nudge(ReportBand& b, double dx, double dy, double dw, double dh)
-{
-    const QRectF r = RectMm(b);
-    SetRectMm(b, QRectF(r.left() + dx, r.top() + dy, r.width() + dw, r.height() + dh));
+    const QRectF r = RectMm(e);
+    SetRectMm(e, QRectF(r.left() + dx, r.top() + dy, r.width() + dw, r.height() + dh));
 }
 
 ReportObject newMemo()
