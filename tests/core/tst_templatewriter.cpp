@@ -528,6 +528,20 @@ void TestTemplateWriter::structuralEdits_readBackAsEdited_data()
     </TfrxMasterData>)") << Edit([](ReportTemplate& t) {
         t.pages[0].bands[0].objects[0].raw.children[0].text = QStringLiteral("new <text>");
     });
+    QTest::newRow("a child added to a kept element with text") << smallFile(R"(<TfrxMasterData Name="B" Height="20">
+      <TfrxUnknownView Name="U"><child a="1">
+        some text<b/>
+        more</child></TfrxUnknownView>
+    </TfrxMasterData>)") << Edit([](ReportTemplate& t) {
+        t.pages[0].bands[0].objects[0].raw.children[0].children.push_back(XmlNode{QStringLiteral("c"), {}, {}, {}});
+    });
+    QTest::newRow("the child taken from a kept element with text") << smallFile(R"(<TfrxMasterData Name="B" Height="20">
+      <TfrxUnknownView Name="U"><child a="1">
+        some text<b/>
+        more</child></TfrxUnknownView>
+    </TfrxMasterData>)") << Edit([](ReportTemplate& t) {
+        t.pages[0].bands[0].objects[0].raw.children[0].children.clear();
+    });
     QTest::newRow("text into an empty kept element") << comma << Edit([](ReportTemplate& t) {
         t.otherElements[0].children[0].text = QStringLiteral("a\r\nb");
     });
@@ -599,7 +613,7 @@ void TestTemplateWriter::madeInCode_writtenAnewAndReadBack()
     t.otherAttributes.append({QStringLiteral("Version"), QStringLiteral("4.0")});
     XmlNode datasets;
     datasets.name = QStringLiteral("Datasets");
-    datasets.children.push_back(XmlNode{QStringLiteral("item"), {{"DataSet", "frxDsMain"}}, {}, {}, {}});
+    datasets.children.push_back(XmlNode{QStringLiteral("item"), {{"DataSet", "frxDsMain"}}, {}, {}});
     t.otherElements.append(datasets);
     ReportPage page;
     page.name = QStringLiteral("Page1");

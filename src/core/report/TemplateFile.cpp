@@ -58,6 +58,7 @@ struct SourceSpan {
     QList<AttributeText> attributes;
     QList<WrittenAttribute> written; ///< the attributes as the writer made them of what was read
     QString text;                    ///< of an element kept as it is: its character data as read
+    QList<qsizetype> children;       ///< where its child elements begin
 
     bool emptyElement() const { return contentEnd == end; }
     QByteArrayView bytes(qsizetype from, qsizetype to) const
@@ -297,8 +298,10 @@ struct TreeBuilder {
                 if (stack.isEmpty()) {
                     root = std::move(open.node);
                 } else {
-                    if (followed)
+                    if (followed) {
                         stack.last().childEnd = open.node.source.span->end;
+                        stack.last().span->children.append(open.node.source.span->begin);
+                    }
                     stack.last().node.children.push_back(std::move(open.node));
                 }
             } else if (token == QXmlStreamReader::Characters && !xml.isWhitespace() && !stack.isEmpty()) {
@@ -1117,14 +1120,18 @@ private:
         if (span && span->name != name)
             span = nullptr;
         startTag(name, attributes, span);
-        const bool textAsRead = !text || (span && *text == span->text);
-        if (span && !span->emptyElement() && textAsRead) {
+        // Beside character data, what stands between the children is part of it: a kept element
+        // with text keeps its content as read only while its children are those it had.
+        const bool mixed = text && !text->isEmpty();
+        const bool contentAsRead =
+            !text || (span && *text == span->text && (!mixed || sameChildren(children, *span)));
+        if (span && !span->emptyElement() && contentAsRead) {
             m_out += span->bytes(span->tail, span->tagEnd);
-            writeChildren(children, lead, true);
+            writeChildren(children, lead, Leads::AsRead);
             m_out += span->bytes(span->trail, span->end);
             return;
         }
-        if (children.isEmpty() && (!text || text->isEmpty()) && (!span || span->emptyElement())) {
+        if (children.isEmpty() && !mixed && (!span || span->emptyElement())) {
             m_out += span ? span->bytes(span->tail, span->tagEnd) : QByteArrayView("/>");
             return;
         }
@@ -1132,25 +1139,48 @@ private:
             m_out += span->bytes(span->tail, span->tagEnd).toByteArray().replace('/', "");
         else
             m_out += '>';
-        if (text)
+        if (mixed) {
+            // not a blank more: it would be read as part of the text
             m_out += escaped(*text);
-        // character data written anew takes the place of whatever stood between the children
-        writeChildren(children, lead, textAsRead);
-        if (!children.isEmpty())
-            m_out += lineBreak(lead);
+            writeChildren(children, lead, Leads::None);
+        } else {
+            writeChildren(children, lead, contentAsRead ? Leads::AsRead : Leads::BlanksOnly);
+            if (!children.isEmpty())
+                m_out += lineBreak(lead);
+        }
         m_out += "</" + name.toUtf8() + '>';
     }
 
-    /// The children, each after what stood before it in the file (all of it, or its blanks only)
-    /// or, when new, after the line break and indentation of its siblings.
-    void writeChildren(const QList<Part>& children, QByteArrayView parentLead, bool wholeLeads)
+    static bool sameChildren(const QList<Part>& children, const SourceSpan& span)
+    {
+        if (children.size() != span.children.size())
+            return false;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            const SourceSpan* child = spanOf(children[i]);
+            if (!child || child->file != span.file || child->begin != span.children[i])
+                return false;
+        }
+        return true;
+    }
+
+    /// What goes before each child: what stood before it in the file, or its blanks only (when
+    /// the character data around is written anew), or nothing (in an element with text).
+    enum class Leads { AsRead, BlanksOnly, None };
+
+    /// The children, each after its lead; a new one after the line break and indentation of its
+    /// siblings.
+    void writeChildren(const QList<Part>& children, QByteArrayView parentLead, Leads leads)
     {
         const auto sibling = std::find_if(children.begin(), children.end(), spanOf);
         const QByteArray fresh = sibling != children.end() ? blanksAtEnd(leadOf(*spanOf(*sibling))).toByteArray()
                                                            : lineBreak(parentLead) + m_style.indent;
         for (const Part& child : children) {
             const SourceSpan* s = spanOf(child);
-            const QByteArrayView lead = !s ? QByteArrayView(fresh) : wholeLeads ? leadOf(*s) : blanksAtEnd(leadOf(*s));
+            QByteArrayView lead;
+            if (leads == Leads::AsRead)
+                lead = s ? leadOf(*s) : QByteArrayView(fresh);
+            else if (leads == Leads::BlanksOnly)
+                lead = s ? blanksAtEnd(leadOf(*s)) : QByteArrayView(fresh);
             m_out += lead;
             write(child, lead);
         }
