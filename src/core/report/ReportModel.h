@@ -20,7 +20,9 @@ struct SourceSpan; // what the template reader noted of an element, TemplateFile
 /// copies from it whatever was not edited, so that a template saved without edits is the same
 /// file byte for byte and an edit changes only what it edited. It is no part of what the template
 /// says: two templates that say the same compare equal however their files were written. Empty
-/// for elements made in code, which are written anew.
+/// for elements made in code, which are written anew. A copy of an element keeps it and is
+/// written as the original's text with the copy's own changes; reset it to have the copy written
+/// anew.
 struct SourceText {
     std::shared_ptr<const SourceSpan> span;
 
@@ -45,6 +47,7 @@ inline constexpr qint64 kNoColor = 0x1FFFFFFF;
 /// Pixels per millimetre of template positions (96 dpi).
 inline constexpr double kPxPerMm = 96.0 / 25.4;
 
+/// Template pixels as millimetres, and back.
 inline constexpr double PxToMm(double px)
 {
     return px / kPxPerMm;

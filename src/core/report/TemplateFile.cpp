@@ -612,7 +612,7 @@ private:
     QSet<QString> m_names;
 };
 
-void writeFrame(AttributeList& w, const FrameSpec& f)
+void frameAttributes(AttributeList& w, const FrameSpec& f)
 {
     const FrameSpec d;
     w.num("Frame.Typ", f.sides, d.sides);
@@ -637,7 +637,7 @@ QList<WrittenAttribute> attributesOf(const ReportObject& o)
     w.always("Name", o.name);
     w.geometry(o.geometry);
     w.boolean("Visible", o.visible, true);
-    writeFrame(w, o.frame);
+    frameAttributes(w, o.frame);
     w.num("Color", double(o.fillColor), double(d.fillColor));
     switch (o.kind) {
     case ObjectKind::Memo:
