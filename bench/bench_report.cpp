@@ -1,5 +1,6 @@
 // Times receipt rendering: one receipt to PDF, and 100 receipts to one PDF, through the
-// shipped "三等分（固定行数）" template. Prints medians in milliseconds.
+// shipped "三等分（固定行数）" template, and the template file read and written. Prints medians in
+// milliseconds.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/lanshi-bench-report [runs]
 
@@ -119,6 +120,18 @@ int main(int argc, char** argv)
         << median(many) << " ms over " << many.size() << " runs\n";
 
     const auto t = LoadTemplate(path);
+    QList<double> file;
+    for (int i = 0; i < runs; ++i)
+        file.append(timed([&] {
+            ReportTemplate edited = *LoadTemplate(path);
+            const QByteArray unedited = WriteTemplate(edited);
+            ReportObject& first = edited.pages[0].bands[0].objects[0];
+            SetRectMm(first, RectMm(first).translated(3, 0));
+            if (unedited.isEmpty() || WriteTemplate(edited).isEmpty())
+                qFatal("template not written");
+        }));
+    out << "the template read, written unedited and with one object moved: median " << median(file) << " ms\n";
+
     const auto doc = LayoutReport(*t, receipt(1, 5));
     QList<double> image;
     for (int i = 0; i < runs; ++i)

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,21 @@ namespace lanshi::report {
 /// One attribute of a template element, name and text as written in the file.
 using XmlAttribute = std::pair<QString, QString>;
 
+struct SourceSpan; // what the template reader noted of an element, TemplateFile.cpp
+
+/// Where an element stood in the file it was read from and how it was written there. The writer
+/// copies from it whatever was not edited, so that a template saved without edits is the same
+/// file byte for byte and an edit changes only what it edited. It is no part of what the template
+/// says: two templates that say the same compare equal however their files were written. Empty
+/// for elements made in code, which are written anew. A copy of an element keeps it and is
+/// written as the original's text with the copy's own changes; reset it to have the copy written
+/// anew.
+struct SourceText {
+    std::shared_ptr<const SourceSpan> span;
+
+    bool operator==(const SourceText&) const { return true; }
+};
+
 /// An element of a template file that the engine keeps without understanding it: written back
 /// unchanged when the template is saved.
 struct XmlNode {
@@ -20,6 +36,7 @@ struct XmlNode {
     QList<XmlAttribute> attributes;
     std::vector<XmlNode> children; ///< a standard vector: QList cannot compare a type inside itself
     QString text;                  ///< character data inside the element, when it has any besides blanks
+    SourceText source{};           ///< initialised here: a node made in code in braces need not name it
 
     bool operator==(const XmlNode&) const = default;
 };
@@ -29,6 +46,16 @@ inline constexpr qint64 kNoColor = 0x1FFFFFFF;
 
 /// Pixels per millimetre of template positions (96 dpi).
 inline constexpr double kPxPerMm = 96.0 / 25.4;
+
+/// Template pixels as millimetres, and back.
+inline constexpr double PxToMm(double px)
+{
+    return px / kPxPerMm;
+}
+inline constexpr double MmToPx(double mm)
+{
+    return mm * kPxPerMm;
+}
 
 /// Which attribute held a memo's text in the file; the writer uses the same one again.
 enum class TextAttribute { Text, MemoUtf8W, MemoUtf8 };
@@ -108,6 +135,7 @@ struct ReportObject {
     std::vector<XmlNode> children;
     /// For ObjectKind::Unknown: the whole element.
     XmlNode raw;
+    SourceText source{};
 
     bool operator==(const ReportObject&) const = default;
 };
@@ -135,6 +163,7 @@ struct ReportBand {
     QList<ReportObject> objects;
     QList<XmlAttribute> otherAttributes;
     XmlNode raw; ///< for BandKind::Unknown: the whole element
+    SourceText source{};
 
     bool operator==(const ReportBand&) const = default;
 };
@@ -151,6 +180,7 @@ struct ReportPage {
     double bottomMargin = 10;
     QList<ReportBand> bands;
     QList<XmlAttribute> otherAttributes;
+    SourceText source{};
 
     /// The printed page size in millimetres, orientation applied.
     QSizeF pageSizeMm() const;
@@ -163,8 +193,19 @@ struct ReportTemplate {
     QList<ReportPage> pages;
     QList<XmlAttribute> otherAttributes; ///< of the root, ScriptText.Text among them (never run)
     QList<XmlNode> otherElements;        ///< children of the root other than pages, in order
+    SourceText source{};                 ///< of the root element, and the file around it
 
     bool operator==(const ReportTemplate&) const = default;
 };
+
+/// The rectangle of an object, relative to its band, or of a band, in millimetres.
+QRectF RectMm(const ReportObject& object);
+QRectF RectMm(const ReportBand& band);
+
+/// Places an object or band by a rectangle in millimetres. A value whose millimetres are those
+/// the element has keeps its pixels exactly: what the designer did not move stays as it was.
+/// A value moved and brought back writes its text as read (the writer compares what it writes).
+void SetRectMm(ReportObject& object, const QRectF& mm);
+void SetRectMm(ReportBand& band, const QRectF& mm);
 
 } // namespace lanshi::report

@@ -15,7 +15,11 @@ Result<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& name
 /// Reads the template file at path.
 Result<ReportTemplate> LoadTemplate(const QString& path);
 
-/// The .fr3 text of a template: everything read is written back, unknown parts unchanged.
+/// The .fr3 text of a template: everything read is written back, unknown parts unchanged. Of a
+/// template read from a file, whatever the model still says as the file said it keeps the file's
+/// own bytes (numbers, entities, blanks, comments, order): saved unedited it is the same file, and
+/// an edited value changes only that value's text, written in the file's decimal separator. New
+/// elements are written in the file's indentation, a template made in code in the writer's own.
 QByteArray WriteTemplate(const ReportTemplate& report);
 
 /// Writes a template file atomically (nothing is left half-written on failure).
