@@ -6,6 +6,7 @@
 #include "core/report/ReportModel.h"
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -24,6 +25,11 @@ struct ObjectRef {
     int object = -1;
     auto operator<=>(const ObjectRef&) const = default;
 };
+
+inline size_t qHash(const ObjectRef& ref, size_t seed = 0)
+{
+    return qHashMulti(seed, ref.page, ref.band, ref.object);
+}
 
 struct BandRef {
     int page = -1;

@@ -90,7 +90,19 @@ QSizeF TemplatePageSize(const AppPaths& paths, const QString& templateName)
 
 QList<ReceiptDataSource> ReceiptDataSources()
 {
-    return {{kMain, kMainColumns}, {kDetail, detailColumns()}, {kSetting, kSettingColumns}};
+    QStringList detailCaptions{"编号", "行号", "收据单号", "名称及规格", "单位", "单价", "数量", "金额", "备注"};
+    for (const char* digit : {"分", "角", "元", "十", "百", "千", "万", "十万", "百万"})
+        detailCaptions << QStringLiteral("金额的%1位").arg(QString::fromUtf8(digit));
+    return {{kMain,
+             QStringLiteral("收据"),
+             kMainColumns,
+             {"编号", "收据单号", "日期", "交款单位", "付款方式", "会计", "收款人", "合计金额", "合计大写",
+              "备注"}},
+            {kDetail, QStringLiteral("收据明细"), detailColumns(), detailCaptions},
+            {kSetting,
+             QStringLiteral("打印设置"),
+             kSettingColumns,
+             {"编号", "标志图片", "收据标题", "右侧备注", "底部备注"}}};
 }
 
 Result<StoredReceipt> NewestOrSampleReceipt(const Database& db, const QDateTime& now)

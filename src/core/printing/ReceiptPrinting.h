@@ -42,10 +42,12 @@ bool IsPictureFile(const QString& file);
 /// the template cannot be read.
 QSizeF TemplatePageSize(const AppPaths& paths, const QString& templateName);
 
-/// A data source of the receipt templates and its columns.
+/// A data source of the receipt templates and its columns, with what the clerk calls them.
 struct ReceiptDataSource {
     QString name;
+    QString caption;
     QStringList columns;
+    QStringList columnCaptions; ///< one for each column
 };
 
 /// frxDsMain, frxDsDetail and frxDsSetting with the columns ReceiptReportData gives them, in the
