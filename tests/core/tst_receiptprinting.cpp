@@ -185,6 +185,7 @@ void TestReceiptPrinting::designerColumns_areTheColumnsTheDataSourcesHold()
     for (const ReceiptDataSource& source : sources) {
         QVERIFY2(data.dataSet(source.name), qPrintable(source.name));
         QCOMPARE(data.dataSet(source.name)->columns(), source.columns);
+        QCOMPARE(source.columnCaptions.size(), source.columns.size());
     }
 }
 

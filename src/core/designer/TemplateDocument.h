@@ -50,6 +50,7 @@ public:
 
     const report::ReportTemplate& report() const { return m_report; }
     QUndoStack* undoStack() { return &m_undo; }
+    const QUndoStack* undoStack() const { return &m_undo; }
     /// Changed since it was read or last saved.
     bool isModified() const { return !m_undo.isClean(); }
     /// Writes the template to the file atomically; on success the document is no longer modified.

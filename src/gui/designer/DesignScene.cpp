@@ -491,6 +491,9 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsItem* top = topItemAt(event->scenePos());
+    // on a small object its handles cover it: a double click on one is one on the object
+    if (top && top->type() == HandleItem::Type && m_order.size() == 1)
+        top = m_objects.value(m_order.first());
     if (event->button() == Qt::LeftButton && top && top->type() == ObjectItem::Type) {
         auto* item = static_cast<ObjectItem*>(top);
         if (item->object().kind == report::ObjectKind::Memo) {

@@ -110,10 +110,7 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
 
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { setWindowModified(!clean); });
-    connect(m_document, &TemplateDocument::objectsChanged, this, [this] {
-        m_properties->refreshValues();
-        updateActions();
-    });
+    connect(m_document, &TemplateDocument::objectsChanged, this, &TfrmDesigner::showProperties);
     connect(m_document, &TemplateDocument::pageChanged, this, [this] { showProperties(); });
     connect(m_scene, &DesignScene::selectionOrderChanged, this, &TfrmDesigner::showProperties);
     connect(m_scene, &DesignScene::currentBandChanged, this, &TfrmDesigner::showProperties);
@@ -448,22 +445,40 @@ void TfrmDesigner::showProperties()
     const QList<ObjectRef> refs = m_scene->selectedRefs();
     const BandRef band = m_scene->currentBand();
     const int page = m_scene->page();
-    if (!refs.isEmpty() && m_document->object(refs.first())) {
-        const ObjectRef primary = refs.first();
-        const report::ReportObject& o = *m_document->object(primary);
-        QString title = QStringLiteral("%1：%2").arg(designer::ObjectKindName(o.kind), o.name);
+    PanelTarget target;
+    target.page = page;
+    const report::ReportObject* o = refs.isEmpty() ? nullptr : m_document->object(refs.first());
+    const report::ReportBand* b = m_document->band(band);
+    if (o) {
+        target.objects = refs;
+        target.kind = int(o->kind);
+        QString title = QStringLiteral("%1：%2").arg(designer::ObjectKindName(o->kind), o->name);
         if (refs.size() > 1)
             title += QStringLiteral("（共选中 %1 个对象，修改对所有选中对象有效）").arg(refs.size());
         m_lblProperties->setText(title);
+    } else if (b) {
+        target.band = band;
+        target.kind = int(b->kind);
+        m_lblProperties->setText(QStringLiteral("带区 %1：%2").arg(designer::BandKindName(b->kind), b->name));
+    } else {
+        m_lblProperties->setText(QStringLiteral("页面（纸张与页边距）"));
+    }
+    updateActions();
+    if (target == m_panelTarget) {
+        m_properties->refreshValues();
+        return;
+    }
+    m_panelTarget = target;
+    if (o) {
+        const ObjectRef primary = refs.first();
         m_properties->setRows(
-            designer::ObjectProperties(o.kind),
+            designer::ObjectProperties(o->kind),
             [this, primary](Property p) {
                 const report::ReportObject* object = m_document->object(primary);
                 return object ? designer::ObjectValue(*object, p) : QVariant();
             },
             [this, refs](Property p, const QVariant& v) { return m_document->setObjectProperty(refs, p, v); });
-    } else if (const report::ReportBand* b = m_document->band(band)) {
-        m_lblProperties->setText(QStringLiteral("带区 %1：%2").arg(designer::BandKindName(b->kind), b->name));
+    } else if (b) {
         m_properties->setRows(
             designer::BandProperties(b->kind),
             [this, band](Property p) {
@@ -472,16 +487,14 @@ void TfrmDesigner::showProperties()
             },
             [this, band](Property p, const QVariant& v) { return m_document->setBandProperty(band, p, v); });
     } else {
-        m_lblProperties->setText(QStringLiteral("页面（纸张与页边距）"));
         m_properties->setRows(
             designer::PageProperties(),
             [this, page](Property p) {
-                return page < m_document->report().pages.size() ? designer::PageValue(m_document->report().pages[page], p)
-                                                                 : QVariant();
+                const QList<report::ReportPage>& pages = m_document->report().pages;
+                return page < pages.size() ? designer::PageValue(pages[page], p) : QVariant();
             },
             [this, page](Property p, const QVariant& v) { return m_document->setPageProperty(page, p, v); });
     }
-    updateActions();
 }
 
 void TfrmDesigner::updateActions()

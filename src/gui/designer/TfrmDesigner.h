@@ -103,6 +103,16 @@ private:
     QDoubleSpinBox* m_edtGridStep = nullptr;
     QComboBox* m_cbPage = nullptr;
     QActionGroup* m_insertGroup = nullptr;
+    /// What the panel shows: its rows are only replaced when this changes, never while one of
+    /// its editors is handing in a value that changed the page.
+    struct PanelTarget {
+        QList<designer::ObjectRef> objects;
+        designer::BandRef band;
+        int page = -1;
+        int kind = -1;
+        bool operator==(const PanelTarget&) const = default;
+    };
+    PanelTarget m_panelTarget;
     QList<QAction*> m_selectionActions; ///< need one chosen object
     QList<QAction*> m_twoActions;       ///< need two
 };
