@@ -94,6 +94,6 @@ int main(int argc, char** argv)
     view->centerOn(designer->document().objectPageRectMm(designer->document().findObject(QStringLiteral("MemoFooter1_3"))).center());
     settle(200);
     designer->grab().save(out.filePath(QStringLiteral("designer-zoom-%1x%2.png").arg(screen.width()).arg(screen.height())));
-    settle(300);
+    settle(2000); // time for a picture of the whole screen (import -window root)
     return 0;
 }

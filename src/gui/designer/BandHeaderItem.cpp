@@ -14,8 +14,8 @@ constexpr double kGripPixels = 6;
 } // namespace
 
 BandHeaderItem::BandHeaderItem(designer::BandRef ref, const QRectF& rectMm, const QString& title,
-                               const QString& detail)
-    : m_ref(ref), m_rect(rectMm), m_title(title), m_detail(detail)
+                               const QString& name, const QString& note)
+    : m_ref(ref), m_rect(rectMm), m_title(title), m_name(name), m_note(note)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -76,12 +76,23 @@ void BandHeaderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     font.setBold(true);
     painter->setFont(font);
     painter->setPen(QColor(0x22, 0x33, 0x4d));
+    if (onScreen.height() < 30) {
+        // a low band: everything on one line
+        QStringList parts{m_title, m_note, m_name};
+        parts.removeAll(QString());
+        QString line = parts.join(QStringLiteral("  "));
+        line = painter->fontMetrics().elidedText(line, Qt::ElideRight, int(onScreen.width()));
+        painter->drawText(onScreen, Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter->restore();
+        return;
+    }
     painter->drawText(onScreen, Qt::AlignLeft | Qt::AlignTop, m_title);
     font.setBold(false);
     font.setPixelSize(11);
     painter->setFont(font);
     painter->setPen(QColor(0x4a, 0x58, 0x6e));
-    painter->drawText(onScreen.adjusted(0, 16, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_detail);
+    painter->drawText(onScreen.adjusted(0, 16, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      m_note.isEmpty() ? m_name : m_name + QLatin1Char('\n') + m_note);
     painter->restore();
 }
 

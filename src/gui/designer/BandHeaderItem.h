@@ -13,7 +13,9 @@ class BandHeaderItem final : public QGraphicsItem {
 public:
     enum { Type = UserType + 2 };
 
-    BandHeaderItem(designer::BandRef ref, const QRectF& rectMm, const QString& title, const QString& detail);
+    /// note: what else the clerk should see (the rows per page of a data band).
+    BandHeaderItem(designer::BandRef ref, const QRectF& rectMm, const QString& title, const QString& name,
+                   const QString& note);
 
     int type() const override { return Type; }
     designer::BandRef ref() const { return m_ref; }
@@ -34,7 +36,8 @@ private:
     designer::BandRef m_ref;
     QRectF m_rect;
     QString m_title;
-    QString m_detail;
+    QString m_name;
+    QString m_note;
     bool m_current = false;
     double m_pixelsPerMm = 4;
 };

@@ -115,12 +115,11 @@ void DesignScene::rebuild()
         area->setGrid(m_gridVisible ? m_gridMm : 0);
         addItem(area);
         m_bands.append(area);
-        QString detail = band.name;
+        QString note;
         if (band.kind == report::BandKind::MasterData)
-            detail += band.padRows > 0 ? QStringLiteral("\n每页 %1 行").arg(band.padRows)
-                                       : QStringLiteral("\n自适应行数");
+            note = band.padRows > 0 ? QStringLiteral("每页 %1 行").arg(band.padRows) : QStringLiteral("自适应行数");
         auto* header = new BandHeaderItem({m_page, b}, QRectF(-gutterMm(), rect.top(), gutterMm() - 1, rect.height()),
-                                          designer::BandKindName(band.kind), detail);
+                                          designer::BandKindName(band.kind), band.name, note);
         header->setPixelsPerMm(m_pixelsPerMm);
         header->setCurrent(m_currentBand == BandRef{m_page, b});
         addItem(header);
