@@ -3,6 +3,8 @@
 #include "core/report/TemplateFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +60,7 @@ private slots:
     void bandAndPage_thatWouldNotPrint_areRefused();
     void paste_keepsObjectsWhole_namesUnique_shiftedWhenOnTop();
     void bringToFront_drawsLast_undoRestoresOrder();
+    void pictureFile_isEmbeddedAsPng_aFileThatIsNoPictureIsRefused();
     void randomEdits_undoneAll_giveTheLoadedModel_data();
     void randomEdits_undoneAll_giveTheLoadedModel();
     void save_untouched_readsBackTheSameModel_failureStaysModified();
@@ -325,6 +328,38 @@ void TestTemplateDocument::bringToFront_drawsLast_undoRestoresOrder()
     QCOMPARE(doc.object(back[0])->name, QStringLiteral("MemoFooter1_1"));
     QCOMPARE(back[0].object, 0);
     undoAll(doc);
+    QCOMPARE(doc.report(), loaded);
+}
+
+void TestTemplateDocument::pictureFile_isEmbeddedAsPng_aFileThatIsNoPictureIsRefused()
+{
+    QTemporaryDir dir;
+    QImage logo(64, 32, QImage::Format_RGB32);
+    logo.fill(QColor(200, 30, 30));
+    QVERIFY(logo.save(dir.filePath("logo.bmp")));
+    QFile text(dir.filePath("logo.png")); // a name that lies
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    QVERIFY(!PictureFromFile(text.fileName()).ok());
+    QVERIFY(PictureFromFile(text.fileName()).error().contains("logo.png"));
+    const Result<QByteArray> png = PictureFromFile(dir.filePath("logo.bmp"));
+    QVERIFY2(png.ok(), qPrintable(png.error()));
+    QVERIFY(png->startsWith("\x89PNG"));
+
+    const ReportTemplate loaded = shipped(QStringLiteral("二等分（固定行数）"));
+    TemplateDocument doc(loaded);
+    const ObjectRef picture = doc.findObject(QStringLiteral("PicLogo"));
+    doc.setPicture(picture, png.value());
+    doc.setPicture(doc.findObject(QStringLiteral("MemoFooter1_1")), png.value()); // no picture object
+    QCOMPARE(doc.undoStack()->count(), 1);
+    // written into the file and read back as the same picture
+    const Result<ReportTemplate> reread = ReadTemplate(WriteTemplate(doc.report()), "x");
+    QVERIFY(reread.ok());
+    const QImage back = QImage::fromData(reread->pages[0].bands[picture.band].objects[picture.object].picture);
+    QCOMPARE(back.size(), QSize(64, 32));
+    QCOMPARE(back.pixelColor(5, 5), QColor(200, 30, 30));
+    doc.undoStack()->undo();
     QCOMPARE(doc.report(), loaded);
 }
 

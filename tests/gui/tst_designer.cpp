@@ -1,5 +1,6 @@
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
+#include "TestChooser.h"
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "gui/common/AppContext.h"
@@ -103,6 +104,7 @@ private slots:
     void propertyPanel_editsAreUndoSteps_refusalsShownInTheStatusBar();
     void doubleClick_opensTheTextWindow_withTheDataSourcesColumns();
     void addObject_inABand_deleteAndUndo();
+    void doubleClickOnAPicture_embedsTheChosenFile();
     void bandHeight_byDraggingItsTab_rowsPerPageInThePanel();
     void copyAndPaste_keepNamesUnique();
     void randomEdits_undoneByKeys_giveTheLoadedTemplate();
@@ -532,6 +534,7 @@ void TestDesigner::doubleClick_opensTheTextWindow_withTheDataSourcesColumns()
     const QPoint at = viewPoint(pageRect(memo).center());
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, at);
     QTRY_VERIFY(handled);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(offered, (QStringList{"frxDsMain", "frxDsDetail", "frxDsSetting", QStringLiteral("系统变量")}));
@@ -571,6 +574,44 @@ void TestDesigner::addObject_inABand_deleteAndUndo()
     QVERIFY(m_designer->statusBar()->currentMessage().contains(QStringLiteral("带区内")));
     PressKey(Qt::Key_Escape, Qt::NoModifier, m_view);
     QVERIFY(!m_scene->insertKind());
+}
+
+void TestDesigner::doubleClickOnAPicture_embedsTheChosenFile()
+{
+    TestChooser chooser;
+    QTemporaryDir dir;
+    QImage stamp(40, 40, QImage::Format_RGB32);
+    stamp.fill(Qt::red);
+    QVERIFY(stamp.save(dir.filePath("stamp.jpg")));
+    open(kHalves);
+    clickTool("actZoom100");
+    clickTool("actAddPicture");
+    const QRectF footer = doc().bandRectsMm(0).last();
+    clickAt(footer.topLeft() + QPointF(120, 1));
+    const ObjectRef picture = ref(QStringLiteral("Picture1"));
+    QVERIFY(doc().object(picture));
+    QVERIFY(doc().object(picture)->picture.isEmpty());
+
+    chooser.openFile = dir.filePath("stamp.jpg");
+    const QPoint at = viewPoint(pageRect(QStringLiteral("Picture1")).center());
+    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(chooser.fileDialogs, 1);
+    QTRY_VERIFY(!doc().object(picture)->picture.isEmpty());
+    QCOMPARE(QImage::fromData(doc().object(picture)->picture).size(), QSize(40, 40));
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, at);
+
+    // a file that is no picture: said in the status bar, nothing changes
+    QFile text(dir.filePath("notes.png"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    chooser.openFile = text.fileName();
+    const int steps = doc().undoStack()->count();
+    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(chooser.fileDialogs, 2);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(m_designer->statusBar()->currentMessage().contains(QStringLiteral("notes.png")));
+    QCOMPARE(doc().undoStack()->count(), steps);
 }
 
 void TestDesigner::bandHeight_byDraggingItsTab_rowsPerPageInThePanel()

@@ -374,6 +374,16 @@ Status TemplateDocument::setPageProperty(int page, Property property, const QVar
     return {};
 }
 
+void TemplateDocument::setPicture(ObjectRef ref, const QByteArray& png)
+{
+    const ReportObject* o = object(ref);
+    if (!o || o->kind != ObjectKind::Picture)
+        return;
+    ReportObject changed = *o;
+    changed.picture = png;
+    pushObjects({ref}, {changed}, QStringLiteral("载入图片"));
+}
+
 ObjectRef TemplateDocument::addObject(BandRef ref, ObjectKind kind, const QRectF& rectMm)
 {
     const ReportBand* b = band(ref);

@@ -87,6 +87,9 @@ public:
     Status setBandProperty(BandRef ref, Property property, const QVariant& value);
     Status setPageProperty(int page, Property property, const QVariant& value);
 
+    /// Embeds a picture (PNG bytes) in a picture object.
+    void setPicture(ObjectRef ref, const QByteArray& png);
+
     /// Adds an object to a band; its place.
     ObjectRef addObject(BandRef band, report::ObjectKind kind, const QRectF& rectMm);
     void removeObjects(const QList<ObjectRef>& refs);

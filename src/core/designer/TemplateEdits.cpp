@@ -3,6 +3,10 @@
 #include "core/designer/TemplateGeometry.h"
 #include "core/report/TemplateFile.h"
 
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QSet>
 
 namespace lanshi::designer {
@@ -194,6 +198,25 @@ ReportBand NewBand(const ReportTemplate& report, const ReportPage& page, BandKin
     if (kind == BandKind::MasterData)
         band.dataSetName = QStringLiteral("frxDsDetail");
     return band;
+}
+
+Result<QByteArray> PictureFromFile(const QString& path)
+{
+    // written as hexadecimal text into the template: a quarter of the file's limit at most
+    constexpr qint64 kMaxPictureBytes = kMaxTemplateBytes / 4;
+    const QString name = QFileInfo(path).fileName();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return Failure::file(QStringLiteral("“%1”不是可用的图片文件").arg(name));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    if (png.size() > kMaxPictureBytes)
+        return Failure::refused(QStringLiteral("图片“%1”太大，不能放进模板").arg(name));
+    return png;
 }
 
 QByteArray ObjectsToClipboard(const QList<ReportObject>& objects)

@@ -40,6 +40,10 @@ bool CanAddBand(const report::ReportPage& page, report::BandKind kind);
 report::ReportBand NewBand(const report::ReportTemplate& report, const report::ReportPage& page,
                            report::BandKind kind);
 
+/// A picture file as a picture object embeds it: the image as PNG. Refused, with the reason, when
+/// the file holds no picture or one too large to embed.
+Result<QByteArray> PictureFromFile(const QString& path);
+
 /// The clipboard's format for template objects.
 inline constexpr const char* kObjectsMimeType = "application/x-lanshi-template-objects";
 

@@ -500,6 +500,11 @@ void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
             emit textEditRequested(item->ref());
             return;
         }
+        if (item->object().kind == report::ObjectKind::Picture) {
+            event->accept();
+            emit pictureRequested(item->ref());
+            return;
+        }
     }
     QGraphicsScene::mouseDoubleClickEvent(event);
 }

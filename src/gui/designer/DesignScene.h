@@ -58,8 +58,9 @@ public:
 signals:
     void selectionOrderChanged();
     void currentBandChanged();
-    /// A double click on a text object.
+    /// A double click on a text object, on a picture.
     void textEditRequested(designer::ObjectRef ref);
+    void pictureRequested(designer::ObjectRef ref);
     /// Where the pointer is, mm from the paper's corner.
     void pointerMoved(QPointF sceneMm);
     /// What the clerk should know about the last mouse action (an edit refused, a click outside

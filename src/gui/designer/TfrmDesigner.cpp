@@ -8,6 +8,7 @@
 #include "gui/designer/TextEditDialog.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
+#include "gui/common/FileChooser.h"
 #include "gui/report/TfrmPreview.h"
 #include "core/data/Messages.h"
 #include "core/data/Settings.h"
@@ -121,6 +122,7 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
     });
     // the text window is modal: never opened inside the double click's own handler
     connect(m_scene, &DesignScene::textEditRequested, this, &TfrmDesigner::openTextEditor, Qt::QueuedConnection);
+    connect(m_scene, &DesignScene::pictureRequested, this, &TfrmDesigner::choosePicture, Qt::QueuedConnection);
     connect(m_scene, &DesignScene::pointerMoved, this, [this](QPointF mm) {
         m_lblPointer->setText(QStringLiteral("X %1 mm  Y %2 mm").arg(mm.x(), 0, 'f', 1).arg(mm.y(), 0, 'f', 1));
     });
@@ -660,6 +662,27 @@ void TfrmDesigner::openTextEditor(ObjectRef ref)
     const Status set = m_document->setObjectProperty({now}, Property::Text, dialog.text());
     if (!set)
         showHint(set.error());
+}
+
+void TfrmDesigner::choosePicture(ObjectRef ref)
+{
+    const report::ReportObject* object = m_document->object(ref);
+    if (!object || object->kind != report::ObjectKind::Picture)
+        return;
+    const QString name = object->name;
+    const QString file = fileChooser().openFileName(this, QStringLiteral("选择图片 - ") + name, QString(),
+                                                    QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif)"),
+                                                    QString());
+    if (file.isEmpty())
+        return;
+    const Result<QByteArray> png = designer::PictureFromFile(file);
+    if (!png) {
+        showHint(png.error());
+        return;
+    }
+    m_document->setPicture(m_document->findObject(name), png.value());
+    if (name == QLatin1String("PicLogo"))
+        showHint(QStringLiteral("打印时，打印设置中的标志图片会代替 PicLogo 中的图片"));
 }
 
 bool TfrmDesigner::actSaveClick()

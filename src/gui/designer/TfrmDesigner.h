@@ -25,7 +25,8 @@ class PropertyModel;
 /// "模板设计器": a window of its own (not modal) in which a receipt template is laid out on its
 /// paper at true size: objects placed, moved, sized and lined up by mouse and keys, their
 /// properties set in the panel on the right, bands added and sized, the paper and margins set,
-/// every change undone and redone. 保存 writes the template back to the file it came from; the
+/// every change undone and redone; a double click on a text opens its text window, on a picture
+/// the choice of a picture file to embed. 保存 writes the template back to the file it came from; the
 /// window asks before changes are lost. A file that does not exist opens as an empty A4
 /// report (saved there on 保存); a file that cannot be read opens nothing and cannot be
 /// overwritten from here.
@@ -80,6 +81,7 @@ private:
     void addBand(report::BandKind kind);
     designer::BandRef pasteBand() const;
     void openTextEditor(designer::ObjectRef ref);
+    void choosePicture(designer::ObjectRef ref);
     void askSaveThenClose();
     QSizeF paperSize() const;
 
