@@ -76,7 +76,7 @@ void BandHeaderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     font.setBold(true);
     painter->setFont(font);
     painter->setPen(QColor(0x22, 0x33, 0x4d));
-    if (onScreen.height() < 30) {
+    if (onScreen.height() < 46) { // less than three lines
         // a low band: everything on one line
         QStringList parts{m_title, m_note, m_name};
         parts.removeAll(QString());
