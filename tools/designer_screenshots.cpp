@@ -7,6 +7,7 @@
 #include "gui/designer/DesignScene.h"
 #include "gui/designer/DesignView.h"
 #include "gui/designer/ObjectItem.h"
+#include "gui/designer/TextEditDialog.h"
 #include "gui/designer/TfrmDesigner.h"
 #include "core/auth/NewDatabase.h"
 #include "core/data/Database.h"
@@ -94,6 +95,13 @@ int main(int argc, char** argv)
     view->centerOn(designer->document().objectPageRectMm(designer->document().findObject(QStringLiteral("MemoFooter1_3"))).center());
     settle(200);
     designer->grab().save(out.filePath(QStringLiteral("designer-zoom-%1x%2.png").arg(screen.width()).arg(screen.height())));
+    TextEditDialog text(QStringLiteral("MemoFooter1_3"),
+                        designer->document().object(designer->document().findObject(QStringLiteral("MemoFooter1_3")))->text,
+                        designer);
+    text.show();
+    settle(300);
+    text.grab().save(out.filePath(QStringLiteral("designer-text.png")));
+    text.hide();
     settle(2000); // time for a picture of the whole screen (import -window root)
     return 0;
 }

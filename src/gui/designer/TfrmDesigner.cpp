@@ -197,14 +197,24 @@ void TfrmDesigner::buildActions()
     QAction* close = action("actClose", QStringLiteral("关闭"));
     connect(close, &QAction::triggered, this, &QWidget::close);
 
-    QAction* undo = m_document->undoStack()->createUndoAction(this, QStringLiteral("撤销"));
-    undo->setObjectName(QStringLiteral("actUndo"));
+    // fixed captions (the toolbar keeps its width); what would be undone shows as the tip
+    QUndoStack* stack = m_document->undoStack();
+    QAction* undo = action("actUndo", QStringLiteral("撤销"));
     undo->setShortcut(QKeySequence::Undo);
-    addAction(undo);
-    QAction* redo = m_document->undoStack()->createRedoAction(this, QStringLiteral("重做"));
-    redo->setObjectName(QStringLiteral("actRedo"));
+    undo->setEnabled(false);
+    connect(undo, &QAction::triggered, stack, &QUndoStack::undo);
+    connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(stack, &QUndoStack::undoTextChanged, undo, [undo](const QString& text) {
+        undo->setToolTip(text.isEmpty() ? QStringLiteral("撤销") : QStringLiteral("撤销：") + text);
+    });
+    QAction* redo = action("actRedo", QStringLiteral("重做"));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    addAction(redo);
+    redo->setEnabled(false);
+    connect(redo, &QAction::triggered, stack, &QUndoStack::redo);
+    connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(stack, &QUndoStack::redoTextChanged, redo, [redo](const QString& text) {
+        redo->setToolTip(text.isEmpty() ? QStringLiteral("重做") : QStringLiteral("重做：") + text);
+    });
 
     // editing keys belong to the page: in the property panel they edit the value
     auto onPage = [this](QAction* a, QKeySequence::StandardKey key) {
