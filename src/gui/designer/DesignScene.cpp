@@ -21,8 +21,6 @@ using designer::ObjectRef;
 
 namespace {
 
-/// The gutter of band tabs keeps this width on the screen.
-constexpr double kGutterPixels = 150;
 /// A new object placed by a click rather than drawn gets this size (mm).
 QSizeF defaultSize(report::ObjectKind kind)
 {

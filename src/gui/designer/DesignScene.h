@@ -29,6 +29,9 @@ public:
     explicit DesignScene(designer::TemplateDocument& document, QObject* parent = nullptr);
     ~DesignScene() override;
 
+    /// The gutter of band tabs left of the paper keeps this width on the screen.
+    static constexpr double kGutterPixels = 150;
+
     int page() const { return m_page; }
     void setPage(int page);
     /// Builds every item again from the document; the objects chosen stay chosen where they are

@@ -1,5 +1,7 @@
 #include "gui/designer/DesignView.h"
 
+#include "gui/designer/DesignScene.h"
+
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -10,8 +12,7 @@ namespace {
 
 /// Room left around the paper (and its gutter) when fitting, in screen pixels.
 constexpr double kFitRoom = 40;
-/// The gutter of band tabs on the screen (see DesignScene).
-constexpr double kGutterPixels = 150;
+constexpr double kGutterPixels = DesignScene::kGutterPixels;
 
 } // namespace
 
