@@ -29,6 +29,8 @@ private slots:
 
     void storedReceipt_toPdf_givesNumberCapitalsAmountsOnTwoPagesOfEight();
     void dataSources_holdEveryColumnAndTheLogo();
+    void designerColumns_areTheColumnsTheDataSourcesHold();
+    void designerReceipt_isTheNewestStored_orASampleOnAnEmptyBook();
     void refusals_data();
     void refusals();
 
@@ -169,6 +171,43 @@ void TestReceiptPrinting::dataSources_holdEveryColumnAndTheLogo()
     bad.write("not a picture");
     bad.close();
     QVERIFY(ReceiptReportData(receipt.value(), settings, m_folder->paths()).image("PicLogo").isNull());
+}
+
+void TestReceiptPrinting::designerColumns_areTheColumnsTheDataSourcesHold()
+{
+    double total = 0;
+    const Result<StoredReceipt> receipt = LoadReceipt(*m_db, storeReceipt(1, &total));
+    QVERIFY(receipt.ok());
+    const report::ReportData data =
+        ReceiptReportData(receipt.value(), LoadPrintSettings(*m_db).value(), m_folder->paths());
+    const QList<ReceiptDataSource> sources = ReceiptDataSources();
+    QCOMPARE(sources.size(), 3);
+    for (const ReceiptDataSource& source : sources) {
+        QVERIFY2(data.dataSet(source.name), qPrintable(source.name));
+        QCOMPARE(data.dataSet(source.name)->columns(), source.columns);
+        QCOMPARE(source.columnCaptions.size(), source.columns.size());
+    }
+}
+
+void TestReceiptPrinting::designerReceipt_isTheNewestStored_orASampleOnAnEmptyBook()
+{
+    const QDateTime now(QDate(2016, 2, 29), QTime(8, 5));
+    const Result<StoredReceipt> sample = NewestOrSampleReceipt(*m_db, now);
+    QVERIFY2(sample.ok(), qPrintable(sample.error()));
+    QCOMPARE(sample->lines.size(), size_t(2));
+    QCOMPARE(sample->header.totalMoney, 12 * 85.5 + 5 * 36.0);
+    QCOMPARE(sample->header.totalMoneyBig, AmountToCapitals(1206));
+    QCOMPARE(sample->header.receiptDate, QStringLiteral("2016-02-29 08:05:00"));
+    QCOMPARE(sample->lines[0].money[2], QStringLiteral("6")); // Money3, the 元 of 1,026.00
+
+    double total = 0;
+    storeReceipt(2, &total);
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreCustom", "Z", m_folder->config()));
+    const QString newest = storeReceipt(3, &total);
+    const Result<StoredReceipt> stored = NewestOrSampleReceipt(*m_db, now);
+    QVERIFY(stored.ok());
+    QCOMPARE(stored->header.receiptNO, newest);
+    QCOMPARE(stored->lines.size(), size_t(3));
 }
 
 void TestReceiptPrinting::refusals_data()

@@ -1,5 +1,6 @@
 #include "core/printing/ReceiptPrinting.h"
 
+#include "core/money/Money.h"
 #include "core/text/Blanks.h"
 
 #include "core/data/AppPaths.h"
@@ -26,6 +27,16 @@ QStringList moneyColumns()
     for (int i = 1; i <= kMoneyColumnCount; ++i)
         names << QStringLiteral("Money%1").arg(i);
     return names;
+}
+
+// The columns of the three data sources, in the order their rows are filled below.
+const QStringList kSettingColumns{"id", "Logo", "ReceiptTitle", "RightRemark", "BottomRemark"};
+const QStringList kMainColumns{"ID",         "ReceiptNO", "ReceiptDate",   "PayUnit", "PayType",
+                               "Accountant", "Payee",     "TotalMoney", "TotalMoneyBig", "Remark"};
+QStringList detailColumns()
+{
+    return QStringList{"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal", "Remark"} +
+           moneyColumns();
 }
 
 } // namespace
@@ -76,26 +87,76 @@ QSizeF TemplatePageSize(const AppPaths& paths, const QString& templateName)
     return form->pages.first().pageSizeMm();
 }
 
+QList<ReceiptDataSource> ReceiptDataSources()
+{
+    QStringList detailCaptions{"编号", "行号", "收据单号", "名称及规格", "单位", "单价", "数量", "金额", "备注"};
+    for (const char* digit : {"分", "角", "元", "十", "百", "千", "万", "十万", "百万"})
+        detailCaptions << QStringLiteral("金额的%1位").arg(QString::fromUtf8(digit));
+    return {{kMain,
+             QStringLiteral("收据"),
+             kMainColumns,
+             {"编号", "收据单号", "日期", "交款单位", "付款方式", "会计", "收款人", "合计金额", "合计大写",
+              "备注"}},
+            {kDetail, QStringLiteral("收据明细"), detailColumns(), detailCaptions},
+            {kSetting,
+             QStringLiteral("打印设置"),
+             kSettingColumns,
+             {"编号", "标志图片", "收据标题", "右侧备注", "底部备注"}}};
+}
+
+Result<StoredReceipt> NewestOrSampleReceipt(const Database& db, const QDateTime& now)
+{
+    const Result<QString> newest = NewestReceiptNO(db);
+    if (!newest)
+        return newest.failure();
+    if (!newest->isEmpty())
+        return LoadReceipt(db, newest.value());
+    // typed in as a clerk would, so that it is stored the way a real receipt is
+    EntryLines lines;
+    lines[0] = {QStringLiteral("抛光砖 800×800"), QStringLiteral("箱"), QStringLiteral("12"),
+                QStringLiteral("85.50"), MoneyText(12 * 85.5), QString()};
+    lines[1] = {QStringLiteral("瓷砖胶"), QStringLiteral("包"), QStringLiteral("5"), QStringLiteral("36.00"),
+                MoneyText(5 * 36.0), QStringLiteral("样例")};
+    ReceiptEntryHeader entry;
+    entry.receiptNO = QStringLiteral("样例0000001");
+    entry.date = now.date();
+    entry.time = now.time();
+    entry.payUnit = QStringLiteral("某某建材有限公司");
+    entry.payType = QStringLiteral("现金");
+    entry.accountant = QStringLiteral("会计");
+    entry.payee = QStringLiteral("收款人");
+    entry.remark = QStringLiteral("样例收据");
+    const Result<QString> total = EntryTotal(lines);
+    if (!total)
+        return total.failure();
+    entry.totalText = total.value();
+    entry.totalBigText = AmountToCapitals(total->toDouble());
+    const Result<ReceiptHeader> header = CollectReceiptHeader(entry);
+    if (!header)
+        return header.failure();
+    Result<std::vector<ReceiptLine>> stored = CollectReceiptLines(lines);
+    if (!stored)
+        return stored.failure();
+    return StoredReceipt{header.value(), entry.date, entry.time, std::move(stored).value()};
+}
+
 report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSettings& settings,
                                      const AppPaths& paths)
 {
     report::ReportData data;
 
-    report::ReportDataSet setting({"id", "Logo", "ReceiptTitle", "RightRemark", "BottomRemark"});
+    report::ReportDataSet setting(kSettingColumns);
     setting.addRow(
         {settings.id, settings.logo, settings.receiptTitle, settings.rightRemark, settings.bottomRemark});
     data.setDataSet(kSetting, setting);
 
     const ReceiptHeader& h = receipt.header;
-    report::ReportDataSet main({"ID", "ReceiptNO", "ReceiptDate", "PayUnit", "PayType", "Accountant", "Payee",
-                                "TotalMoney", "TotalMoneyBig", "Remark"});
+    report::ReportDataSet main(kMainColumns);
     main.addRow({h.id, h.receiptNO, h.receiptDate, h.payUnit, h.payType, h.accountant, h.payee, h.totalMoney,
                  h.totalMoneyBig, h.remark});
     data.setDataSet(kMain, main);
 
-    report::ReportDataSet detail(
-        QStringList{"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal", "Remark"} +
-        moneyColumns());
+    report::ReportDataSet detail(detailColumns());
     for (const ReceiptLine& line : receipt.lines) {
         QVariantList row{line.id,    line.index, h.receiptNO,   line.product, line.proUnit,
                          line.price, line.num,   line.subTotal, line.remark};

@@ -6,6 +6,8 @@
 #include "core/report/ReportDocument.h"
 #include "core/report/ReportLayout.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,22 @@ bool IsPictureFile(const QString& file);
 /// The paper size of a template's first page in millimetres; the model form's 218 × 130 mm when
 /// the template cannot be read.
 QSizeF TemplatePageSize(const AppPaths& paths, const QString& templateName);
+
+/// A data source of the receipt templates and its columns, with what the clerk calls them.
+struct ReceiptDataSource {
+    QString name;
+    QString caption;
+    QStringList columns;
+    QStringList columnCaptions; ///< one for each column
+};
+
+/// frxDsMain, frxDsDetail and frxDsSetting with the columns ReceiptReportData gives them, in the
+/// order the designer offers them.
+QList<ReceiptDataSource> ReceiptDataSources();
+
+/// A receipt to show a template with in the designer: the one stored last or, when the book is
+/// still empty, a sample receipt of two lines dated now.
+Result<StoredReceipt> NewestOrSampleReceipt(const Database& db, const QDateTime& now);
 
 /// The data sources a receipt template is filled with: frxDsSetting (the print settings row),
 /// frxDsMain (the receipt header) and frxDsDetail (its lines), every column of their tables, and

@@ -242,6 +242,15 @@ Result<bool> ReceiptExists(const Database& db, const QString& receiptNO)
     return found;
 }
 
+Result<QString> NewestReceiptNO(const Database& db)
+{
+    Statement select(db, QStringLiteral("select ReceiptNO from tb_ReceiptMain order by ID desc limit 1"));
+    const bool found = select.next();
+    if (select.failed())
+        return Failure::database();
+    return found ? select.text(0) : QString();
+}
+
 Status InsertReceiptHeader(const Database& db, const ReceiptHeader& h)
 {
     Statement insert(db,

@@ -147,6 +147,9 @@ Status DeleteReceipts(const Database& db, const QStringList& receiptNOs);
 /// The date range of a list filter on the day of now; a text that is no filter is refused.
 Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& now);
 
+/// The number of the receipt stored last; empty when none is stored.
+Result<QString> NewestReceiptNO(const Database& db);
+
 /// The stored receipts the filter shows on the day of now, newest first.
 Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter,
                                                  const QDateTime& now);

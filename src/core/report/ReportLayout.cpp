@@ -28,6 +28,31 @@ double mm(double px)
     return px / kPxPerMm;
 }
 
+void appendFrame(const ReportObject& o, const QRectF& r, QList<DrawItem>& items)
+{
+    if (o.frame.sides == 0)
+        return;
+    DrawItem line;
+    line.kind = DrawItem::Kind::Line;
+    line.color = colorOf(o.frame.color, true);
+    line.lineWidth = mm(o.frame.width);
+    line.lineStyle = o.frame.style;
+    auto add = [&](QPointF a, QPointF b) {
+        line.from = a;
+        line.to = b;
+        items.append(line);
+    };
+    if (o.frame.sides & FrameTop)
+        add(r.topLeft(), r.topRight());
+    if (o.frame.sides & FrameBottom)
+        add(r.bottomLeft(), r.bottomRight());
+    if (o.frame.sides & FrameLeft)
+        add(r.topLeft(), r.bottomLeft());
+    if (o.frame.sides & FrameRight)
+        add(r.topRight(), r.bottomRight());
+}
+
+
 /// Lays out one copy of one template page; shared state lives in the caller.
 class PageLayouter final {
 public:
@@ -221,30 +246,6 @@ private:
                       mm(o.geometry.width()), mm(o.geometry.height()));
     }
 
-    void drawFrame(const ReportObject& o, const QRectF& r, QList<DrawItem>& items) const
-    {
-        if (o.frame.sides == 0)
-            return;
-        DrawItem line;
-        line.kind = DrawItem::Kind::Line;
-        line.color = colorOf(o.frame.color, true);
-        line.lineWidth = mm(o.frame.width);
-        line.lineStyle = o.frame.style;
-        auto add = [&](QPointF a, QPointF b) {
-            line.from = a;
-            line.to = b;
-            items.append(line);
-        };
-        if (o.frame.sides & FrameTop)
-            add(r.topLeft(), r.topRight());
-        if (o.frame.sides & FrameBottom)
-            add(r.bottomLeft(), r.bottomRight());
-        if (o.frame.sides & FrameLeft)
-            add(r.topLeft(), r.bottomLeft());
-        if (o.frame.sides & FrameRight)
-            add(r.topRight(), r.bottomRight());
-    }
-
     void drawObject(const ReportObject& o, QPointF origin, bool blank)
     {
         if (o.kind == ObjectKind::Unknown) {
@@ -253,86 +254,19 @@ private:
         }
         if (!o.visible)
             return;
-        QList<DrawItem>& items = m_doc.pages.last().items;
-        const QRectF r = rectOf(o, origin);
-        switch (o.kind) {
-        case ObjectKind::Memo: {
-            if (const QColor fill = colorOf(o.fillColor, false); fill.isValid()) {
-                DrawItem box;
-                box.kind = DrawItem::Kind::Rectangle;
-                box.rect = r;
-                box.fill = fill;
-                items.append(box);
-            }
-            if (!blank) {
-                QString text;
-                if (!o.dataField.isEmpty() && !o.dataSet.isEmpty())
-                    text = fieldText(o);
-                else
-                    text = ExpandText(o.text, m_context, o.formatKind, o.formatStr, &m_unrecognised);
-                if (!text.isEmpty()) {
-                    DrawItem t;
-                    t.kind = DrawItem::Kind::Text;
-                    t.rect = r.adjusted(mm(o.gapX), mm(o.gapY), -mm(o.gapX), -mm(o.gapY));
-                    t.text = text;
-                    t.color = colorOf(o.font.color, true);
-                    t.fontName = o.font.name;
-                    t.pointSize = o.font.pointSize();
-                    t.fontStyle = o.font.style;
-                    t.hAlign = o.hAlign;
-                    t.vAlign = o.vAlign;
-                    t.wordWrap = o.wordWrap;
-                    t.rotation = ((o.rotation % 360) + 360) % 360;
-                    items.append(t);
-                }
-            }
-            drawFrame(o, r, items);
-            break;
-        }
-        case ObjectKind::Picture: {
-            QImage image = m_data.image(o.name);
+        QString text;
+        QImage image;
+        if (o.kind == ObjectKind::Memo && !blank) {
+            if (!o.dataField.isEmpty() && !o.dataSet.isEmpty())
+                text = fieldText(o);
+            else
+                text = ExpandText(o.text, m_context, o.formatKind, o.formatStr, &m_unrecognised);
+        } else if (o.kind == ObjectKind::Picture) {
+            image = m_data.image(o.name);
             if (image.isNull())
                 image = embedded(o);
-            if (!image.isNull()) {
-                DrawItem p;
-                p.kind = DrawItem::Kind::Image;
-                p.rect = r;
-                p.image = image;
-                p.stretched = o.stretched;
-                p.keepAspectRatio = o.keepAspectRatio;
-                p.center = o.center;
-                items.append(p);
-            }
-            drawFrame(o, r, items);
-            break;
         }
-        case ObjectKind::Line: {
-            DrawItem line;
-            line.kind = DrawItem::Kind::Line;
-            line.from = r.topLeft();
-            line.to = r.topLeft() + QPointF(r.width(), r.height());
-            line.color = colorOf(o.frame.color, true);
-            line.lineWidth = mm(o.frame.width);
-            line.lineStyle = o.frame.style;
-            items.append(line);
-            break;
-        }
-        case ObjectKind::Shape: {
-            DrawItem s;
-            s.kind = o.shape == ShapeKind::Ellipse          ? DrawItem::Kind::Ellipse
-                     : o.shape == ShapeKind::RoundRectangle ? DrawItem::Kind::RoundRectangle
-                                                            : DrawItem::Kind::Rectangle;
-            s.rect = r;
-            s.color = colorOf(o.frame.color, true);
-            s.fill = colorOf(o.fillColor, false);
-            s.lineWidth = mm(o.frame.width);
-            s.lineStyle = o.frame.style;
-            items.append(s);
-            break;
-        }
-        case ObjectKind::Unknown:
-            break;
-        }
+        m_doc.pages.last().items += ObjectDrawItems(o, rectOf(o, origin), text, image);
     }
 
     QString fieldText(const ReportObject& o)
@@ -393,6 +327,80 @@ bool mentionsTotalPages(const ReportTemplate& report)
 }
 
 } // namespace
+
+QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QString& text, const QImage& image)
+{
+    QList<DrawItem> items;
+    switch (o.kind) {
+    case ObjectKind::Memo: {
+        if (const QColor fill = colorOf(o.fillColor, false); fill.isValid()) {
+            DrawItem box;
+            box.kind = DrawItem::Kind::Rectangle;
+            box.rect = r;
+            box.fill = fill;
+            items.append(box);
+        }
+        if (!text.isEmpty()) {
+            DrawItem t;
+            t.kind = DrawItem::Kind::Text;
+            t.rect = r.adjusted(mm(o.gapX), mm(o.gapY), -mm(o.gapX), -mm(o.gapY));
+            t.text = text;
+            t.color = colorOf(o.font.color, true);
+            t.fontName = o.font.name;
+            t.pointSize = o.font.pointSize();
+            t.fontStyle = o.font.style;
+            t.hAlign = o.hAlign;
+            t.vAlign = o.vAlign;
+            t.wordWrap = o.wordWrap;
+            t.rotation = ((o.rotation % 360) + 360) % 360;
+            items.append(t);
+        }
+        appendFrame(o, r, items);
+        break;
+    }
+    case ObjectKind::Picture: {
+        if (!image.isNull()) {
+            DrawItem p;
+            p.kind = DrawItem::Kind::Image;
+            p.rect = r;
+            p.image = image;
+            p.stretched = o.stretched;
+            p.keepAspectRatio = o.keepAspectRatio;
+            p.center = o.center;
+            items.append(p);
+        }
+        appendFrame(o, r, items);
+        break;
+    }
+    case ObjectKind::Line: {
+        DrawItem line;
+        line.kind = DrawItem::Kind::Line;
+        line.from = r.topLeft();
+        line.to = r.topLeft() + QPointF(r.width(), r.height());
+        line.color = colorOf(o.frame.color, true);
+        line.lineWidth = mm(o.frame.width);
+        line.lineStyle = o.frame.style;
+        items.append(line);
+        break;
+    }
+    case ObjectKind::Shape: {
+        DrawItem s;
+        s.kind = o.shape == ShapeKind::Ellipse          ? DrawItem::Kind::Ellipse
+                 : o.shape == ShapeKind::RoundRectangle ? DrawItem::Kind::RoundRectangle
+                                                        : DrawItem::Kind::Rectangle;
+        s.rect = r;
+        s.color = colorOf(o.frame.color, true);
+        s.fill = colorOf(o.fillColor, false);
+        s.lineWidth = mm(o.frame.width);
+        s.lineStyle = o.frame.style;
+        items.append(s);
+        break;
+    }
+    case ObjectKind::Unknown:
+        break;
+    }
+    return items;
+}
 
 Result<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
                                      const LayoutOptions& options)

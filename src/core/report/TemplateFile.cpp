@@ -876,6 +876,32 @@ ReportBand readBand(const XmlNode& node, Reading& reading)
     return b;
 }
 
+QString pageSizeProblem(const ReportPage& p)
+{
+    const QSizeF size = p.pageSizeMm();
+    if (p.paperWidth < 10 || p.paperHeight < 10)
+        return QStringLiteral("页面 “%1” 的纸张大小 %2 × %3 毫米不可用")
+            .arg(Quoted(p.name))
+            .arg(p.paperWidth)
+            .arg(p.paperHeight);
+    if (p.leftMargin < 0 || p.rightMargin < 0 || p.topMargin < 0 || p.bottomMargin < 0 ||
+        p.leftMargin + p.rightMargin >= size.width() - 1 || p.topMargin + p.bottomMargin >= size.height() - 1)
+        return QStringLiteral("页面 “%1” 的页边距不留可打印的地方").arg(Quoted(p.name));
+    return QString();
+}
+
+QString bandFitProblem(const ReportPage& p, const ReportBand& b)
+{
+    const QSizeF size = p.pageSizeMm();
+    const double bodyPx = (size.height() - p.topMargin - p.bottomMargin) * kPxPerMm;
+    if (b.kind != BandKind::Unknown && b.geometry.height() > bodyPx + 0.5)
+        return QStringLiteral("带区 “%1” 高 %2 毫米，超过页面可打印的高度 %3 毫米")
+            .arg(Quoted(b.name))
+            .arg(b.geometry.height() / kPxPerMm, 0, 'f', 1)
+            .arg(bodyPx / kPxPerMm, 0, 'f', 1);
+    return QString();
+}
+
 ReportPage readPage(const XmlNode& node, Reading& reading)
 {
     ReportPage p;
@@ -894,27 +920,13 @@ ReportPage readPage(const XmlNode& node, Reading& reading)
     noteSource(p, node);
     if (!reading.error.isEmpty())
         return p;
-    const QSizeF size = p.pageSizeMm();
-    if (p.paperWidth < 10 || p.paperHeight < 10)
-        reading.error = QStringLiteral("页面 “%1” 的纸张大小 %2 × %3 毫米不可用")
-                     .arg(Quoted(p.name))
-                     .arg(p.paperWidth)
-                     .arg(p.paperHeight);
-    else if (p.leftMargin < 0 || p.rightMargin < 0 || p.topMargin < 0 || p.bottomMargin < 0 ||
-             p.leftMargin + p.rightMargin >= size.width() - 1 ||
-             p.topMargin + p.bottomMargin >= size.height() - 1)
-        reading.error = QStringLiteral("页面 “%1” 的页边距不留可打印的地方").arg(Quoted(p.name));
+    reading.error = pageSizeProblem(p);
     if (!reading.error.isEmpty())
         return p;
-    const double bodyPx = (size.height() - p.topMargin - p.bottomMargin) * kPxPerMm;
     for (const XmlNode& child : node.children) {
         p.bands.append(readBand(child, reading));
-        const ReportBand& b = p.bands.last();
-        if (reading.error.isEmpty() && b.kind != BandKind::Unknown && b.geometry.height() > bodyPx + 0.5)
-            reading.error = QStringLiteral("带区 “%1” 高 %2 毫米，超过页面可打印的高度 %3 毫米")
-                         .arg(Quoted(b.name))
-                         .arg(b.geometry.height() / kPxPerMm, 0, 'f', 1)
-                         .arg(bodyPx / kPxPerMm, 0, 'f', 1);
+        if (reading.error.isEmpty())
+            reading.error = bandFitProblem(p, p.bands.last());
         if (!reading.error.isEmpty())
             break;
     }
@@ -1259,6 +1271,14 @@ private:
 };
 
 } // namespace
+
+QString PageProblem(const ReportPage& page)
+{
+    QString problem = pageSizeProblem(page);
+    for (qsizetype i = 0; problem.isEmpty() && i < page.bands.size(); ++i)
+        problem = bandFitProblem(page, page.bands[i]);
+    return problem;
+}
 
 Result<ReportTemplate> ReadTemplate(const QByteArray& bytes, const QString& name)
 {

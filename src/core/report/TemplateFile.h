@@ -25,6 +25,11 @@ QByteArray WriteTemplate(const ReportTemplate& report);
 /// Writes a template file atomically (nothing is left half-written on failure).
 Status SaveTemplate(const ReportTemplate& report, const QString& path);
 
+/// What keeps a page from being printed: paper under 10 mm, margins that leave no room, a band
+/// taller than the printable height; empty when nothing does. The reader refuses a file with such
+/// a page, so nothing may save one.
+QString PageProblem(const ReportPage& page);
+
 /// Template files larger than this are refused.
 inline constexpr qint64 kMaxTemplateBytes = 32 * 1024 * 1024;
 

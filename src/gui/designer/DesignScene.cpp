@@ -1,0 +1,510 @@
+#include "gui/designer/DesignScene.h"
+
+#include "gui/designer/BandHeaderItem.h"
+#include "gui/designer/BandItem.h"
+#include "gui/designer/HandleItem.h"
+#include "gui/designer/ObjectItem.h"
+#include "gui/designer/PaperItem.h"
+#include "core/designer/TemplateEdits.h"
+#include "core/designer/TemplateGeometry.h"
+
+#include <QApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+
+namespace lanshi {
+
+using designer::BandRef;
+using designer::Handle;
+using designer::ObjectRef;
+
+namespace {
+
+/// A new object placed by a click rather than drawn gets this size (mm).
+QSizeF defaultSize(report::ObjectKind kind)
+{
+    switch (kind) {
+    case report::ObjectKind::Line:
+        return {30, 0};
+    case report::ObjectKind::Picture:
+        return {30, 15};
+    case report::ObjectKind::Shape:
+        return {30, 10};
+    default:
+        return {30, 6};
+    }
+}
+
+} // namespace
+
+DesignScene::DesignScene(designer::TemplateDocument& document, QObject* parent)
+    : QGraphicsScene(parent), m_document(document)
+{
+    setItemIndexMethod(QGraphicsScene::NoIndex); // a few hundred items that move often
+    connect(this, &QGraphicsScene::selectionChanged, this, &DesignScene::onSelectionChanged);
+    connect(&m_document, &designer::TemplateDocument::objectsChanged, this, &DesignScene::updateObjects);
+    connect(&m_document, &designer::TemplateDocument::pageChanged, this, [this](int page) {
+        if (page == m_page)
+            rebuild();
+    });
+}
+
+DesignScene::~DesignScene()
+{
+    // the items go while this scene is still whole: their removal tells nobody
+    disconnect(this, &QGraphicsScene::selectionChanged, this, nullptr);
+    m_rebuilding = true;
+    clear();
+}
+
+void DesignScene::setPage(int page)
+{
+    m_page = page;
+    m_order.clear();
+    m_currentBand = {};
+    rebuild();
+}
+
+double DesignScene::gutterMm() const
+{
+    return kGutterPixels / std::max(0.01, m_pixelsPerMm);
+}
+
+void DesignScene::rebuild()
+{
+    // The chosen objects by place and name: after a page changed whole, a place may hold
+    // another object.
+    QList<std::pair<ObjectRef, QString>> chosen;
+    for (const ObjectRef& ref : std::as_const(m_order))
+        if (const auto* item = m_objects.value(ref))
+            chosen.append({ref, item->object().name});
+
+    m_rebuilding = true;
+    m_drag = Drag::None;
+    m_rubber = nullptr;
+    m_grabbed = nullptr;
+    m_dragItems.clear();
+    clear();
+    m_objects.clear();
+    m_bands.clear();
+    m_headers.clear();
+    m_handles.clear();
+
+    const report::ReportTemplate& report = m_document.report();
+    if (m_page < 0 || m_page >= report.pages.size()) {
+        m_rebuilding = false;
+        setOrder({});
+        return;
+    }
+    const report::ReportPage& page = report.pages[m_page];
+    const QSizeF paper = page.pageSizeMm();
+    addItem(new PaperItem(paper, QRectF(page.leftMargin, page.topMargin,
+                                        paper.width() - page.leftMargin - page.rightMargin,
+                                        paper.height() - page.topMargin - page.bottomMargin)));
+    const QList<QRectF> bandRects = m_document.bandRectsMm(m_page);
+    int shade = 0;
+    for (int b = 0; b < page.bands.size(); ++b) {
+        const report::ReportBand& band = page.bands[b];
+        if (band.kind == report::BandKind::Unknown)
+            continue;
+        const QRectF rect = bandRects[b];
+        auto* area = new BandItem({m_page, b}, rect, shade++);
+        area->setGrid(m_gridVisible ? m_gridMm : 0);
+        addItem(area);
+        m_bands.append(area);
+        QString note;
+        if (band.kind == report::BandKind::MasterData)
+            note = band.padRows > 0 ? QStringLiteral("每页 %1 行").arg(band.padRows) : QStringLiteral("自适应行数");
+        auto* header = new BandHeaderItem({m_page, b}, QRectF(-gutterMm(), rect.top(), gutterMm() - 1, rect.height()),
+                                          designer::BandKindName(band.kind), band.name, note);
+        header->setPixelsPerMm(m_pixelsPerMm);
+        header->setCurrent(m_currentBand == BandRef{m_page, b});
+        addItem(header);
+        m_headers.append(header);
+        for (int o = 0; o < band.objects.size(); ++o) {
+            auto* item = new ObjectItem({m_page, b, o}, band.objects[o], rect.topLeft());
+            item->setZValue(o);
+            addItem(item);
+            if (band.objects[o].kind != report::ObjectKind::Unknown)
+                m_objects.insert({m_page, b, o}, item);
+        }
+    }
+    if (!m_document.band(m_currentBand) || m_currentBand.page != m_page)
+        m_currentBand = {};
+    setSceneRect(QRectF(-gutterMm() - 4, -8, paper.width() + gutterMm() + 12, paper.height() + 16));
+
+    QList<ObjectRef> kept;
+    for (const auto& [ref, name] : chosen)
+        if (auto* item = m_objects.value(ref); item && item->object().name == name)
+            kept.append(ref);
+    m_rebuilding = false;
+    selectRefs(kept);
+}
+
+void DesignScene::selectRefs(const QList<ObjectRef>& refs)
+{
+    m_rebuilding = true;
+    clearSelection();
+    QList<ObjectRef> order;
+    for (const ObjectRef& ref : refs) {
+        if (auto* item = m_objects.value(ref); item && !order.contains(ref)) {
+            item->setSelected(true);
+            order.append(ref);
+        }
+    }
+    m_rebuilding = false;
+    setOrder(order);
+}
+
+void DesignScene::setCurrentBand(BandRef band)
+{
+    if (band == m_currentBand)
+        return;
+    m_currentBand = band;
+    for (BandHeaderItem* header : std::as_const(m_headers))
+        header->setCurrent(header->ref() == band);
+    emit currentBandChanged();
+}
+
+BandRef DesignScene::bandAt(QPointF sceneMm) const
+{
+    for (const BandItem* item : m_bands) {
+        const QRectF r = item->rectMm();
+        if (sceneMm.y() >= r.top() && sceneMm.y() < r.bottom() && sceneMm.x() >= r.left() - 0.01 &&
+            sceneMm.x() <= r.right() + 0.01)
+            return item->ref();
+    }
+    return {};
+}
+
+ObjectItem* DesignScene::itemFor(ObjectRef ref) const
+{
+    return m_objects.value(ref);
+}
+
+void DesignScene::setGrid(bool visible, bool snap, double stepMm)
+{
+    m_gridVisible = visible;
+    m_snap = snap;
+    m_gridMm = stepMm;
+    for (BandItem* item : std::as_const(m_bands))
+        item->setGrid(visible ? stepMm : 0);
+}
+
+void DesignScene::setPixelsPerMm(double pixelsPerMm)
+{
+    if (pixelsPerMm == m_pixelsPerMm)
+        return;
+    m_pixelsPerMm = pixelsPerMm;
+    rebuild(); // the gutter keeps its width on the screen
+}
+
+void DesignScene::setInsertKind(std::optional<report::ObjectKind> kind)
+{
+    m_insertKind = kind;
+    for (QGraphicsView* view : views())
+        view->viewport()->setCursor(kind ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void DesignScene::onSelectionChanged()
+{
+    if (m_rebuilding)
+        return;
+    // keep the order things were chosen in: the ones still chosen first, the new ones after
+    QList<ObjectRef> order;
+    for (const ObjectRef& ref : std::as_const(m_order))
+        if (auto* item = m_objects.value(ref); item && item->isSelected())
+            order.append(ref);
+    QList<ObjectItem*> added;
+    for (QGraphicsItem* item : selectedItems())
+        if (item->type() == ObjectItem::Type && !order.contains(static_cast<ObjectItem*>(item)->ref()))
+            added.append(static_cast<ObjectItem*>(item));
+    std::sort(added.begin(), added.end(), [](ObjectItem* a, ObjectItem* b) { return a->ref() < b->ref(); });
+    for (ObjectItem* item : added)
+        order.append(item->ref());
+    setOrder(order);
+}
+
+void DesignScene::setOrder(const QList<ObjectRef>& order)
+{
+    const bool changed = order != m_order;
+    m_order = order;
+    if (!m_order.isEmpty())
+        setCurrentBand({});
+    placeHandles();
+    if (changed)
+        emit selectionOrderChanged();
+}
+
+void DesignScene::placeHandles()
+{
+    const bool one = m_order.size() == 1;
+    ObjectItem* item = one ? m_objects.value(m_order.first()) : nullptr;
+    QList<Handle> wanted;
+    if (item && item->isLine())
+        wanted = {Handle::TopLeft, Handle::BottomRight};
+    else if (item)
+        wanted = {Handle::TopLeft,    Handle::Top,  Handle::TopRight,  Handle::Right,
+                  Handle::BottomRight, Handle::Bottom, Handle::BottomLeft, Handle::Left};
+    if (m_handles.size() != wanted.size() ||
+        !std::equal(wanted.begin(), wanted.end(), m_handles.begin(),
+                    [](Handle h, HandleItem* item) { return item->handle() == h; })) {
+        qDeleteAll(m_handles);
+        m_handles.clear();
+        for (Handle h : wanted) {
+            auto* handle = new HandleItem(h);
+            addItem(handle);
+            m_handles.append(handle);
+        }
+    }
+    if (!item)
+        return;
+    const QRectF onPage = item->rectMm().translated(item->bandOrigin());
+    for (HandleItem* handle : std::as_const(m_handles))
+        handle->setPos(designer::HandlePoint(onPage, handle->handle()));
+}
+
+void DesignScene::updateObjects(const QList<ObjectRef>& refs)
+{
+    const QList<QRectF> bandRects = m_document.bandRectsMm(m_page);
+    for (const ObjectRef& ref : refs) {
+        ObjectItem* item = m_objects.value(ref);
+        const report::ReportObject* object = m_document.object(ref);
+        if (item && object)
+            item->setObject(*object, bandRects.value(ref.band).topLeft());
+    }
+    placeHandles();
+}
+
+QGraphicsItem* DesignScene::topItemAt(QPointF scenePos) const
+{
+    const QList<QGraphicsView*> shown = views();
+    const QTransform transform = shown.isEmpty() ? QTransform() : shown.first()->transform();
+    for (QGraphicsItem* item : items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder, transform))
+        if (item->acceptedMouseButtons() & Qt::LeftButton)
+            return item;
+    return nullptr;
+}
+
+double DesignScene::snapped(double mm) const
+{
+    return m_snap && !(QApplication::keyboardModifiers() & Qt::AltModifier) ? designer::SnapToGrid(mm, m_gridMm)
+                                                                             : mm;
+}
+
+void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QGraphicsScene::mousePressEvent(event);
+        return;
+    }
+    m_pressScene = event->scenePos();
+    QGraphicsItem* top = topItemAt(event->scenePos());
+
+    if (m_insertKind) {
+        const BandRef band = bandAt(event->scenePos());
+        event->accept();
+        if (!m_document.band(band)) {
+            emit hint(QStringLiteral("请在带区内单击或拖动，放置新对象"));
+            return;
+        }
+        m_dragBand = band;
+        m_drag = Drag::Insert;
+        m_rubber = addRect(QRectF(event->scenePos(), QSizeF()));
+        QPen pen(QColor(0x1e, 0x6f, 0xd9), 0, Qt::DashLine);
+        pen.setCosmetic(true);
+        m_rubber->setPen(pen);
+        m_rubber->setZValue(2000);
+        return;
+    }
+    if (top && top->type() == HandleItem::Type && m_order.size() == 1) {
+        event->accept();
+        m_drag = Drag::Resize;
+        m_grabbed = m_objects.value(m_order.first());
+        m_dragStart = {m_grabbed->rectMm()};
+        m_dragHandle = static_cast<HandleItem*>(top)->handle();
+        return;
+    }
+    if (top && top->type() == BandHeaderItem::Type) {
+        event->accept();
+        auto* header = static_cast<BandHeaderItem*>(top);
+        clearSelection();
+        setCurrentBand(header->ref());
+        if (header->onGrip(event->scenePos())) {
+            m_drag = Drag::BandHeight;
+            m_dragBand = header->ref();
+            m_dragStartHeight = designer::BandHeightMm(*m_document.band(m_dragBand));
+        }
+        return;
+    }
+    QGraphicsScene::mousePressEvent(event);
+    if (top && top->type() == ObjectItem::Type && top->isSelected()) {
+        m_drag = Drag::MoveArmed;
+        m_grabbed = static_cast<ObjectItem*>(top);
+        m_dragItems.clear();
+        m_dragStart.clear();
+        for (const ObjectRef& ref : std::as_const(m_order)) {
+            ObjectItem* item = m_objects.value(ref);
+            m_dragItems.append(item);
+            m_dragStart.append(item->rectMm());
+        }
+    } else if (!top) {
+        setCurrentBand({});
+    }
+}
+
+void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    emit pointerMoved(event->scenePos());
+    const QPointF delta = event->scenePos() - m_pressScene;
+    switch (m_drag) {
+    case Drag::None:
+        QGraphicsScene::mouseMoveEvent(event);
+        return;
+    case Drag::MoveArmed: {
+        const double threshold = QApplication::startDragDistance() / std::max(0.01, m_pixelsPerMm);
+        if (std::hypot(delta.x(), delta.y()) < threshold)
+            return;
+        m_drag = Drag::Move;
+        [[fallthrough]];
+    }
+    case Drag::Move: {
+        // the grabbed object lands on the grid, the others keep their distance to it
+        const qsizetype lead = m_dragItems.indexOf(m_grabbed);
+        const QRectF start = m_dragStart.value(lead);
+        const QPointF to(snapped(start.left() + delta.x()), snapped(start.top() + delta.y()));
+        const QPointF move = to - start.topLeft();
+        for (qsizetype i = 0; i < m_dragItems.size(); ++i)
+            m_dragItems[i]->showRectMm(m_dragStart[i].translated(move));
+        placeHandles();
+        return;
+    }
+    case Drag::Resize: {
+        const QPointF at = event->scenePos() - m_grabbed->bandOrigin();
+        const QPointF to(snapped(at.x()), snapped(at.y()));
+        QRectF rect = designer::DragHandle(m_dragStart.first(), m_dragHandle, to);
+        if (m_grabbed->isLine()) {
+            // a straight line stays straight
+            if (m_dragStart.first().height() == 0)
+                rect.setHeight(0);
+            if (m_dragStart.first().width() == 0)
+                rect.setWidth(0);
+        }
+        m_grabbed->showRectMm(rect);
+        placeHandles();
+        return;
+    }
+    case Drag::BandHeight: {
+        const double height = std::max(0.0, snapped(m_dragStartHeight + delta.y()));
+        for (BandItem* item : std::as_const(m_bands))
+            if (item->ref() == m_dragBand)
+                item->showHeightMm(height);
+        for (BandHeaderItem* header : std::as_const(m_headers))
+            if (header->ref() == m_dragBand)
+                header->showHeightMm(height);
+        emit hint(QStringLiteral("带区高度 %1 mm").arg(height, 0, 'f', 1));
+        return;
+    }
+    case Drag::Insert:
+        if (m_rubber)
+            m_rubber->setRect(QRectF(m_pressScene, event->scenePos()).normalized());
+        return;
+    }
+}
+
+void DesignScene::finishInsert(QPointF scenePos, bool cancelled)
+{
+    const report::ObjectKind kind = *m_insertKind;
+    const QRectF band = m_document.bandRectsMm(m_page).value(m_dragBand.band);
+    QRectF drawn = QRectF(m_pressScene, scenePos).normalized().translated(-band.topLeft());
+    drawn = QRectF(QPointF(snapped(drawn.left()), snapped(drawn.top())),
+                   QPointF(snapped(drawn.right()), snapped(drawn.bottom())));
+    const double clickMm = 1.0;
+    if (drawn.width() < clickMm && drawn.height() < clickMm)
+        drawn = QRectF(drawn.topLeft(), defaultSize(kind));
+    if (kind == report::ObjectKind::Line) {
+        // drawn mostly across or mostly down: a straight line
+        if (drawn.width() >= drawn.height())
+            drawn.setHeight(0);
+        else
+            drawn.setWidth(0);
+    }
+    const BandRef target = m_dragBand;
+    m_insertKind.reset();
+    setInsertKind(std::nullopt);
+    if (!cancelled) {
+        const ObjectRef added = m_document.addObject(target, kind, drawn);
+        selectRefs({added});
+    }
+    emit insertFinished();
+}
+
+void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    const Drag drag = m_drag;
+    m_drag = Drag::None;
+    switch (drag) {
+    case Drag::None:
+    case Drag::MoveArmed:
+        QGraphicsScene::mouseReleaseEvent(event);
+        return;
+    case Drag::Move: {
+        QList<ObjectRef> refs;
+        QList<QRectF> rects;
+        for (ObjectItem* item : std::as_const(m_dragItems)) {
+            refs.append(item->ref());
+            rects.append(item->rectMm());
+        }
+        m_dragItems.clear();
+        QGraphicsScene::mouseReleaseEvent(event);
+        m_document.setObjectRects(refs, rects, QStringLiteral("移动"));
+        return;
+    }
+    case Drag::Resize:
+        event->accept();
+        m_document.setObjectRects({m_grabbed->ref()}, {m_grabbed->rectMm()}, QStringLiteral("调整大小"));
+        return;
+    case Drag::BandHeight: {
+        event->accept();
+        const double height = std::max(0.0, snapped(m_dragStartHeight + event->scenePos().y() - m_pressScene.y()));
+        const Status set = m_document.setBandProperty(m_dragBand, designer::Property::Height, height);
+        if (!set) {
+            emit hint(set.error());
+            rebuild(); // back to the height it has
+        }
+        return;
+    }
+    case Drag::Insert: {
+        event->accept();
+        delete m_rubber;
+        m_rubber = nullptr;
+        finishInsert(event->scenePos(), false);
+        return;
+    }
+    }
+}
+
+void DesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsItem* top = topItemAt(event->scenePos());
+    // on a small object its handles cover it: a double click on one is one on the object
+    if (top && top->type() == HandleItem::Type && m_order.size() == 1)
+        top = m_objects.value(m_order.first());
+    if (event->button() == Qt::LeftButton && top && top->type() == ObjectItem::Type) {
+        auto* item = static_cast<ObjectItem*>(top);
+        if (item->object().kind == report::ObjectKind::Memo) {
+            event->accept();
+            emit textEditRequested(item->ref());
+            return;
+        }
+        if (item->object().kind == report::ObjectKind::Picture) {
+            event->accept();
+            emit pictureRequested(item->ref());
+            return;
+        }
+    }
+    QGraphicsScene::mouseDoubleClickEvent(event);
+}
+
+} // namespace lanshi

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/designer/TemplateDocument.h"
+#include "core/report/ReportModel.h"
+
+#include <QMainWindow>
+
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QTreeView;
+
+namespace lanshi {
+
+struct AppContext;
+class DesignScene;
+class DesignView;
+class PropertyDelegate;
+class PropertyModel;
+
+/// "模板设计器": a window of its own (not modal) in which a receipt template is laid out on its
+/// paper at true size: objects placed, moved, sized and lined up by mouse and keys, their
+/// properties set in the panel on the right, bands added and sized, the paper and margins set,
+/// every change undone and redone; a double click on a text opens its text window, on a picture
+/// the choice of a picture file to embed. 保存 writes the template back to the file it came from; the
+/// window asks before changes are lost. A file that does not exist opens as an empty A4
+/// report (saved there on 保存); a file that cannot be read opens nothing and cannot be
+/// overwritten from here.
+///
+/// The shell opens it on a template file (from the templates window); it deletes itself when
+/// closed and tells the other windows through the signal hub when a template was saved.
+class TfrmDesigner final : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmDesigner(AppContext& context, const QString& templateFile, QWidget* parent = nullptr);
+    ~TfrmDesigner() override;
+
+    const QString& templateFile() const { return m_file; }
+    /// Changed since opened or last saved.
+    bool isModified() const;
+    /// The template as it stands in the window.
+    const designer::TemplateDocument& document() const { return *m_document; }
+    /// The step of Ctrl/Shift+arrow, mm.
+    double nudgeStepMm() const;
+
+public slots:
+    /// Writes the template to its file; false (and the reason shown) when it could not.
+    bool actSaveClick();
+    void actPreviewClick();
+    void actCutClick();
+    void actCopyClick();
+    void actPasteClick();
+    void actDeleteClick();
+    void actSelectAllClick();
+    void actRemoveBandClick();
+    void actBringToFrontClick();
+    void actSendToBackClick();
+    void actFitPageClick();
+    void actFitWidthClick();
+    void actZoom100Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBars();
+    void buildPanel();
+    QAction* action(const char* name, const QString& text, const QString& tip = {});
+    void updateActions();
+    void showProperties();
+    void showHint(const QString& text);
+    void nudge(int stepsX, int stepsY, bool resize);
+    void insertObject(report::ObjectKind kind);
+    void addBand(report::BandKind kind);
+    designer::BandRef pasteBand() const;
+    void openTextEditor(designer::ObjectRef ref);
+    void choosePicture(designer::ObjectRef ref);
+    void askSaveThenClose();
+    QSizeF paperSize() const;
+
+    AppContext& m_context;
+    QString m_file;
+    QString m_name;
+    bool m_canSave = true;
+    bool m_closeConfirmed = false;
+    bool m_askPending = false;
+    bool m_fitted = false;
+    designer::TemplateDocument* m_document = nullptr;
+    DesignScene* m_scene = nullptr;
+    DesignView* m_view = nullptr;
+    PropertyModel* m_properties = nullptr;
+    PropertyDelegate* m_delegate = nullptr;
+    QTreeView* m_tvProperties = nullptr;
+    QLabel* m_lblProperties = nullptr;
+    QLabel* m_lblPointer = nullptr;
+    QLabel* m_lblZoom = nullptr;
+    QComboBox* m_cbNudgeStep = nullptr;
+    QDoubleSpinBox* m_edtGridStep = nullptr;
+    QComboBox* m_cbPage = nullptr;
+    QActionGroup* m_insertGroup = nullptr;
+    /// What the panel shows: its rows are only replaced when this changes, never while one of
+    /// its editors is handing in a value that changed the page.
+    struct PanelTarget {
+        QList<designer::ObjectRef> objects;
+        designer::BandRef band;
+        int page = -1;
+        int kind = -1;
+        bool operator==(const PanelTarget&) const = default;
+    };
+    PanelTarget m_panelTarget;
+    QList<QAction*> m_selectionActions; ///< need one chosen object
+    QList<QAction*> m_twoActions;       ///< need two
+};
+
+} // namespace lanshi
