@@ -8,6 +8,7 @@
 #include "core/report/TemplateFiles.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppStyle.h"
+#include "gui/designer/TfrmDesigner.h"
 #include "gui/designer/TfrmTemplate.h"
 #include "gui/shell/TfrmMain.h"
 
@@ -305,9 +306,11 @@ void TestFrmTemplate::doubleClick_asksToDesignTheSelectedFile()
     DoubleClickCell(grid(), 0, TfrmTemplate::ColName);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.at(0).at(0).toString(), QDir(templateDir()).filePath("a.fr3.fr3"));
-    // Until the designer is there, the main window says so.
-    QCOMPARE(m_sink->count(MessageSink::Kind::Tip), 1);
-    QCOMPARE(m_sink->messages.last().text, QStringLiteral("模板设计器尚未完成。"));
+    // The main window opens the designer on that file.
+    QList<TfrmDesigner*> designers = m_main->findChildren<TfrmDesigner*>();
+    QCOMPARE(designers.size(), 1);
+    QCOMPARE(designers.first()->templateFile(), QDir(templateDir()).filePath("a.fr3.fr3"));
+    QVERIFY(designers.first()->isVisible());
 
     // A double click on the header designs the row selected before.
     selectRow("b");
@@ -323,6 +326,9 @@ void TestFrmTemplate::doubleClick_asksToDesignTheSelectedFile()
     DoubleClickCell(grid(), 1, TfrmTemplate::ColNumber);
     QCOMPARE(asked.size(), 3);
     QCOMPARE(asked.at(2).at(0).toString(), QDir(templateDir()).filePath("b.fr3"));
+    // One designer per file: asking again for b.fr3 brings its window up instead of a second one.
+    designers = m_main->findChildren<TfrmDesigner*>();
+    QCOMPARE(designers.size(), 2);
 }
 
 void TestFrmTemplate::doubleClick_withoutARow_asksNothing()

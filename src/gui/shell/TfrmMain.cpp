@@ -13,10 +13,12 @@
 #include "gui/common/AppIcons.h"
 #include "gui/common/FileChooser.h"
 #include "gui/common/FormWindow.h"
+#include "gui/designer/TfrmDesigner.h"
 #include "gui/designer/TfrmTemplate.h"
 #include "core/data/Database.h"
 #include "core/data/Messages.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -252,8 +254,30 @@ FormWindow* TfrmMain::ensureForm(FormId id)
 
 void TfrmMain::designTemplate(const QString& templateFile)
 {
-    Q_UNUSED(templateFile)
-    ShowTip(QStringLiteral("模板设计器尚未完成。"));
+    m_designers.removeAll(nullptr);
+    for (const QPointer<QMainWindow>& open : m_designers) {
+        if (static_cast<TfrmDesigner*>(open.data())->templateFile() == templateFile) {
+            open->showNormal();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto* designer = new TfrmDesigner(m_context, templateFile, this);
+    m_designers.append(designer);
+    designer->show();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    m_designers.removeAll(nullptr);
+    for (const QPointer<QMainWindow>& open : std::as_const(m_designers)) {
+        if (open && !open->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::showFormAlone(FormId id)

@@ -102,12 +102,14 @@ public slots:
     void chrmtbsMainActiveTabChanging(int index);
     void chrmtbsMainButtonCloseTabClick(int index);
     void sTabSheet1Resize();
-    /// What the templates window asks for on a double click: the designer on that template file.
-    /// Until the designer is built, a tip says so, so that the double click is never silent.
+    /// What the templates window asks for on a double click: the designer on that template file
+    /// (the one already open on it comes to the front).
     void designTemplate(const QString& templateFile);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// Open designers close first; one with unsaved changes asks, and the program stays open.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -145,6 +147,8 @@ private:
     BackupPanel* m_backupPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, 3> m_statusPanels{};
+    /// The designer windows open now, each on its own window and deleted when it closes.
+    QList<QPointer<QMainWindow>> m_designers;
     QTimer* m_clock = nullptr;
 };
 
