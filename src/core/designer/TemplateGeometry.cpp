@@ -72,7 +72,7 @@ QRectF ObjectRectMm(const report::ReportObject& object)
                           ? QRectF(rawNumber(object.raw, "Left"), rawNumber(object.raw, "Top"),
                                    rawNumber(object.raw, "Width"), rawNumber(object.raw, "Height"))
                           : object.geometry;
-    return QRectF(px.x() / kPxPerMm, px.y() / kPxPerMm, px.width() / kPxPerMm, px.height() / kPxPerMm);
+    return QRectF(report::PxToMm(px.x()), report::PxToMm(px.y()), report::PxToMm(px.width()), report::PxToMm(px.height()));
 }
 
 void SetObjectRectMm(report::ReportObject& object, const QRectF& rectMm)

@@ -75,11 +75,6 @@ QList<PropertyInfo> rowsOf(std::initializer_list<Property> properties)
     return out;
 }
 
-double pxToMm(double px)
-{
-    return px / kPxPerMm;
-}
-
 /// The value as the row's kind wants it, or the reason it cannot be.
 Result<QVariant> checked(const PropertyInfo& info, const QVariant& value)
 {
@@ -255,7 +250,7 @@ QVariant ObjectValue(const ReportObject& o, Property property)
     case Property::FrameBottom:
         return bool(o.frame.sides & FrameBottom);
     case Property::FrameWidth:
-        return pxToMm(o.frame.width);
+        return report::PxToMm(o.frame.width);
     case Property::LineStyle:
         return int(o.frame.style);
     case Property::FormatKind:
@@ -355,7 +350,7 @@ Result<ReportObject> WithObjectValue(ReportObject o, Property property, const QV
         setBit(o.frame.sides, FrameBottom, v->toBool());
         break;
     case Property::FrameWidth:
-        if (v->toDouble() != pxToMm(o.frame.width))
+        if (v->toDouble() != report::PxToMm(o.frame.width))
             o.frame.width = MmToPx(v->toDouble());
         break;
     case Property::LineStyle:

@@ -23,11 +23,6 @@ QColor colorOf(qint64 value, bool forText)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-double mm(double px)
-{
-    return px / kPxPerMm;
-}
-
 void appendFrame(const ReportObject& o, const QRectF& r, QList<DrawItem>& items)
 {
     if (o.frame.sides == 0)
@@ -35,7 +30,7 @@ void appendFrame(const ReportObject& o, const QRectF& r, QList<DrawItem>& items)
     DrawItem line;
     line.kind = DrawItem::Kind::Line;
     line.color = colorOf(o.frame.color, true);
-    line.lineWidth = mm(o.frame.width);
+    line.lineWidth = PxToMm(o.frame.width);
     line.lineStyle = o.frame.style;
     auto add = [&](QPointF a, QPointF b) {
         line.from = a;
@@ -77,7 +72,7 @@ public:
                 return a->geometry.top() < b->geometry.top();
             });
         for (const ReportBand* b : m_bands[int(BandKind::PageFooter)])
-            m_footerHeight += mm(b->geometry.height());
+            m_footerHeight += PxToMm(b->geometry.height());
     }
 
     bool run()
@@ -150,7 +145,7 @@ private:
 
     bool fits(const ReportBand& band) const
     {
-        return m_y + mm(band.geometry.height()) <= m_bodyBottom - m_footerHeight + kEpsilonMm;
+        return m_y + PxToMm(band.geometry.height()) <= m_bodyBottom - m_footerHeight + kEpsilonMm;
     }
 
     /// Places a band at the cursor, starting a new page first when it does not fit.
@@ -222,7 +217,7 @@ private:
         double y = m_bodyBottom - m_footerHeight;
         for (const ReportBand* footer : m_bands[int(BandKind::PageFooter)]) {
             drawBand(*footer, y, false);
-            y += mm(footer->geometry.height());
+            y += PxToMm(footer->geometry.height());
         }
         m_started = false;
     }
@@ -230,20 +225,20 @@ private:
     void placeAt(const ReportBand& band, bool blank)
     {
         drawBand(band, m_y, blank);
-        m_y += mm(band.geometry.height());
+        m_y += PxToMm(band.geometry.height());
     }
 
     void drawBand(const ReportBand& band, double top, bool blank)
     {
-        const QPointF origin(m_page.leftMargin + mm(band.geometry.left()), top);
+        const QPointF origin(m_page.leftMargin + PxToMm(band.geometry.left()), top);
         for (const ReportObject& o : band.objects)
             drawObject(o, origin, blank);
     }
 
     QRectF rectOf(const ReportObject& o, QPointF origin) const
     {
-        return QRectF(origin.x() + mm(o.geometry.left()), origin.y() + mm(o.geometry.top()),
-                      mm(o.geometry.width()), mm(o.geometry.height()));
+        return QRectF(origin.x() + PxToMm(o.geometry.left()), origin.y() + PxToMm(o.geometry.top()),
+                      PxToMm(o.geometry.width()), PxToMm(o.geometry.height()));
     }
 
     void drawObject(const ReportObject& o, QPointF origin, bool blank)
@@ -343,7 +338,7 @@ QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QS
         if (!text.isEmpty()) {
             DrawItem t;
             t.kind = DrawItem::Kind::Text;
-            t.rect = r.adjusted(mm(o.gapX), mm(o.gapY), -mm(o.gapX), -mm(o.gapY));
+            t.rect = r.adjusted(PxToMm(o.gapX), PxToMm(o.gapY), -PxToMm(o.gapX), -PxToMm(o.gapY));
             t.text = text;
             t.color = colorOf(o.font.color, true);
             t.fontName = o.font.name;
@@ -378,7 +373,7 @@ QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QS
         line.from = r.topLeft();
         line.to = r.topLeft() + QPointF(r.width(), r.height());
         line.color = colorOf(o.frame.color, true);
-        line.lineWidth = mm(o.frame.width);
+        line.lineWidth = PxToMm(o.frame.width);
         line.lineStyle = o.frame.style;
         items.append(line);
         break;
@@ -391,7 +386,7 @@ QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QS
         s.rect = r;
         s.color = colorOf(o.frame.color, true);
         s.fill = colorOf(o.fillColor, false);
-        s.lineWidth = mm(o.frame.width);
+        s.lineWidth = PxToMm(o.frame.width);
         s.lineStyle = o.frame.style;
         items.append(s);
         break;
