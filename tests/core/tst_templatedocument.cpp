@@ -1,3 +1,4 @@
+#include "core/designer/TemplateBackdrop.h"
 #include "core/designer/TemplateDocument.h"
 #include "core/designer/TemplateEdits.h"
 #include "core/report/TemplateFile.h"
@@ -64,6 +65,8 @@ private slots:
     void randomEdits_undoneAll_giveTheLoadedModel_data();
     void randomEdits_undoneAll_giveTheLoadedModel();
     void save_untouched_readsBackTheSameModel_failureStaysModified();
+    void backdrop_isNamedInThePage_readBack_andNeverLeadsOutOfTheFolder();
+    void scanPicture_isKeptBesideTheTemplate_aJpegAsItIs();
 };
 
 void TestTemplateDocument::nudgeBurst_isOneUndoStep()
@@ -481,6 +484,69 @@ void TestTemplateDocument::save_untouched_readsBackTheSameModel_failureStaysModi
     QVERIFY(!failed.ok());
     QVERIFY(failed.error().contains(QStringLiteral("x.fr3")));
     QVERIFY(doc.isModified());
+}
+
+void TestTemplateDocument::backdrop_isNamedInThePage_readBack_andNeverLeadsOutOfTheFolder()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("表格.fr3"));
+    TemplateDocument doc(shipped(QStringLiteral("二等分（固定行数）")));
+    QVERIFY(doc.save(file).ok());
+    QFile first(file);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray untouched = first.readAll();
+    first.close();
+    const Backdrop set{QStringLiteral("表格.backdrop.png"), QRectF(-1.25, 0.5, 217.5, 129.75), 35};
+    doc.setBackdrop(0, set);
+    QVERIFY(doc.save(file).ok());
+    const ReportTemplate read = LoadTemplate(file).value();
+    QCOMPARE(PageBackdrop(read.pages[0]), set);
+    QCOMPARE(BackdropPath(file, set), dir.filePath(set.file));
+    // taken away: the file is the one saved before, byte for byte
+    doc.setBackdrop(0, {});
+    QVERIFY(doc.save(file).ok());
+    QFile again(file);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), untouched);
+
+    // a page naming a file elsewhere has no backdrop: the designer reads nothing outside the folder
+    for (const QString& elsewhere : {QStringLiteral("../secret.png"), QStringLiteral("/etc/passwd"),
+                                     QStringLiteral("sub\\x.png"), QStringLiteral("C:x.png"), QStringLiteral("..")}) {
+        ReportPage page = read.pages[0];
+        for (XmlAttribute& a : page.otherAttributes)
+            if (a.first == QLatin1String("Backdrop"))
+                a.second = elsewhere;
+        QVERIFY2(!PageBackdrop(page).isSet(), qPrintable(elsewhere));
+        QVERIFY(BackdropPath(file, Backdrop{elsewhere, {}, 50}).isEmpty());
+    }
+}
+
+void TestTemplateDocument::scanPicture_isKeptBesideTheTemplate_aJpegAsItIs()
+{
+    QTemporaryDir dir;
+    const QString templateFile = dir.filePath(QStringLiteral("表格.fr3"));
+    QImage scan(300, 200, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    const QString bmp = dir.filePath(QStringLiteral("scan.bmp"));
+    const QString jpg = dir.filePath(QStringLiteral("scan.jpeg"));
+    QVERIFY(scan.save(bmp) && scan.save(jpg, "JPG"));
+    const Result<QString> png = StoreBackdropPicture(templateFile, bmp);
+    QCOMPARE(png.value(), QStringLiteral("表格.backdrop.png"));
+    QCOMPARE(QImage(dir.filePath(png.value())).size(), QSize(300, 200));
+    const Result<QString> jpeg = StoreBackdropPicture(templateFile, jpg);
+    QCOMPARE(jpeg.value(), QStringLiteral("表格.backdrop.jpg"));
+    QFile in(jpg);
+    QFile kept(dir.filePath(jpeg.value()));
+    QVERIFY(in.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), in.readAll());
+    // a file that holds no picture, whatever its name
+    QFile fake(dir.filePath(QStringLiteral("fake.png")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("not a picture");
+    fake.close();
+    const Result<QString> refused = StoreBackdropPicture(templateFile, fake.fileName());
+    QVERIFY(!refused.ok());
+    QVERIFY(refused.error().contains(QStringLiteral("不是能读的图片")));
 }
 
 QTEST_GUILESS_MAIN(TestTemplateDocument)

@@ -55,6 +55,8 @@ private slots:
     void sameSize_takesTheReferencesSize();
     void distribute_data();
     void distribute();
+    void snapToLines_data();
+    void snapToLines();
     void dragHandle_data();
     void dragHandle();
     void bandRects_stackInPrintOrder_pageFooterAtTheBottom();
@@ -292,6 +294,38 @@ void TestTemplateGeometry::bandRects_pageFooterFollowsWhenThereIsNoRoom()
     page.bands = {band(report::BandKind::PageFooter, "pf", 0, 10), band(report::BandKind::ReportTitle, "t", 0, 85)};
     const QList<QRectF> rects = BandRectsMm(page);
     QVERIFY(std::abs(rects[0].top() - 90) < 1e-9);
+}
+
+void TestTemplateGeometry::snapToLines_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QList<double>>("lines");
+    QTest::addColumn<bool>("snapped");
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<double>("line");
+    const QList<double> lines{10, 40, 100};
+    QTest::newRow("low edge near a line") << 9.6 << 29.6 << lines << true << 0.4 << 10.0;
+    QTest::newRow("high edge near a line") << 20.3 << 40.3 << lines << true << -0.3 << 40.0;
+    QTest::newRow("centre near a line") << 90.2 << 110.2 << lines << true << -0.2 << 100.0;
+    QTest::newRow("the nearest of two wins") << 9.2 << 39.9 << lines << true << 0.1 << 40.0;
+    QTest::newRow("nothing within the threshold") << 12.0 << 30.0 << lines << false << 0.0 << 0.0;
+    QTest::newRow("no other objects") << 10.1 << 20.0 << QList<double>{} << false << 0.0 << 0.0;
+}
+
+void TestTemplateGeometry::snapToLines()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QList<double>, lines);
+    QFETCH(bool, snapped);
+    QFETCH(double, shift);
+    QFETCH(double, line);
+    const EdgeSnap snap = SnapToLines(low, high, lines, 1.0);
+    QCOMPARE(snap.snapped, snapped);
+    QVERIFY2(std::abs(snap.shift - shift) < 1e-9, qPrintable(QString::number(snap.shift)));
+    if (snapped)
+        QCOMPARE(snap.line, line);
 }
 
 QTEST_APPLESS_MAIN(TestTemplateGeometry)

@@ -8,6 +8,7 @@
 #include "gui/designer/BandHeaderItem.h"
 #include "gui/designer/DesignScene.h"
 #include "gui/designer/DesignView.h"
+#include "gui/designer/MmInputDialog.h"
 #include "gui/designer/ObjectItem.h"
 #include "gui/designer/PropertyModel.h"
 #include "gui/designer/TextEditDialog.h"
@@ -15,14 +16,19 @@
 #include "gui/report/TfrmPreview.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
+#include "core/designer/TemplateBackdrop.h"
 #include "core/money/Money.h"
 #include "core/printing/ReceiptPrinting.h"
+#include "core/report/ReportPainter.h"
 #include "core/report/TemplateFile.h"
 #include "core/report/TemplateFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGraphicsPixmapItem>
+#include <QPainter>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -113,8 +119,19 @@ private slots:
     void shopOwner_movesTheTotal3mmRight_savesAndPrints();
     void close_withChanges_asksWithTheRealBox_data();
     void close_withChanges_asksWithTheRealBox();
+    void backdrop_liesAtThePapersSize_andNeverReachesThePaper();
+    void backdrop_twoMarksAndTheirTrueDistance_scaleTheScan();
+    void shiftAll_movesEveryObjectOfThePage_inOneStep();
+    void lockedObject_staysThroughKeysMouseAndAlign();
+    void drag_nearAnotherObjectsEdge_landsOnIt_withAGuide();
+    void fontNotInstalled_isNamedInTheStatusBar();
 
 private:
+    /// Answers the next millimetre box with these values by name, then 确定.
+    void answerMmBox(const QList<std::pair<QString, double>>& values);
+    /// A scanned blank form: a PNG of ruled lines at the given pixel size.
+    QString makeScan(int width, int height) const;
+    void chooseBackdrop(const QString& scan);
     void open(const QString& name);
     QString templatePath(const QString& name) const { return TemplateFile(m_folder->paths().templateDir(), name); }
     const designer::TemplateDocument& doc() const { return m_designer->document(); }
@@ -140,6 +157,9 @@ private:
     std::unique_ptr<Database> m_db;
     std::unique_ptr<AppContext> m_context;
     QPointer<TfrmDesigner> m_designer;
+    std::unique_ptr<QTemporaryDir> m_scans;
+    bool m_boxAnswered = false;
+    QTimer m_boxDriver;
     DesignView* m_view = nullptr;
     DesignScene* m_scene = nullptr;
 };
@@ -426,6 +446,7 @@ void TestDesigner::mouse_movesSnappedToTheGrid_andSizesByAHandle()
 {
     open(kHalves);
     clickTool("actZoom100");
+    clickTool("actSnapToObjects"); // the grid alone
     const QRectF start = pageRect(kTotal);
     const QRectF band = rectMm(kTotal);
     // dragged about 7.3 mm left and 2.2 mm down: the box lands on the 1 mm grid of its band
@@ -844,6 +865,275 @@ void TestDesigner::close_withChanges_asksWithTheRealBox()
         QTRY_VERIFY(m_designer.isNull());
         QCOMPARE(closer.boxes.size(), 1);
     }
+}
+
+void TestDesigner::answerMmBox(const QList<std::pair<QString, double>>& values)
+{
+    m_boxAnswered = false;
+    m_boxDriver.disconnect();
+    m_boxDriver.setInterval(5);
+    connect(&m_boxDriver, &QTimer::timeout, this, [this, values] {
+        auto* box = qobject_cast<MmInputDialog*>(QApplication::activeModalWidget());
+        if (!box || m_boxAnswered)
+            return;
+        m_boxAnswered = true;
+        m_boxDriver.stop();
+        for (const auto& [name, value] : values)
+            box->findChild<QDoubleSpinBox*>(name)->setValue(value);
+        QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    m_boxDriver.start();
+}
+
+QString TestDesigner::makeScan(int width, int height) const
+{
+    QImage scan(width, height, QImage::Format_RGB32);
+    scan.fill(QColor(0xf6, 0xf1, 0xe4));
+    QPainter p(&scan);
+    p.setPen(QPen(QColor(0xc0, 0x30, 0x30), 2));
+    p.drawRect(scan.rect().adjusted(20, 20, -20, -20));
+    for (int y = 60; y < height - 20; y += 40)
+        p.drawLine(20, y, width - 20, y);
+    p.end();
+    const QString path = m_scans->filePath(QStringLiteral("scan.png"));
+    return scan.save(path) ? path : QString();
+}
+
+void TestDesigner::chooseBackdrop(const QString& scan)
+{
+    TestChooser chooser;
+    chooser.openFile = scan;
+    const int asked = chooser.fileDialogs;
+    clickTool("actBackdrop");
+    QTRY_COMPARE(chooser.fileDialogs, asked + 1);
+}
+
+void TestDesigner::backdrop_liesAtThePapersSize_andNeverReachesThePaper()
+{
+    const QString number = storeReceipt();
+    const QString plain = QStringLiteral("原样");
+    QVERIFY(QFile::copy(templatePath(kHalves), templatePath(plain)));
+    open(kHalves);
+    QVERIFY(!m_scene->backdropItem());
+    QVERIFY(!m_designer->findChild<QAction*>(QStringLiteral("actCalibrateBackdrop"))->isEnabled());
+    m_scans = std::make_unique<QTemporaryDir>();
+    chooseBackdrop(makeScan(1090, 650)); // a scan at about 127 dpi: the dpi never sizes it
+
+    // kept beside the template, named in the page, lying on the whole paper at half opacity
+    const QString kept = QFileInfo(templatePath(kHalves)).absoluteDir().filePath(kHalves + QStringLiteral(".backdrop.png"));
+    QVERIFY(QFile::exists(kept));
+    const QSizeF paper = doc().report().pages[0].pageSizeMm();
+    const QGraphicsPixmapItem* shown = m_scene->backdropItem();
+    QVERIFY(shown);
+    const QRectF lies = shown->sceneBoundingRect();
+    QVERIFY2(std::abs(lies.width() - paper.width()) < 0.01 && std::abs(lies.height() - paper.height()) < 0.01 &&
+                 lies.topLeft().manhattanLength() < 0.01,
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(lies.x()).arg(lies.y()).arg(lies.width()).arg(lies.height())));
+    QCOMPARE(shown->opacity(), 0.5);
+    QVERIFY(shown->zValue() < 0); // under every object
+    // shown and hidden by the toolbar; undone and back in one step each
+    clickTool("actShowBackdrop");
+    QVERIFY(!m_scene->backdropItem());
+    clickTool("actShowBackdrop");
+    QVERIFY(m_scene->backdropItem());
+    PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
+    QVERIFY(!m_scene->backdropItem());
+    PressKey(Qt::Key_Y, Qt::ControlModifier, m_view);
+    QVERIFY(m_scene->backdropItem());
+
+    // the opacity is a row of the page's panel
+    clickAt(QPointF(-1, -1));
+    auto* model = static_cast<PropertyModel*>(find<QTreeView>("tvProperties")->model());
+    const int opacity = model->rowOf(Property::BackdropOpacity);
+    QVERIFY(opacity >= 0);
+    QVERIFY(model->setData(model->index(opacity, PropertyModel::ColValue), 30, Qt::EditRole));
+    QCOMPARE(m_scene->backdropItem()->opacity(), 0.3);
+
+    PressKey(Qt::Key_S, Qt::ControlModifier, m_view);
+    QVERIFY(!m_designer->isWindowModified());
+    const designer::Backdrop saved =
+        designer::PageBackdrop(report::LoadTemplate(templatePath(kHalves)).value().pages[0]);
+    QCOMPARE(saved.file, kHalves + QStringLiteral(".backdrop.png"));
+    QCOMPARE(saved.opacity, 30);
+
+    // the receipt on paper is the same with and without the scan under the template
+    for (const auto& [name, pdf] : {std::pair{plain, QStringLiteral("plain.pdf")}, std::pair{kHalves, QStringLiteral("scan.pdf")}})
+        QVERIFY(PrintReceiptsToPdf(*m_db, m_folder->paths(), {number}, name, m_scans->filePath(pdf)).ok());
+    const Result<report::ReportDocument> without = LayoutReceipts(*m_db, m_folder->paths(), {number}, plain);
+    const Result<report::ReportDocument> with = LayoutReceipts(*m_db, m_folder->paths(), {number}, kHalves);
+    QVERIFY(without.ok() && with.ok());
+    QCOMPARE(with->pages.size(), without->pages.size());
+    for (qsizetype i = 0; i < with->pages.size(); ++i)
+        QCOMPARE(report::RenderPageToImage(with->pages[i], 100), report::RenderPageToImage(without->pages[i], 100));
+    // and so is each page as a PDF viewer draws it
+    for (const QString& pdf : {QStringLiteral("plain"), QStringLiteral("scan")}) {
+        QProcess draw;
+        draw.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                               m_scans->filePath(pdf + QStringLiteral(".pdf")), m_scans->filePath(pdf)});
+        QVERIFY(draw.waitForFinished(30000) && draw.exitCode() == 0);
+    }
+    const QStringList pages = QDir(m_scans->path()).entryList({QStringLiteral("plain-*.png")});
+    QVERIFY(!pages.isEmpty());
+    for (const QString& page : pages) {
+        const QImage plainPage(m_scans->filePath(page));
+        QVERIFY(!plainPage.isNull());
+        QCOMPARE(QImage(m_scans->filePath(QString(page).replace(QStringLiteral("plain-"), QStringLiteral("scan-")))),
+                 plainPage);
+    }
+}
+
+void TestDesigner::backdrop_twoMarksAndTheirTrueDistance_scaleTheScan()
+{
+    open(kHalves);
+    m_scans = std::make_unique<QTemporaryDir>();
+    chooseBackdrop(makeScan(800, 480));
+    const QRectF was = designer::PageBackdrop(doc().report().pages[0]).rectMm;
+    const int steps = doc().undoStack()->count();
+    clickTool("actZoom100");
+    clickTool("actCalibrateBackdrop");
+    QVERIFY(m_scene->calibrating());
+    // two marks 100 mm apart on the scan are 50 mm apart on the real form
+    answerMmBox({{QStringLiteral("edtDistance"), 50}});
+    const QPointF a(10, 20);
+    const QPointF b(110, 20);
+    clickAt(a);
+    clickAt(b);
+    QTRY_VERIFY(m_boxAnswered);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    m_designer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_designer));
+    QVERIFY(!m_scene->calibrating());
+    const QRectF now = designer::PageBackdrop(doc().report().pages[0]).rectMm;
+    // the marks as clicked on the screen: a pixel is well under a millimetre here
+    const double measured = QLineF(m_view->mapToScene(viewPoint(a)), m_view->mapToScene(viewPoint(b))).length();
+    const double f = 50 / measured;
+    QVERIFY2(std::abs(now.width() - was.width() * f) < 0.05, qPrintable(QString::number(now.width())));
+    QVERIFY(std::abs(now.height() - was.height() * f) < 0.05);
+    QVERIFY(std::abs(now.left() - (a.x() + (was.left() - a.x()) * f)) < 0.3);
+    QVERIFY(std::abs(m_scene->backdropItem()->sceneBoundingRect().width() - now.width()) < 0.01);
+    QCOMPARE(doc().undoStack()->count(), steps + 1);
+    PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
+    QCOMPARE(designer::PageBackdrop(doc().report().pages[0]).rectMm, was);
+
+    // Esc gives a calibration up; marks on one spot are refused by the core rule
+    clickTool("actCalibrateBackdrop");
+    PressKey(Qt::Key_Escape, Qt::NoModifier, m_view);
+    QVERIFY(!m_scene->calibrating());
+    QVERIFY(!designer::CalibratedRect(was, a, a + QPointF(0.5, 0), 10).ok());
+    QVERIFY(!designer::CalibratedRect(was, a, b, 0).ok());
+}
+
+void TestDesigner::shiftAll_movesEveryObjectOfThePage_inOneStep()
+{
+    open(kHalves);
+    const report::ReportTemplate loaded = doc().report();
+    const QList<ObjectRef> all = doc().objectsOf(0);
+    QList<QRectF> before;
+    for (const ObjectRef& r : all)
+        before.append(doc().objectPageRectMm(r));
+    answerMmBox({{QStringLiteral("edtShiftX"), 1.5}, {QStringLiteral("edtShiftY"), -2}});
+    clickTool("actShiftAll");
+    QTRY_VERIFY(m_boxAnswered);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    m_designer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_designer));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QRectF now = doc().objectPageRectMm(all[i]);
+        QVERIFY(std::abs(now.left() - before[i].left() - 1.5) < 1e-3);
+        QVERIFY(std::abs(now.top() - before[i].top() + 2) < 1e-3);
+        QVERIFY(std::abs(now.width() - before[i].width()) < 1e-3);
+    }
+    QCOMPARE(doc().undoStack()->count(), 1);
+    PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
+    QCOMPARE(doc().report(), loaded);
+}
+
+void TestDesigner::lockedObject_staysThroughKeysMouseAndAlign()
+{
+    open(kHalves);
+    clickTool("actZoom100");
+    const QString other = QStringLiteral("MemoFooter1_1");
+    clickObject(kTotal);
+    auto* model = static_cast<PropertyModel*>(find<QTreeView>("tvProperties")->model());
+    QVERIFY(model->setData(model->index(model->rowOf(Property::Locked), PropertyModel::ColValue), Qt::Checked,
+                           Qt::CheckStateRole));
+    QVERIFY(designer::IsLocked(*doc().object(ref(kTotal))));
+    const QRectF locked = pageRect(kTotal);
+    PressKey(Qt::Key_Right, Qt::ControlModifier, m_view);
+    PressKey(Qt::Key_Down, Qt::ShiftModifier, m_view);
+    drag(locked.center(), locked.center() + QPointF(12, 3));
+    QCOMPARE(pageRect(kTotal), locked);
+    QVERIFY(m_designer->statusBar()->currentMessage().contains(QStringLiteral("锁定")));
+    // the X row refuses; aligning with the locked one as leader moves only the other
+    QVERIFY(!model->setData(model->index(model->rowOf(Property::Left), PropertyModel::ColValue), 3.0, Qt::EditRole));
+    clickObject(other, Qt::ControlModifier);
+    QCOMPARE(m_scene->selectedRefs(), (QList<ObjectRef>{ref(kTotal), ref(other)}));
+    clickTool("actAlignTop");
+    QCOMPARE(pageRect(kTotal), locked);
+    QVERIFY(std::abs(pageRect(other).top() - locked.top()) < 1e-6);
+    // and led by the other, the locked one stays where it is
+    clickAt(QPointF(-1, -1));
+    clickObject(other);
+    clickObject(kTotal, Qt::ControlModifier);
+    PressKey(Qt::Key_Right, Qt::ControlModifier, m_view);
+    QCOMPARE(pageRect(kTotal), locked);
+    QVERIFY(pageRect(other).left() > locked.left() - 1000); // the other moved with the keys
+}
+
+void TestDesigner::drag_nearAnotherObjectsEdge_landsOnIt_withAGuide()
+{
+    open(QStringLiteral("新的收据"));
+    clickTool("actZoom100");
+    clickTool("actSnapToGrid"); // only the objects' edges pull
+    m_designer->findChild<QAction*>(QStringLiteral("actAddBand%1").arg(int(report::BandKind::MasterData)))->trigger();
+    const QRectF band = doc().bandRectsMm(0).value(0);
+    QVERIFY(band.height() >= 6);
+    for (const double x : {20.0, 90.0}) {
+        clickTool("actAddText");
+        clickAt(band.topLeft() + QPointF(x, 2));
+    }
+    const QString fixed = QStringLiteral("Memo1");
+    const QString moving = QStringLiteral("Memo2");
+    const QRectF target = pageRect(fixed);
+    const QRectF start = pageRect(moving);
+    QCOMPARE(start.size(), target.size());
+    // grabbed and brought 0.6 mm short of the other's left edge: it lands on it
+    const QPointF grip = start.center();
+    const QPointF to = grip + QPointF(target.left() - start.left() - 0.6, 0.3);
+    const QPoint from = viewPoint(grip);
+    const QPoint end = m_view->mapFromScene(to);
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(m_view->viewport(), from + (end - from) * i / 8);
+    const QList<QLineF> guides = m_scene->guideLines();
+    QVERIFY(std::any_of(guides.begin(), guides.end(), [&](const QLineF& g) {
+        return g.x1() == g.x2() && std::abs(g.x1() - target.left()) < 1e-6;
+    }));
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, end);
+    QVERIFY(m_scene->guideLines().isEmpty());
+    QVERIFY2(std::abs(pageRect(moving).left() - target.left()) < 1e-3 &&
+                 std::abs(pageRect(moving).top() - target.top()) < 1e-3,
+             qPrintable(QStringLiteral("%1 vs %2").arg(pageRect(moving).left()).arg(target.left())));
+    // turned off, the same drag lands where the mouse left it
+    PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
+    QCOMPARE(pageRect(moving), start);
+    clickTool("actSnapToObjects");
+    drag(grip, to);
+    QVERIFY(std::abs(pageRect(moving).left() - (target.left() - 0.6)) < 0.3);
+}
+
+void TestDesigner::fontNotInstalled_isNamedInTheStatusBar()
+{
+    open(kHalves);
+    clickObject(kTotal);
+    auto* model = static_cast<PropertyModel*>(find<QTreeView>("tvProperties")->model());
+    QVERIFY(model->setData(model->index(model->rowOf(Property::FontName), PropertyModel::ColValue),
+                           QStringLiteral("无此字体体"), Qt::EditRole));
+    auto* notice = find<QLabel>("lblFonts");
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->toolTip().contains(QStringLiteral("“无此字体体”未安装")), qPrintable(notice->toolTip()));
+    PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
+    QVERIFY(!notice->toolTip().contains(QStringLiteral("无此字体体")));
 }
 
 QTEST_MAIN(TestDesigner)

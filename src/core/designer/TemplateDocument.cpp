@@ -1,5 +1,6 @@
 #include "core/designer/TemplateDocument.h"
 
+#include "core/designer/TemplateBackdrop.h"
 #include "core/designer/TemplateEdits.h"
 #include "core/report/TemplateFile.h"
 
@@ -7,6 +8,7 @@
 #include <QUndoCommand>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace lanshi::designer {
@@ -194,6 +196,13 @@ QList<ObjectRef> TemplateDocument::editable(const QList<ObjectRef>& refs) const
     return out;
 }
 
+QList<ObjectRef> TemplateDocument::movable(const QList<ObjectRef>& refs) const
+{
+    QList<ObjectRef> out = editable(refs);
+    out.removeIf([this](const ObjectRef& ref) { return IsLocked(*object(ref)); });
+    return out;
+}
+
 void TemplateDocument::replaceObjects(const QList<ObjectRef>& refs, const QList<ReportObject>& objects)
 {
     for (qsizetype i = 0; i < refs.size(); ++i)
@@ -232,7 +241,7 @@ void TemplateDocument::setObjectRects(const QList<ObjectRef>& refs, const QList<
     QList<ReportObject> after;
     for (qsizetype i = 0; i < refs.size() && i < rectsMm.size(); ++i) {
         const ReportObject* o = object(refs[i]);
-        if (!o || o->kind == ObjectKind::Unknown || targets.contains(refs[i]))
+        if (!o || o->kind == ObjectKind::Unknown || IsLocked(*o) || targets.contains(refs[i]))
             continue;
         ReportObject changed = *o;
         SetObjectRectMm(changed, rectsMm[i]);
@@ -244,7 +253,7 @@ void TemplateDocument::setObjectRects(const QList<ObjectRef>& refs, const QList<
 
 void TemplateDocument::nudge(const QList<ObjectRef>& refs, int stepsX, int stepsY, double stepMm, bool resize)
 {
-    const QList<ObjectRef> targets = editable(refs);
+    const QList<ObjectRef> targets = movable(refs);
     if (targets.isEmpty() || (stepsX == 0 && stepsY == 0) || !(stepMm > 0))
         return;
     QList<ReportObject> before;
@@ -314,8 +323,12 @@ void TemplateDocument::distribute(const QList<ObjectRef>& refs, Qt::Orientation 
 
 Status TemplateDocument::setObjectProperty(const QList<ObjectRef>& refs, Property property, const QVariant& value)
 {
-    const QList<ObjectRef> targets = editable(refs);
+    const bool geometry = property == Property::Left || property == Property::Top || property == Property::Width ||
+                          property == Property::Height;
+    const QList<ObjectRef> targets = geometry ? movable(refs) : editable(refs);
     const PropertyInfo info = InfoOf(property);
+    if (geometry && targets.isEmpty() && !editable(refs).isEmpty())
+        return Failure::refused(QStringLiteral("对象的位置已锁定：先取消“锁定位置”再移动或调整大小"));
     if (property == Property::Name) {
         if (targets.size() != 1)
             return Failure::refused(QStringLiteral("名称只能给一个对象"));
@@ -371,6 +384,39 @@ Status TemplateDocument::setPageProperty(int page, Property property, const QVar
     if (const QString problem = PageProblem(changed.value()); !problem.isEmpty())
         return Failure::refused(problem);
     pushPage(page, changed.value(), QStringLiteral("修改") + InfoOf(property).label);
+    return {};
+}
+
+void TemplateDocument::setBackdrop(int page, const Backdrop& backdrop, const QString& text)
+{
+    if (page < 0 || page >= m_report.pages.size())
+        return;
+    const QString step = !text.isEmpty()       ? text
+                         : backdrop.isSet() ? QStringLiteral("设置底图")
+                                            : QStringLiteral("移除底图");
+    pushPage(page, WithBackdrop(m_report.pages[page], backdrop), step);
+}
+
+Status TemplateDocument::shiftPage(int page, double dxMm, double dyMm)
+{
+    if (page < 0 || page >= m_report.pages.size())
+        return Failure::refused(QStringLiteral("没有这一页"));
+    if (!std::isfinite(dxMm) || !std::isfinite(dyMm) || std::abs(dxMm) > 1000 || std::abs(dyMm) > 1000)
+        return Failure::refused(QStringLiteral("移动距离应在 -1000 到 1000 mm 之间"));
+    if (dxMm == 0 && dyMm == 0)
+        return Failure::refused(QStringLiteral("移动距离为 0，没有改动"));
+    ReportPage after = m_report.pages[page];
+    int moved = 0;
+    for (ReportBand& band : after.bands)
+        for (ReportObject& o : band.objects) {
+            if (o.kind == ObjectKind::Unknown)
+                continue;
+            SetObjectRectMm(o, ObjectRectMm(o).translated(dxMm, dyMm));
+            ++moved;
+        }
+    if (moved == 0)
+        return Failure::refused(QStringLiteral("这一页没有可移动的对象"));
+    pushPage(page, after, QStringLiteral("整体移动"));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/designer/TemplateBackdrop.h"
 #include "core/designer/TemplateGeometry.h"
 #include "core/designer/TemplateProperties.h"
 #include "core/report/ReportModel.h"
@@ -74,7 +75,8 @@ public:
     /// objects by the same step and kind are one undo step; a burst that comes back to where it
     /// started leaves nothing to undo.
     void nudge(const QList<ObjectRef>& refs, int stepsX, int stepsY, double stepMm, bool resize);
-    /// Lines up the objects on the page with the first of them.
+    /// Lines up the objects on the page with the first of them. In these and every other move or
+    /// size, objects whose place is locked stay where they are; a locked first object still leads.
     void align(const QList<ObjectRef>& refs, AlignEdge edge);
     void sameWidth(const QList<ObjectRef>& refs);
     void sameHeight(const QList<ObjectRef>& refs);
@@ -86,6 +88,12 @@ public:
     Status setObjectProperty(const QList<ObjectRef>& refs, Property property, const QVariant& value);
     Status setBandProperty(BandRef ref, Property property, const QVariant& value);
     Status setPageProperty(int page, Property property, const QVariant& value);
+
+    /// Names the scanned form under the page (an unset one takes it away); one undo step.
+    void setBackdrop(int page, const Backdrop& backdrop, const QString& text = {});
+    /// Moves every object of the page by dx, dy mm, locked ones too (the whole form printed
+    /// shifted): one undo step. Objects the engine does not know stay where they are.
+    Status shiftPage(int page, double dxMm, double dyMm);
 
     /// Embeds a picture (PNG bytes) in a picture object.
     void setPicture(ObjectRef ref, const QByteArray& png);
@@ -123,8 +131,10 @@ private:
     /// Pushes one step that gives the objects these values, unless nothing changes.
     void pushObjects(const QList<ObjectRef>& refs, const QList<report::ReportObject>& after, const QString& text);
     void pushPage(int page, const report::ReportPage& after, const QString& text);
-    /// The movable objects among refs (known kinds, valid places), in the given order.
+    /// The objects among refs the designer may edit (known kinds, valid places), in the given order.
     QList<ObjectRef> editable(const QList<ObjectRef>& refs) const;
+    /// Those of them whose place is not locked.
+    QList<ObjectRef> movable(const QList<ObjectRef>& refs) const;
     void setPageRects(const QList<ObjectRef>& refs, const QList<QRectF>& pageRects, const QString& text);
     QList<ObjectRef> reorder(const QList<ObjectRef>& refs, bool toFront);
 

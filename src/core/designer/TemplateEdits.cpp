@@ -1,6 +1,7 @@
 #include "core/designer/TemplateEdits.h"
 
 #include "core/designer/TemplateGeometry.h"
+#include "core/report/ReportPainter.h"
 #include "core/report/TemplateFile.h"
 
 #include <QBuffer>
@@ -264,6 +265,23 @@ QList<ReportObject> PreparePaste(const ReportTemplate& report, const ReportBand&
             SetObjectRectMm(o, ObjectRectMm(o).translated(2, 2));
     }
     return objects;
+}
+
+QList<std::pair<QString, QString>> FontSubstitutions(const ReportTemplate& report)
+{
+    QList<std::pair<QString, QString>> out;
+    QSet<QString> seen;
+    for (const ReportPage& page : report.pages)
+        for (const ReportBand& band : page.bands)
+            for (const ReportObject& o : band.objects) {
+                if (o.kind != ObjectKind::Memo || seen.contains(o.font.name))
+                    continue;
+                seen.insert(o.font.name);
+                const QString face = ResolveFontFamily(o.font.name);
+                if (face.compare(o.font.name, Qt::CaseInsensitive) != 0)
+                    out.append({o.font.name, face});
+            }
+    return out;
 }
 
 } // namespace lanshi::designer

@@ -44,6 +44,10 @@ report::ReportBand NewBand(const report::ReportTemplate& report, const report::R
 /// the file holds no picture or one too large to embed.
 Result<QByteArray> PictureFromFile(const QString& path);
 
+/// The fonts the template's texts name that are not installed, each with the face that is drawn
+/// and printed in its place, in the order first named.
+QList<std::pair<QString, QString>> FontSubstitutions(const report::ReportTemplate& report);
+
 /// The clipboard's format for template objects.
 inline constexpr const char* kObjectsMimeType = "application/x-lanshi-template-objects";
 

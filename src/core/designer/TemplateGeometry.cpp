@@ -272,4 +272,20 @@ QList<QRectF> BandRectsMm(const report::ReportPage& page)
     return rects;
 }
 
+EdgeSnap SnapToLines(double low, double high, const QList<double>& lines, double thresholdMm)
+{
+    EdgeSnap best;
+    double bestDistance = thresholdMm;
+    const std::array<double, 3> edges{low, (low + high) / 2, high};
+    for (double line : lines)
+        for (double edge : edges) {
+            const double distance = std::abs(line - edge);
+            if (distance < bestDistance || (!best.snapped && distance <= bestDistance)) {
+                best = {line - edge, true, line};
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
+
 } // namespace lanshi::designer

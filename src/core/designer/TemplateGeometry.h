@@ -59,6 +59,16 @@ QList<QRectF> SameHeight(const QList<QRectF>& rects, int reference = 0);
 /// the orientation stay, the others move in their order along it. Fewer than three boxes stay.
 QList<QRectF> Distribute(const QList<QRectF>& rects, Qt::Orientation orientation);
 
+/// Snapping a dragged box to the edges of the others along one axis: the move that lays its low
+/// edge, centre or high edge (in that preference when equally near) on the nearest of the
+/// lines, when one is within the threshold; the line it snapped to.
+struct EdgeSnap {
+    double shift = 0;
+    bool snapped = false;
+    double line = 0;
+};
+EdgeSnap SnapToLines(double low, double high, const QList<double>& lines, double thresholdMm);
+
 /// The handles of a selected box, clockwise from the top left corner.
 enum class Handle { TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
 

@@ -1,5 +1,6 @@
 #include "core/designer/TemplateProperties.h"
 
+#include "core/designer/TemplateBackdrop.h"
 #include "core/designer/TemplateGeometry.h"
 
 #include <cmath>
@@ -53,6 +54,7 @@ const QList<PropertyInfo>& allProperties()
         {Property::KeepAspectRatio, QStringLiteral("保持比例"), ValueKind::Bool},
         {Property::Center, QStringLiteral("居中"), ValueKind::Bool},
         {Property::Shape, QStringLiteral("形状"), ValueKind::Choice, kShapeNames},
+        {Property::Locked, QStringLiteral("锁定位置"), ValueKind::Bool},
         {Property::PadRows, QStringLiteral("每页行数 (0 为自适应)"), ValueKind::Integer, {}, 0, 1000, 0},
         {Property::DataSetName, QStringLiteral("数据源"), ValueKind::Text},
         {Property::ReprintOnNewPage, QStringLiteral("每页重印"), ValueKind::Bool},
@@ -63,6 +65,11 @@ const QList<PropertyInfo>& allProperties()
         {Property::RightMargin, QStringLiteral("右边距 (mm)"), ValueKind::Millimetres, {}, 0, kMaxPositionMm},
         {Property::TopMargin, QStringLiteral("上边距 (mm)"), ValueKind::Millimetres, {}, 0, kMaxPositionMm},
         {Property::BottomMargin, QStringLiteral("下边距 (mm)"), ValueKind::Millimetres, {}, 0, kMaxPositionMm},
+        {Property::BackdropLeft, QStringLiteral("底图 X (mm)"), ValueKind::Millimetres, {}, -kMaxPositionMm, kMaxPositionMm},
+        {Property::BackdropTop, QStringLiteral("底图 Y (mm)"), ValueKind::Millimetres, {}, -kMaxPositionMm, kMaxPositionMm},
+        {Property::BackdropWidth, QStringLiteral("底图宽度 (mm)"), ValueKind::Millimetres, {}, 1, kMaxPositionMm},
+        {Property::BackdropHeight, QStringLiteral("底图高度 (mm)"), ValueKind::Millimetres, {}, 1, kMaxPositionMm},
+        {Property::BackdropOpacity, QStringLiteral("底图不透明度 (%)"), ValueKind::Integer, {}, 0, 100, 0},
     };
     return rows;
 }
@@ -157,15 +164,15 @@ QList<PropertyInfo> ObjectProperties(ObjectKind kind)
         return rowsOf({P::Name, P::Left, P::Top, P::Width, P::Height, P::Text, P::FontName, P::FontSize, P::Bold,
                        P::Italic, P::Underline, P::HAlign, P::VAlign, P::WordWrap, P::Rotation, P::FrameLeft,
                        P::FrameRight, P::FrameTop, P::FrameBottom, P::FrameWidth, P::FormatKind, P::FormatStr,
-                       P::Visible});
+                       P::Visible, P::Locked});
     case ObjectKind::Picture:
         return rowsOf({P::Name, P::Left, P::Top, P::Width, P::Height, P::Stretched, P::KeepAspectRatio, P::Center,
-                       P::FrameLeft, P::FrameRight, P::FrameTop, P::FrameBottom, P::FrameWidth, P::Visible});
+                       P::FrameLeft, P::FrameRight, P::FrameTop, P::FrameBottom, P::FrameWidth, P::Visible, P::Locked});
     case ObjectKind::Line:
-        return rowsOf({P::Name, P::Left, P::Top, P::Width, P::Height, P::FrameWidth, P::LineStyle, P::Visible});
+        return rowsOf({P::Name, P::Left, P::Top, P::Width, P::Height, P::FrameWidth, P::LineStyle, P::Visible, P::Locked});
     case ObjectKind::Shape:
         return rowsOf(
-            {P::Name, P::Left, P::Top, P::Width, P::Height, P::Shape, P::FrameWidth, P::LineStyle, P::Visible});
+            {P::Name, P::Left, P::Top, P::Width, P::Height, P::Shape, P::FrameWidth, P::LineStyle, P::Visible, P::Locked});
     case ObjectKind::Unknown:
         break;
     }
@@ -187,11 +194,14 @@ QList<PropertyInfo> BandProperties(BandKind kind)
     }
 }
 
-QList<PropertyInfo> PageProperties()
+QList<PropertyInfo> PageProperties(const ReportPage& page)
 {
     using P = Property;
-    return rowsOf({P::PaperWidth, P::PaperHeight, P::Landscape, P::LeftMargin, P::RightMargin, P::TopMargin,
-                   P::BottomMargin});
+    QList<PropertyInfo> rows = rowsOf({P::PaperWidth, P::PaperHeight, P::Landscape, P::LeftMargin, P::RightMargin,
+                                       P::TopMargin, P::BottomMargin});
+    if (PageBackdrop(page).isSet())
+        rows += rowsOf({P::BackdropLeft, P::BackdropTop, P::BackdropWidth, P::BackdropHeight, P::BackdropOpacity});
+    return rows;
 }
 
 QStringList CommonFontNames()
@@ -265,6 +275,8 @@ QVariant ObjectValue(const ReportObject& o, Property property)
         return o.center;
     case Property::Shape:
         return int(o.shape);
+    case Property::Locked:
+        return IsLocked(o);
     default:
         return {};
     }
@@ -374,6 +386,9 @@ Result<ReportObject> WithObjectValue(ReportObject o, Property property, const QV
     case Property::Shape:
         o.shape = ShapeKind(v->toInt());
         break;
+    case Property::Locked:
+        SetLocked(o, v->toBool());
+        break;
     default:
         return noSuchProperty(info);
     }
@@ -450,6 +465,23 @@ QVariant PageValue(const ReportPage& page, Property property)
     case Property::BottomMargin:
         return page.bottomMargin;
     default:
+        break;
+    }
+    const Backdrop backdrop = PageBackdrop(page);
+    if (!backdrop.isSet())
+        return {};
+    switch (property) {
+    case Property::BackdropLeft:
+        return backdrop.rectMm.left();
+    case Property::BackdropTop:
+        return backdrop.rectMm.top();
+    case Property::BackdropWidth:
+        return backdrop.rectMm.width();
+    case Property::BackdropHeight:
+        return backdrop.rectMm.height();
+    case Property::BackdropOpacity:
+        return backdrop.opacity;
+    default:
         return {};
     }
 }
@@ -457,7 +489,7 @@ QVariant PageValue(const ReportPage& page, Property property)
 Result<ReportPage> WithPageValue(ReportPage page, Property property, const QVariant& value)
 {
     const PropertyInfo info = InfoOf(property);
-    if (!has(PageProperties(), property))
+    if (!has(PageProperties(page), property))
         return noSuchProperty(info);
     const Result<QVariant> v = checked(info, value);
     if (!v)
@@ -485,6 +517,24 @@ Result<ReportPage> WithPageValue(ReportPage page, Property property, const QVari
     case Property::BottomMargin:
         page.bottomMargin = d;
         break;
+    case Property::BackdropLeft:
+    case Property::BackdropTop:
+    case Property::BackdropWidth:
+    case Property::BackdropHeight:
+    case Property::BackdropOpacity: {
+        Backdrop backdrop = PageBackdrop(page);
+        if (property == Property::BackdropLeft)
+            backdrop.rectMm.moveLeft(d);
+        else if (property == Property::BackdropTop)
+            backdrop.rectMm.moveTop(d);
+        else if (property == Property::BackdropWidth)
+            backdrop.rectMm.setWidth(d);
+        else if (property == Property::BackdropHeight)
+            backdrop.rectMm.setHeight(d);
+        else
+            backdrop.opacity = v->toInt();
+        return WithBackdrop(std::move(page), backdrop);
+    }
     default:
         return noSuchProperty(info);
     }

@@ -40,6 +40,7 @@ enum class Property {
     KeepAspectRatio,
     Center,
     Shape,
+    Locked,
     // bands
     PadRows,
     DataSetName,
@@ -52,6 +53,11 @@ enum class Property {
     RightMargin,
     TopMargin,
     BottomMargin,
+    BackdropLeft,
+    BackdropTop,
+    BackdropWidth,
+    BackdropHeight,
+    BackdropOpacity,
 };
 
 /// How a value is shown and typed.
@@ -79,7 +85,8 @@ struct PropertyInfo {
 /// The rows of the panel for an object, a band and a page, in the order shown.
 QList<PropertyInfo> ObjectProperties(report::ObjectKind kind);
 QList<PropertyInfo> BandProperties(report::BandKind kind);
-QList<PropertyInfo> PageProperties();
+/// A page's rows: the backdrop's place and opacity only when it has a backdrop.
+QList<PropertyInfo> PageProperties(const report::ReportPage& page);
 /// The row of a property (its label, kind, range).
 PropertyInfo InfoOf(Property property);
 

@@ -5,11 +5,19 @@
 #include "gui/designer/HandleItem.h"
 #include "gui/designer/ObjectItem.h"
 #include "gui/designer/PaperItem.h"
+#include "core/designer/TemplateBackdrop.h"
 #include "core/designer/TemplateEdits.h"
 #include "core/designer/TemplateGeometry.h"
 
 #include <QApplication>
+#include <QCache>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
+#include <QImageReader>
+#include <QPainterPath>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 
@@ -85,6 +93,9 @@ void DesignScene::rebuild()
     m_rubber = nullptr;
     m_grabbed = nullptr;
     m_dragItems.clear();
+    m_backdrop = nullptr;
+    m_guides.clear();
+    m_markItems.clear();
     clear();
     m_objects.clear();
     m_bands.clear();
@@ -102,6 +113,7 @@ void DesignScene::rebuild()
     addItem(new PaperItem(paper, QRectF(page.leftMargin, page.topMargin,
                                         paper.width() - page.leftMargin - page.rightMargin,
                                         paper.height() - page.topMargin - page.bottomMargin)));
+    addBackdrop(page);
     const QList<QRectF> bandRects = m_document.bandRectsMm(m_page);
     int shade = 0;
     for (int b = 0; b < page.bands.size(); ++b) {
@@ -139,7 +151,166 @@ void DesignScene::rebuild()
         if (auto* item = m_objects.value(ref); item && item->object().name == name)
             kept.append(ref);
     m_rebuilding = false;
+    const QList<QPointF> marks = std::exchange(m_marks, {});
+    for (const QPointF& mark : marks)
+        markCalibrationPoint(mark);
     selectRefs(kept);
+}
+
+void DesignScene::addBackdrop(const report::ReportPage& page)
+{
+    const designer::Backdrop backdrop = designer::PageBackdrop(page);
+    if (!backdrop.isSet() || !m_backdropVisible)
+        return;
+    const QString path = designer::BackdropPath(m_templateFile, backdrop);
+    // read once per file and change: a page is built again after every edit
+    static QCache<QString, QPixmap> pictures(8);
+    const QFileInfo info(path);
+    const QString key = path + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
+    QPixmap* picture = pictures.object(key);
+    if (!picture) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            picture = new QPixmap(QPixmap::fromImage(image));
+            pictures.insert(key, picture);
+        }
+    }
+    if (!picture) {
+        if (m_backdropWarned != path) {
+            m_backdropWarned = path;
+            emit hint(QStringLiteral("底图文件 %1 不存在或不是图片，底图未显示").arg(QDir::toNativeSeparators(path)));
+        }
+        return;
+    }
+    m_backdropWarned.clear();
+    m_backdrop = new QGraphicsPixmapItem(*picture);
+    m_backdrop->setTransformationMode(Qt::SmoothTransformation);
+    m_backdrop->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
+    m_backdrop->setAcceptedMouseButtons(Qt::NoButton);
+    m_backdrop->setPos(backdrop.rectMm.topLeft());
+    m_backdrop->setTransform(QTransform::fromScale(backdrop.rectMm.width() / picture->width(),
+                                                   backdrop.rectMm.height() / picture->height()));
+    m_backdrop->setOpacity(backdrop.opacity / 100.0);
+    m_backdrop->setZValue(-1); // over the bands' shading, under every object
+    addItem(m_backdrop);
+}
+
+void DesignScene::setBackdropVisible(bool visible)
+{
+    if (visible == m_backdropVisible)
+        return;
+    m_backdropVisible = visible;
+    rebuild();
+}
+
+void DesignScene::startCalibration()
+{
+    stopCalibration();
+    m_calibrating = true;
+}
+
+void DesignScene::stopCalibration()
+{
+    m_calibrating = false;
+    m_marks.clear();
+    qDeleteAll(m_markItems);
+    m_markItems.clear();
+}
+
+void DesignScene::markCalibrationPoint(QPointF at)
+{
+    m_marks.append(at);
+    QPainterPath cross;
+    const double arm = 8 / std::max(0.01, m_pixelsPerMm);
+    cross.moveTo(at.x() - arm, at.y());
+    cross.lineTo(at.x() + arm, at.y());
+    cross.moveTo(at.x(), at.y() - arm);
+    cross.lineTo(at.x(), at.y() + arm);
+    QPen pen(QColor(0xd0, 0x20, 0x20), 0);
+    pen.setCosmetic(true);
+    QGraphicsPathItem* mark = addPath(cross, pen);
+    mark->setZValue(3000);
+    m_markItems.append(mark);
+}
+
+bool DesignScene::snapOn() const
+{
+    return m_objectSnap && !(QApplication::keyboardModifiers() & Qt::AltModifier);
+}
+
+QList<QLineF> DesignScene::guideLines() const
+{
+    QList<QLineF> lines;
+    for (const QGraphicsLineItem* guide : m_guides)
+        lines.append(guide->line());
+    return lines;
+}
+
+void DesignScene::collectSnapLines()
+{
+    m_snapX.clear();
+    m_snapY.clear();
+    for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it) {
+        if (m_dragItems.contains(it.value()) || it.value() == m_grabbed)
+            continue;
+        const QRectF r = it.value()->rectMm().translated(it.value()->bandOrigin());
+        m_snapX << r.left() << r.center().x() << r.right();
+        m_snapY << r.top() << r.center().y() << r.bottom();
+    }
+}
+
+void DesignScene::clearGuides()
+{
+    qDeleteAll(m_guides);
+    m_guides.clear();
+}
+
+void DesignScene::showGuides(const designer::EdgeSnap& x, const designer::EdgeSnap& y)
+{
+    clearGuides();
+    const QRectF area = sceneRect();
+    QPen pen(QColor(0xe0, 0x30, 0xa0), 0, Qt::DashLine);
+    pen.setCosmetic(true);
+    auto add = [this, &pen](const QLineF& line) {
+        QGraphicsLineItem* guide = addLine(line, pen);
+        guide->setZValue(2500);
+        m_guides.append(guide);
+    };
+    if (x.snapped)
+        add(QLineF(x.line, area.top(), x.line, area.bottom()));
+    if (y.snapped)
+        add(QLineF(area.left(), y.line, area.right(), y.line));
+}
+
+QPointF DesignScene::snapMove(QPointF move)
+{
+    if (!snapOn()) {
+        clearGuides();
+        return move;
+    }
+    QRectF bounds;
+    for (qsizetype i = 0; i < m_dragItems.size(); ++i)
+        bounds |= m_dragStart[i].translated(move + m_dragItems[i]->bandOrigin());
+    const double threshold = 6 / std::max(0.01, m_pixelsPerMm);
+    const designer::EdgeSnap x = designer::SnapToLines(bounds.left(), bounds.right(), m_snapX, threshold);
+    const designer::EdgeSnap y = designer::SnapToLines(bounds.top(), bounds.bottom(), m_snapY, threshold);
+    showGuides(x, y);
+    return move + QPointF(x.shift, y.shift);
+}
+
+QPointF DesignScene::snapPoint(QPointF pageMm)
+{
+    if (!snapOn()) {
+        clearGuides();
+        return pageMm;
+    }
+    const double threshold = 6 / std::max(0.01, m_pixelsPerMm);
+    const designer::EdgeSnap x = designer::SnapToLines(pageMm.x(), pageMm.x(), m_snapX, threshold);
+    const designer::EdgeSnap y = designer::SnapToLines(pageMm.y(), pageMm.y(), m_snapY, threshold);
+    showGuides(x, y);
+    return pageMm + QPointF(x.shift, y.shift);
 }
 
 void DesignScene::selectRefs(const QList<ObjectRef>& refs)
@@ -300,6 +471,15 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     m_pressScene = event->scenePos();
+    if (m_calibrating) {
+        event->accept();
+        markCalibrationPoint(event->scenePos());
+        if (m_marks.size() == 2) {
+            m_calibrating = false;
+            emit calibrationPicked(m_marks[0], m_marks[1]);
+        }
+        return;
+    }
     QGraphicsItem* top = topItemAt(event->scenePos());
 
     if (m_insertKind) {
@@ -320,10 +500,16 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
     }
     if (top && top->type() == HandleItem::Type && m_order.size() == 1) {
         event->accept();
+        if (designer::IsLocked(m_objects.value(m_order.first())->object())) {
+            emit hint(QStringLiteral("对象的位置已锁定：先在属性中取消“锁定位置”"));
+            return;
+        }
         m_drag = Drag::Resize;
         m_grabbed = m_objects.value(m_order.first());
         m_dragStart = {m_grabbed->rectMm()};
         m_dragHandle = static_cast<HandleItem*>(top)->handle();
+        m_dragItems.clear();
+        collectSnapLines();
         return;
     }
     if (top && top->type() == BandHeaderItem::Type) {
@@ -346,8 +532,16 @@ void DesignScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_dragStart.clear();
         for (const ObjectRef& ref : std::as_const(m_order)) {
             ObjectItem* item = m_objects.value(ref);
+            if (designer::IsLocked(item->object()))
+                continue; // stays where it is
             m_dragItems.append(item);
             m_dragStart.append(item->rectMm());
+        }
+        if (m_dragItems.isEmpty()) {
+            m_drag = Drag::None;
+            emit hint(QStringLiteral("对象的位置已锁定：先在属性中取消“锁定位置”"));
+        } else if (!m_dragItems.contains(m_grabbed)) {
+            m_grabbed = m_dragItems.first(); // a locked object grabbed: the others follow the mouse
         }
     } else if (!top) {
         setCurrentBand({});
@@ -367,6 +561,7 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         if (std::hypot(delta.x(), delta.y()) < threshold)
             return;
         m_drag = Drag::Move;
+        collectSnapLines();
         [[fallthrough]];
     }
     case Drag::Move: {
@@ -374,7 +569,8 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         const qsizetype lead = m_dragItems.indexOf(m_grabbed);
         const QRectF start = m_dragStart.value(lead);
         const QPointF to(snapped(start.left() + delta.x()), snapped(start.top() + delta.y()));
-        const QPointF move = to - start.topLeft();
+        // an edge or centre near another object's lies on it, before the grid
+        const QPointF move = snapMove(to - start.topLeft());
         for (qsizetype i = 0; i < m_dragItems.size(); ++i)
             m_dragItems[i]->showRectMm(m_dragStart[i].translated(move));
         placeHandles();
@@ -382,7 +578,12 @@ void DesignScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     }
     case Drag::Resize: {
         const QPointF at = event->scenePos() - m_grabbed->bandOrigin();
-        const QPointF to(snapped(at.x()), snapped(at.y()));
+        QPointF to(snapped(at.x()), snapped(at.y()));
+        const QPointF onObject = snapPoint(event->scenePos()) - m_grabbed->bandOrigin();
+        if (onObject.x() != at.x())
+            to.setX(onObject.x());
+        if (onObject.y() != at.y())
+            to.setY(onObject.y());
         QRectF rect = designer::DragHandle(m_dragStart.first(), m_dragHandle, to);
         if (m_grabbed->isLine()) {
             // a straight line stays straight
@@ -444,6 +645,7 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     const Drag drag = m_drag;
     m_drag = Drag::None;
+    clearGuides();
     switch (drag) {
     case Drag::None:
     case Drag::MoveArmed:

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "core/designer/TemplateDocument.h"
+#include "core/designer/TemplateGeometry.h"
 #include "core/report/ReportModel.h"
 
 #include <QGraphicsScene>
 #include <QHash>
+#include <QLineF>
 #include <QPointer>
 
 #include <optional>
 
+class QGraphicsLineItem;
+class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 
 namespace lanshi {
@@ -54,6 +58,26 @@ public:
     bool snaps() const { return m_snap; }
     /// The zoom shown: the gutter keeps its width on the screen.
     void setPixelsPerMm(double pixelsPerMm);
+    /// Whether a dragged object snaps to the edges and centres of the others (guide lines show
+    /// where); Alt held turns it off for the drag, as it does the grid.
+    void setObjectSnap(bool on) { m_objectSnap = on; }
+    bool objectSnaps() const { return m_objectSnap; }
+    /// The guide lines shown while dragging (page mm); empty when nothing snapped.
+    QList<QLineF> guideLines() const;
+
+    /// The template file the page belongs to: its scanned form (backdrop) lies beside it.
+    void setTemplateFile(const QString& file) { m_templateFile = file; }
+    /// Whether the page's scanned form is shown under the objects.
+    void setBackdropVisible(bool visible);
+    bool backdropVisible() const { return m_backdropVisible; }
+    /// The scanned form as shown; null when the page has none, it is hidden or cannot be read.
+    const QGraphicsPixmapItem* backdropItem() const { return m_backdrop; }
+    /// The next two clicks on the page mark two points of the scan (calibrationPicked follows);
+    /// stopCalibration gives up and takes the marks away.
+    void startCalibration();
+    void stopCalibration();
+    bool calibrating() const { return m_calibrating; }
+
     /// The next press in a band draws an object of the kind (none: choosing again).
     void setInsertKind(std::optional<report::ObjectKind> kind);
     std::optional<report::ObjectKind> insertKind() const { return m_insertKind; }
@@ -71,6 +95,8 @@ signals:
     void hint(const QString& text);
     /// An object was placed (or placing was given up).
     void insertFinished();
+    /// Two points of the scan were clicked for its calibration (page mm).
+    void calibrationPicked(QPointF first, QPointF second);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -89,6 +115,16 @@ private:
     double snapped(double mm) const;
     double gutterMm() const;
     void finishInsert(QPointF scenePos, bool cancelled);
+    void addBackdrop(const report::ReportPage& page);
+    bool snapOn() const;
+    /// The edges and centres of the objects not being dragged, page mm.
+    void collectSnapLines();
+    /// The drag's move with each axis laid on an object's line when one is near; guides drawn.
+    QPointF snapMove(QPointF move);
+    QPointF snapPoint(QPointF pageMm);
+    void showGuides(const designer::EdgeSnap& x, const designer::EdgeSnap& y);
+    void clearGuides();
+    void markCalibrationPoint(QPointF at);
 
     designer::TemplateDocument& m_document;
     int m_page = 0;
@@ -115,6 +151,19 @@ private:
     designer::BandRef m_dragBand;
     double m_dragStartHeight = 0;
     QGraphicsRectItem* m_rubber = nullptr;
+
+    bool m_objectSnap = true;
+    QList<double> m_snapX;
+    QList<double> m_snapY;
+    QList<QGraphicsLineItem*> m_guides;
+
+    QString m_templateFile;
+    bool m_backdropVisible = true;
+    QGraphicsPixmapItem* m_backdrop = nullptr;
+    QString m_backdropWarned;
+    bool m_calibrating = false;
+    QList<QPointF> m_marks;
+    QList<QGraphicsItem*> m_markItems;
 };
 
 } // namespace lanshi

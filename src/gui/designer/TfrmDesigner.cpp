@@ -2,6 +2,7 @@
 
 #include "gui/designer/DesignScene.h"
 #include "gui/designer/DesignView.h"
+#include "gui/designer/MmInputDialog.h"
 #include "gui/designer/ObjectItem.h"
 #include "gui/designer/PropertyDelegate.h"
 #include "gui/designer/PropertyModel.h"
@@ -12,6 +13,7 @@
 #include "gui/report/TfrmPreview.h"
 #include "core/data/Messages.h"
 #include "core/data/Settings.h"
+#include "core/designer/TemplateBackdrop.h"
 #include "core/designer/TemplateEdits.h"
 #include "core/printing/ReceiptPrinting.h"
 #include "core/report/ReportLayout.h"
@@ -76,10 +78,12 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
     m_document = new TemplateDocument(std::move(report), this);
 
     m_scene = new DesignScene(*m_document, this);
+    m_scene->setTemplateFile(templateFile);
     m_view = new DesignView;
     m_view->setScene(m_scene);
 
     buildActions();
+    buildFormActions();
     buildMenus();
     buildToolBars();
     buildPanel();
@@ -106,13 +110,21 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
     m_lblZoom->setObjectName(QStringLiteral("lblZoom"));
     m_lblZoom->setMinimumWidth(90);
     statusBar()->setObjectName(QStringLiteral("sbStatus"));
+    m_lblFonts = new QLabel(this);
+    m_lblFonts->setObjectName(QStringLiteral("lblFonts"));
+    statusBar()->addPermanentWidget(m_lblFonts);
     statusBar()->addPermanentWidget(m_lblPointer);
     statusBar()->addPermanentWidget(m_lblZoom);
 
     connect(m_document->undoStack(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { setWindowModified(!clean); });
     connect(m_document, &TemplateDocument::objectsChanged, this, &TfrmDesigner::showProperties);
-    connect(m_document, &TemplateDocument::pageChanged, this, [this] { showProperties(); });
+    connect(m_document, &TemplateDocument::pageChanged, this, [this] {
+        showProperties();
+        updateFontNotice();
+    });
+    connect(m_document, &TemplateDocument::objectsChanged, this, &TfrmDesigner::updateFontNotice);
+    connect(m_scene, &DesignScene::calibrationPicked, this, &TfrmDesigner::finishCalibration, Qt::QueuedConnection);
     connect(m_scene, &DesignScene::selectionOrderChanged, this, &TfrmDesigner::showProperties);
     connect(m_scene, &DesignScene::currentBandChanged, this, &TfrmDesigner::showProperties);
     connect(m_scene, &DesignScene::hint, this, &TfrmDesigner::showHint);
@@ -128,7 +140,10 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
     });
     connect(m_view, &DesignView::nudgeRequested, this, &TfrmDesigner::nudge);
     connect(m_view, &DesignView::escapePressed, this, [this] {
-        if (m_scene->insertKind()) {
+        if (m_scene->calibrating()) {
+            m_scene->stopCalibration();
+            showHint(QStringLiteral("已取消校准"));
+        } else if (m_scene->insertKind()) {
             m_scene->setInsertKind(std::nullopt);
             for (QAction* a : m_insertGroup->actions())
                 a->setChecked(false);
@@ -148,6 +163,7 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
     m_scene->setPage(0);
     m_lblZoom->setText(QStringLiteral("缩放 100%"));
     showProperties();
+    updateFontNotice();
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     resize(std::min(1400, screen.width() * 9 / 10), std::min(900, screen.height() * 9 / 10));
@@ -332,6 +348,30 @@ void TfrmDesigner::buildActions()
     connect(m_edtGridStep, &QDoubleSpinBox::editingFinished, m_view, [this] { m_view->setFocus(); });
 }
 
+void TfrmDesigner::buildFormActions()
+{
+    QAction* backdrop = action("actBackdrop", QStringLiteral("底图…"),
+                               QStringLiteral("选择扫描的空白收据作为底图：按纸张的实际尺寸铺在页面下，只在设计器中显示，不会打印"));
+    connect(backdrop, &QAction::triggered, this, [this] { RunAfterEvent(this, [this] { chooseBackdrop(); }); });
+    QAction* remove = action("actRemoveBackdrop", QStringLiteral("移除底图"), QStringLiteral("不再在页面下显示底图（图片文件保留）"));
+    connect(remove, &QAction::triggered, this, [this] { m_document->setBackdrop(m_scene->page(), {}); });
+    QAction* show = action("actShowBackdrop", QStringLiteral("显示底图"));
+    show->setCheckable(true);
+    show->setChecked(true);
+    connect(show, &QAction::toggled, m_scene, &DesignScene::setBackdropVisible);
+    QAction* calibrate = action("actCalibrateBackdrop", QStringLiteral("校准底图"),
+                                QStringLiteral("在底图上单击两个相距较远的标记，再输入它们在纸上的实际距离，底图按比例缩放"));
+    connect(calibrate, &QAction::triggered, this, &TfrmDesigner::startCalibration);
+    QAction* shift = action("actShiftAll", QStringLiteral("整体移动…"),
+                            QStringLiteral("本页所有对象一起移动（收据整体印偏时使用），一步可撤销"));
+    connect(shift, &QAction::triggered, this, [this] { RunAfterEvent(this, [this] { askShiftAll(); }); });
+    QAction* snap = action("actSnapToObjects", QStringLiteral("对齐对象"),
+                           QStringLiteral("拖动时靠近其他对象的边或中线即对齐，并显示参考线（按住 Alt 暂不对齐）"));
+    snap->setCheckable(true);
+    snap->setChecked(true);
+    connect(snap, &QAction::toggled, this, [this](bool on) { m_scene->setObjectSnap(on); });
+}
+
 void TfrmDesigner::buildMenus()
 {
     auto find = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
@@ -373,7 +413,14 @@ void TfrmDesigner::buildMenus()
     view->addActions({find("actFitPage"), find("actFitWidth"), find("actZoom100"), find("actZoomIn"),
                       find("actZoomOut")});
     view->addSeparator();
-    view->addActions({find("actShowGrid"), find("actSnapToGrid")});
+    view->addActions({find("actShowGrid"), find("actSnapToGrid"), find("actSnapToObjects")});
+
+    QMenu* form = menuBar()->addMenu(QStringLiteral("套打(&T)"));
+    form->setObjectName(QStringLiteral("mnForm"));
+    form->addActions({find("actBackdrop"), find("actShowBackdrop"), find("actCalibrateBackdrop"),
+                      find("actRemoveBackdrop")});
+    form->addSeparator();
+    form->addAction(find("actShiftAll"));
 }
 
 void TfrmDesigner::buildToolBars()
@@ -400,6 +447,7 @@ void TfrmDesigner::buildToolBars()
     edit->addAction(find("actShowGrid"));
     edit->addWidget(m_edtGridStep);
     edit->addAction(find("actSnapToGrid"));
+    edit->addAction(find("actSnapToObjects"));
     edit->addSeparator();
     auto* nudgeLabel = new QLabel(QStringLiteral(" 微调 "), edit);
     edit->addWidget(nudgeLabel);
@@ -412,6 +460,8 @@ void TfrmDesigner::buildToolBars()
     layout->addActions(m_twoActions.mid(6));
     layout->addSeparator();
     layout->addActions({find("actBringToFront"), find("actSendToBack")});
+    layout->addSeparator();
+    layout->addActions({find("actBackdrop"), find("actShowBackdrop"), find("actCalibrateBackdrop"), find("actShiftAll")});
     if (m_document->report().pages.size() > 1) {
         layout->addSeparator();
         m_cbPage = new QComboBox(layout);
@@ -473,7 +523,10 @@ void TfrmDesigner::showProperties()
         target.kind = int(b->kind);
         m_lblProperties->setText(QStringLiteral("带区 %1：%2").arg(designer::BandKindName(b->kind), b->name));
     } else {
-        m_lblProperties->setText(QStringLiteral("页面（纸张与页边距）"));
+        const bool backdrop = designer::PageBackdrop(m_document->report().pages.value(page)).isSet();
+        target.kind = backdrop ? 1 : 0; // the backdrop's rows come and go with it
+        m_lblProperties->setText(backdrop ? QStringLiteral("页面（纸张、页边距与底图）")
+                                          : QStringLiteral("页面（纸张与页边距）"));
     }
     updateActions();
     if (target == m_panelTarget) {
@@ -500,7 +553,7 @@ void TfrmDesigner::showProperties()
             [this, band](Property p, const QVariant& v) { return m_document->setBandProperty(band, p, v); });
     } else {
         m_properties->setRows(
-            designer::PageProperties(),
+            designer::PageProperties(m_document->report().pages.value(page)),
             [this, page](Property p) {
                 const QList<report::ReportPage>& pages = m_document->report().pages;
                 return page < pages.size() ? designer::PageValue(pages[page], p) : QVariant();
@@ -521,6 +574,12 @@ void TfrmDesigner::updateActions()
         paste->setEnabled(clip && clip->hasFormat(kObjectsMime));
     if (auto* removeBand = findChild<QAction*>(QStringLiteral("actRemoveBand")))
         removeBand->setEnabled(m_document->band(m_scene->currentBand()) != nullptr);
+    const bool backdrop = designer::PageBackdrop(m_document->report().pages.value(m_scene->page())).isSet();
+    for (const char* name : {"actRemoveBackdrop", "actShowBackdrop", "actCalibrateBackdrop"})
+        if (auto* a = findChild<QAction*>(QLatin1String(name)))
+            a->setEnabled(backdrop);
+    if (auto* backdropAction = findChild<QAction*>(QStringLiteral("actBackdrop")))
+        backdropAction->setEnabled(m_canSave);
 }
 
 void TfrmDesigner::showHint(const QString& text)
@@ -791,6 +850,96 @@ void TfrmDesigner::askSaveThenClose()
     }
     m_closeConfirmed = true;
     close();
+}
+
+void TfrmDesigner::chooseBackdrop()
+{
+    if (!m_canSave) {
+        showHint(QStringLiteral("这个模板文件无法读取，不能为它设置底图"));
+        return;
+    }
+    const QString file = fileChooser().openFileName(this, QStringLiteral("选择底图（扫描的空白收据）"), QString(),
+                                                    QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp)"), QString());
+    if (file.isEmpty())
+        return;
+    const Result<QString> stored = designer::StoreBackdropPicture(m_file, file);
+    if (!stored) {
+        showHint(stored.error());
+        const QString message = stored.error();
+        RunAfterEvent(this, [message] { ShowError(message); });
+        return;
+    }
+    const QSizeF paper = paperSize();
+    designer::Backdrop backdrop;
+    backdrop.file = stored.value();
+    backdrop.rectMm = QRectF(QPointF(0, 0), paper);
+    m_document->setBackdrop(m_scene->page(), backdrop);
+    m_scene->selectRefs({});
+    m_scene->setCurrentBand({});
+    showHint(QStringLiteral("底图已按纸张大小 %1 × %2 mm 铺好；与纸上的表格不符时，用“校准底图”")
+                 .arg(paper.width(), 0, 'f', 1)
+                 .arg(paper.height(), 0, 'f', 1));
+}
+
+void TfrmDesigner::startCalibration()
+{
+    if (!designer::PageBackdrop(m_document->report().pages.value(m_scene->page())).isSet()) {
+        showHint(QStringLiteral("请先用“底图…”选择扫描的空白收据"));
+        return;
+    }
+    m_scene->startCalibration();
+    m_view->setFocus();
+    showHint(QStringLiteral("在底图上依次单击两个相距较远的标记（如表格的两条竖线），Esc 取消"));
+}
+
+void TfrmDesigner::finishCalibration(QPointF first, QPointF second)
+{
+    const double measured = std::hypot(second.x() - first.x(), second.y() - first.y());
+    MmInputDialog dialog(QStringLiteral("校准底图"),
+                         QStringLiteral("两个标记在底图上相距 %1 mm。请量出它们在纸上的实际距离：").arg(measured, 0, 'f', 1),
+                         {{QStringLiteral("edtDistance"), QStringLiteral("实际距离"), measured, 0, 5000}}, this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_scene->stopCalibration();
+    if (!accepted)
+        return;
+    const int page = m_scene->page();
+    designer::Backdrop backdrop = designer::PageBackdrop(m_document->report().pages.value(page));
+    const Result<QRectF> rect = designer::CalibratedRect(backdrop.rectMm, first, second, dialog.values().value(0));
+    if (!rect) {
+        showHint(rect.error());
+        return;
+    }
+    backdrop.rectMm = rect.value();
+    m_document->setBackdrop(page, backdrop, QStringLiteral("校准底图"));
+    showHint(QStringLiteral("底图已校准：%1 × %2 mm").arg(rect->width(), 0, 'f', 1).arg(rect->height(), 0, 'f', 1));
+}
+
+void TfrmDesigner::askShiftAll()
+{
+    MmInputDialog dialog(QStringLiteral("整体移动"),
+                         QStringLiteral("本页所有对象（锁定的也在内）一起移动。向右、向下为正，向左、向上为负。"),
+                         {{QStringLiteral("edtShiftX"), QStringLiteral("水平移动"), 0, -200, 200},
+                          {QStringLiteral("edtShiftY"), QStringLiteral("垂直移动"), 0, -200, 200}},
+                         this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QList<double> d = dialog.values();
+    const Status shifted = m_document->shiftPage(m_scene->page(), d.value(0), d.value(1));
+    showHint(shifted ? QStringLiteral("本页对象已整体移动 %1, %2 mm（可撤销）").arg(d.value(0)).arg(d.value(1))
+                     : shifted.error());
+}
+
+void TfrmDesigner::updateFontNotice()
+{
+    const QList<std::pair<QString, QString>> missing = designer::FontSubstitutions(m_document->report());
+    m_lblFonts->setVisible(!missing.isEmpty());
+    if (missing.isEmpty())
+        return;
+    QStringList lines;
+    for (const auto& [font, face] : missing)
+        lines.append(QStringLiteral("“%1”未安装，显示和打印时以“%2”代替").arg(font, face));
+    m_lblFonts->setText(QStringLiteral("字体替代 %1 种").arg(missing.size()));
+    m_lblFonts->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace lanshi

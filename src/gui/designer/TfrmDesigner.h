@@ -69,6 +69,8 @@ protected:
 
 private:
     void buildActions();
+    /// 套打: the scanned form under the page, its calibration, moving the whole page.
+    void buildFormActions();
     void buildMenus();
     void buildToolBars();
     void buildPanel();
@@ -83,6 +85,11 @@ private:
     void openTextEditor(designer::ObjectRef ref);
     void choosePicture(designer::ObjectRef ref);
     void askSaveThenClose();
+    void chooseBackdrop();
+    void startCalibration();
+    void finishCalibration(QPointF first, QPointF second);
+    void askShiftAll();
+    void updateFontNotice();
     QSizeF paperSize() const;
 
     AppContext& m_context;
@@ -101,6 +108,7 @@ private:
     QLabel* m_lblProperties = nullptr;
     QLabel* m_lblPointer = nullptr;
     QLabel* m_lblZoom = nullptr;
+    QLabel* m_lblFonts = nullptr;
     QComboBox* m_cbNudgeStep = nullptr;
     QDoubleSpinBox* m_edtGridStep = nullptr;
     QComboBox* m_cbPage = nullptr;
