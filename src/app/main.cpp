@@ -7,6 +7,7 @@
 #include "gui/common/AppIcons.h"
 #include "gui/common/AppStyle.h"
 #include "gui/common/MessageBoxSink.h"
+#include "gui/common/Translations.h"
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
@@ -21,9 +22,17 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     using namespace lanshi;
+
+    // --help and --version print and end, display or not.
+    if (const QString info = InfoText(argc, argv); !info.isEmpty()) {
+        std::fputs(info.toUtf8().constData(), stdout);
+        return 0;
+    }
 
     // A PDF from the command line needs no window and no display.
     if (AsksForPdf(argc, argv)) {
@@ -35,6 +44,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    InstallChineseTranslations(app);
     // No display name: Qt would append it to every window and message box title.
     QApplication::setApplicationName(QStringLiteral("lanshi-receipt"));
     QApplication::setDesktopFileName(QStringLiteral("lanshi-receipt"));

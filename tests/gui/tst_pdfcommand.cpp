@@ -24,9 +24,11 @@ private slots:
     void twoReceipts_oneAfterTheOther_inOnePdf();
     void refusals_data();
     void refusals();
+    void helpAndVersion_printInChinese_withoutADisplay_data();
+    void helpAndVersion_printInChinese_withoutADisplay();
 
 private:
-    int runProgram(const QStringList& arguments, QString* errorOutput);
+    int runProgram(const QStringList& arguments, QString* errorOutput, QString* output = nullptr);
     void store(const QString& number, double price);
 
     std::unique_ptr<TestFolder> m_folder;
@@ -67,7 +69,7 @@ void TestPdfCommand::store(const QString& number, double price)
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
 }
 
-int TestPdfCommand::runProgram(const QStringList& arguments, QString* errorOutput)
+int TestPdfCommand::runProgram(const QStringList& arguments, QString* errorOutput, QString* output)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -80,6 +82,8 @@ int TestPdfCommand::runProgram(const QStringList& arguments, QString* errorOutpu
     if (!process.waitForFinished(60000))
         return -100;
     *errorOutput = QString::fromUtf8(process.readAllStandardError());
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -200;
 }
 
@@ -135,6 +139,26 @@ void TestPdfCommand::refusals()
     QString errors;
     QCOMPARE(runProgram(arguments, &errors), exitCode);
     QVERIFY2(errors.contains(message), qPrintable(errors));
+}
+
+void TestPdfCommand::helpAndVersion_printInChinese_withoutADisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("--help") << QStringLiteral("--help") << QStringLiteral("用法: lanshi-receipt");
+    QTest::newRow("-h") << QStringLiteral("-h") << QStringLiteral("--pdf <收据编号>");
+    QTest::newRow("--version") << QStringLiteral("--version") << QStringLiteral("澜石票据助手 V3.0");
+}
+
+void TestPdfCommand::helpAndVersion_printInChinese_withoutADisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, says);
+    QString errors;
+    QString output;
+    QCOMPARE(runProgram({option}, &errors, &output), 0);
+    QVERIFY2(output.contains(says), qPrintable(output));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
 QTEST_MAIN(TestPdfCommand)

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
+class QFileDialog;
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -50,6 +54,14 @@ public:
         return {};
     }
 };
+
+/// The dialogs the program shows, set up as it shows them (not yet shown).
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& caption, const QString& proposed,
+                                            const QString& filter, const QString& suffix);
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& caption, const QString& folder,
+                                            const QString& filter, const QString& suffix);
+std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* parent, const QString& caption, const QString& folder);
+std::unique_ptr<QPrintDialog> MakePrintDialog(QPrinter& printer, QWidget* parent);
 
 /// Installs the chooser used from now on (nullptr: the dialogs). Not owned.
 void setFileChooser(FileChooser* chooser);

@@ -55,6 +55,25 @@ bool AsksForPdf(int argc, const char* const* argv)
     return false;
 }
 
+QString InfoText(int argc, const char* const* argv)
+{
+    const QString version = QStringLiteral("澜石票据助手 V3.0（lanshi-receipt %1）\n").arg(QStringLiteral(LANSHI_VERSION));
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            return version;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-?") == 0)
+            return version + QStringLiteral("\n用法: lanshi-receipt [选项]\n"
+                                            "不带选项时打开程序窗口，数据在程序目录的 Data/ 中。\n\n"
+                                            "选项:\n"
+                                            "  --login          启动时显示登录窗口（启动时按住 Shift 键也一样）\n"
+                                            "  --pdf <收据编号>... --template <模板名> --output <文件.pdf>\n"
+                                            "                   把保存的收据按模板写成一个PDF文件，不打开任何窗口\n"
+                                            "  -h, --help       显示本帮助后退出\n"
+                                            "  -v, --version    显示版本后退出\n");
+    }
+    return {};
+}
+
 QString PdfUsage()
 {
     return QStringLiteral("用法: lanshi-receipt --pdf <收据编号>... --template <模板名> --output <文件.pdf>\n"

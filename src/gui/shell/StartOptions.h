@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <Qt>
 
@@ -29,6 +30,10 @@ StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifier
 
 /// True when the raw command line asks for a PDF: the program then starts without a display.
 bool AsksForPdf(int argc, const char* const* argv);
+
+/// What --help or --version asks to be printed (in Chinese), read from the raw command line
+/// before anything needs a display; empty when neither is asked for.
+QString InfoText(int argc, const char* const* argv);
 
 /// The lines that tell how the PDF command is written.
 QString PdfUsage();
