@@ -125,6 +125,7 @@ void DesignScene::rebuild()
         for (int o = 0; o < band.objects.size(); ++o) {
             auto* item = new ObjectItem({m_page, b, o}, band.objects[o], rect.topLeft());
             item->setZValue(o);
+            item->setOverflowing(m_overflowing.contains(band.objects[o].name));
             addItem(item);
             if (band.objects[o].kind != report::ObjectKind::Unknown)
                 m_objects.insert({m_page, b, o}, item);
@@ -140,6 +141,13 @@ void DesignScene::rebuild()
             kept.append(ref);
     m_rebuilding = false;
     selectRefs(kept);
+}
+
+void DesignScene::setOverflowing(const QSet<QString>& names)
+{
+    m_overflowing = names;
+    for (ObjectItem* item : std::as_const(m_objects))
+        item->setOverflowing(names.contains(item->object().name));
 }
 
 void DesignScene::selectRefs(const QList<ObjectRef>& refs)
