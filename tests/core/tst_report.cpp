@@ -971,6 +971,11 @@ void TestReport::fit_data()
                                                        << false << 0 << false;
     QTest::newRow("two lines by CR LF, two lines tall") << QStringLiteral("第一行\r\n第二行") << QSizeF(30, 12)
                                                         << false << 0 << true;
+    // 9 pt is 3.175 mm: one line fits a box as high as its characters, not a lower one
+    QTest::newRow("one line, box as high as the font") << QStringLiteral("百") << QSizeF(5, 3.2) << false << 0
+                                                       << true;
+    QTest::newRow("one line, box lower than the font") << QStringLiteral("百") << QSizeF(5, 2.8) << false << 0
+                                                       << false;
     QTest::newRow("empty") << QString() << QSizeF(0.5, 0.5) << false << 0 << true;
 }
 

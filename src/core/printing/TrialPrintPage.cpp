@@ -13,7 +13,7 @@ constexpr double kMarkWidthMm = 0.15;
 constexpr double kCaptionPointSize = 7;
 constexpr double kCaptionHeightMm = 3.5;
 constexpr double kCaptionWidthMm = 80;
-constexpr double kCaptionInsetMm = 1.5;
+constexpr double kCaptionInsetMm = 3;
 
 DrawItem markLine(QPointF from, QPointF to)
 {

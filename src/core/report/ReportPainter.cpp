@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMutex>
 #include <QPageLayout>
@@ -298,8 +299,13 @@ QSizeF TextSizeMm(const DrawItem& item)
     const TextSetting s = textSetting(item, kDpi / device.logicalDpiY());
     painter.setFont(s.font);
     const QSizeF box = textBox(item, item.rect.size()) * kDotsPerMm;
-    const QRectF needed = painter.boundingRect(QRectF(QPointF(0, 0), box), s.flags, s.text);
-    return needed.size() / kDotsPerMm;
+    QSizeF needed = painter.boundingRect(QRectF(QPointF(0, 0), box), s.flags, s.text).size();
+    // The last line counts to its font size, not to the whole line spacing: ascent and descent
+    // leave room above and below the characters (for Noto CJK nearly half the size), and a
+    // caption in a box as high as its characters prints whole.
+    const double slack = QFontMetricsF(painter.font(), &device).height() - s.font.pointSizeF() * kDpi / 72;
+    needed.setHeight(std::max(0.0, needed.height() - std::max(0.0, slack)));
+    return needed / kDotsPerMm;
 }
 
 bool TextFits(const DrawItem& item)

@@ -25,7 +25,9 @@ inline constexpr double kTextFitToleranceMm = 0.05;
 
 /// The size in millimetres that a text item's text needs when painted as PaintPage paints it
 /// (the same font, size, style, alignment and wrapping in its box; with a quarter turn, width
-/// and height as the text runs). Empty for an item that is no text or has none.
+/// and height as the text runs): as wide as its widest line, as high as its lines with the last
+/// one counted to the font's size (the spacing below a last line is no part of the text). Empty
+/// for an item that is no text or has none.
 QSizeF TextSizeMm(const DrawItem& item);
 
 /// Whether a text item's text fits its box as PaintPage paints it, within kTextFitToleranceMm.
