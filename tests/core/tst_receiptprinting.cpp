@@ -317,19 +317,21 @@ void TestReceiptPrinting::trialPrint_framesAndCornerCrossesEveryField_keepsTexts
     </TfrxReportTitle>
   </TfrxReportPage>
 </TfrxReport>)")
-                             .arg(130 * px)
-                             .arg(40 * px)
-                             .arg(60 * px)
-                             .arg(5 * px)
-                             .arg(40 * px)
-                             .arg(8 * px)
-                             .arg(30 * px)
-                             .toUtf8();
+                               .arg(130 * px)
+                               .arg(40 * px)
+                               .arg(60 * px)
+                               .arg(5 * px)
+                               .arg(40 * px)
+                               .arg(8 * px)
+                               .arg(30 * px)
+                               .toUtf8();
     const Result<report::ReportTemplate> form = report::ReadTemplate(xml, QStringLiteral("t.fr3"));
     QVERIFY2(form.ok(), qPrintable(form.error()));
-    const Result<StoredReceipt> receipt = NewestOrSampleReceipt(*m_db, QDateTime(QDate(2015, 9, 13), QTime(9, 0)));
+    const Result<StoredReceipt> receipt =
+        NewestOrSampleReceipt(*m_db, QDateTime(QDate(2015, 9, 13), QTime(9, 0)));
     QVERIFY(receipt.ok());
-    report::ReportData data = ReceiptReportData(receipt.value(), LoadPrintSettings(*m_db).value(), m_folder->paths());
+    report::ReportData data =
+        ReceiptReportData(receipt.value(), LoadPrintSettings(*m_db).value(), m_folder->paths());
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::blue);
     data.setImage(QStringLiteral("PicLogo"), logo);
@@ -347,8 +349,9 @@ void TestReceiptPrinting::trialPrint_framesAndCornerCrossesEveryField_keepsTexts
     for (const auto& [name, box] : fields) {
         auto near = [](QPointF a, QPointF b) { return QLineF(a, b).length() < 0.01; };
         QCOMPARE(count([&](const report::DrawItem& i) {
-                     return i.kind == Kind::Rectangle && i.source == name && !i.fill.isValid() && i.color.isValid() &&
-                            near(i.rect.topLeft(), box.topLeft()) && near(i.rect.bottomRight(), box.bottomRight());
+                     return i.kind == Kind::Rectangle && i.source == name && !i.fill.isValid() &&
+                            i.color.isValid() && near(i.rect.topLeft(), box.topLeft()) &&
+                            near(i.rect.bottomRight(), box.bottomRight());
                  }),
                  1);
         const QPointF c = box.topLeft();
@@ -368,7 +371,8 @@ void TestReceiptPrinting::trialPrint_framesAndCornerCrossesEveryField_keepsTexts
              1);
     QCOMPARE(count([](const report::DrawItem& i) { return i.kind == Kind::Image || i.fill.isValid(); }), 0);
     QCOMPARE(count([](const report::DrawItem& i) {
-                 return i.kind == Kind::Line && i.source == QLatin1String("Rule") && qAbs(i.from.y() - 40) < 0.01;
+                 return i.kind == Kind::Line && i.source == QLatin1String("Rule") &&
+                        qAbs(i.from.y() - 40) < 0.01;
              }),
              1);
     // One caption, on the page and clear of every field.

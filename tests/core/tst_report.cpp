@@ -904,10 +904,10 @@ void TestReport::paint_usesTheDeviceResolution()
 void TestReport::layout_itemsKnowTheirObjectAndRow()
 {
     // three data rows padded to five, a title above them and a footer below
-    const ReportTemplate t = load(reportXml(
-        band("TfrxReportTitle", "T", 8, "title") +
-        band("TfrxMasterData", "D", 5, "[frxDsDetail.\"Name\"]", "DataSetName=\"frxDsDetail\" PadRows=\"5\"") +
-        band("TfrxFooter", "F", 5, "footer")));
+    const ReportTemplate t = load(reportXml(band("TfrxReportTitle", "T", 8, "title") +
+                                            band("TfrxMasterData", "D", 5, "[frxDsDetail.\"Name\"]",
+                                                 "DataSetName=\"frxDsDetail\" PadRows=\"5\"") +
+                                            band("TfrxFooter", "F", 5, "footer")));
     ReportData data;
     data.setDataSet("frxDsDetail", rows("Name", 3));
     const auto doc = LayoutReport(t, data);
@@ -957,25 +957,25 @@ void TestReport::fit_data()
     QTest::newRow("long, no wrap") << name << QSizeF(30, 6) << false << 0 << false;
     QTest::newRow("long, wrapped taller than the box") << name << QSizeF(30, 6) << true << 0 << false;
     QTest::newRow("long, wrapped in a tall box") << name << QSizeF(30, 30) << true << 0 << true;
-    QTest::newRow("Latin word longer than the line") << QStringLiteral("WWWWWWWWWWWWWWWWWWWW") << QSizeF(30, 30)
-                                                     << true << 0 << false;
-    QTest::newRow("upright in a tall narrow box") << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false
-                                                  << 0 << false;
-    QTest::newRow("rotation 90 swaps the box") << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false
-                                               << 90 << true;
-    QTest::newRow("rotation 270 too") << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false << 270
-                                      << true;
-    QTest::newRow("rotation 90 in a wide low box") << QStringLiteral("存根客户财务存根") << QSizeF(40, 6) << false
-                                                   << 90 << false;
-    QTest::newRow("two lines by CR LF, one line tall") << QStringLiteral("第一行\r\n第二行") << QSizeF(30, 5)
-                                                       << false << 0 << false;
-    QTest::newRow("two lines by CR LF, two lines tall") << QStringLiteral("第一行\r\n第二行") << QSizeF(30, 12)
-                                                        << false << 0 << true;
+    QTest::newRow("Latin word longer than the line")
+        << QStringLiteral("WWWWWWWWWWWWWWWWWWWW") << QSizeF(30, 30) << true << 0 << false;
+    QTest::newRow("upright in a tall narrow box")
+        << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false << 0 << false;
+    QTest::newRow("rotation 90 swaps the box")
+        << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false << 90 << true;
+    QTest::newRow("rotation 270 too")
+        << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false << 270 << true;
+    QTest::newRow("rotation 90 in a wide low box")
+        << QStringLiteral("存根客户财务存根") << QSizeF(40, 6) << false << 90 << false;
+    QTest::newRow("two lines by CR LF, one line tall")
+        << QStringLiteral("第一行\r\n第二行") << QSizeF(30, 5) << false << 0 << false;
+    QTest::newRow("two lines by CR LF, two lines tall")
+        << QStringLiteral("第一行\r\n第二行") << QSizeF(30, 12) << false << 0 << true;
     // 9 pt is 3.175 mm: one line fits a box as high as its characters, not a lower one
-    QTest::newRow("one line, box as high as the font") << QStringLiteral("百") << QSizeF(5, 3.2) << false << 0
-                                                       << true;
-    QTest::newRow("one line, box lower than the font") << QStringLiteral("百") << QSizeF(5, 2.8) << false << 0
-                                                       << false;
+    QTest::newRow("one line, box as high as the font")
+        << QStringLiteral("百") << QSizeF(5, 3.2) << false << 0 << true;
+    QTest::newRow("one line, box lower than the font")
+        << QStringLiteral("百") << QSizeF(5, 2.8) << false << 0 << false;
     QTest::newRow("empty") << QString() << QSizeF(0.5, 0.5) << false << 0 << true;
 }
 
@@ -1034,11 +1034,13 @@ void TestReport::fit_exactBoxFits_measuredAsPainted()
 void TestReport::findOverflows_namesObjectRowAndPage()
 {
     // a narrow memo in a data band whose second row is too long; the title fits
-    const QString narrow = QStringLiteral(R"(<TfrxMasterData Name="D" Left="0" Top="0" Width="302" Height="%1" DataSetName="frxDsDetail" PadRows="2">
+    const QString narrow =
+        QStringLiteral(
+            R"(<TfrxMasterData Name="D" Left="0" Top="0" Width="302" Height="%1" DataSetName="frxDsDetail" PadRows="2">
       <TfrxMemoView Name="Narrow" Left="0" Top="0" Width="%2" Height="%1" WordWrap="False" Text="[frxDsDetail.&#34;Name&#34;]"/>
     </TfrxMasterData>)")
-                               .arg(6 * kPxPerMm)
-                               .arg(20 * kPxPerMm);
+            .arg(6 * kPxPerMm)
+            .arg(20 * kPxPerMm);
     const ReportTemplate t = load(reportXml(band("TfrxReportTitle", "T", 8, "标题") + narrow));
     ReportData data;
     ReportDataSet set({QStringLiteral("Name"), QStringLiteral("SubTotal")});

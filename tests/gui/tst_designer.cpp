@@ -883,7 +883,8 @@ void TestDesigner::widestCheck_outlinesTheMemoThatCannotHoldIt_untilWidened_neve
     QVERIFY(check->isChecked());
     QTRY_VERIFY(outlined(unit));
     QVERIFY(!outlined(QStringLiteral("MemoCaption")));
-    QCOMPARE(m_designer->statusBar()->currentMessage(), QStringLiteral("1 个字段放不下最宽内容：MemoPayUnit"));
+    QCOMPARE(m_designer->statusBar()->currentMessage(),
+             QStringLiteral("1 个字段放不下最宽内容：MemoPayUnit"));
 
     // Saved with the outline on screen: the file is what a save without the check writes.
     QVERIFY(m_designer->actSaveClick());

@@ -188,20 +188,23 @@ StoredReceipt WidestReceipt(const QDateTime& now)
     (void)RecalcLine(lines[1]);
     // What is left for the other lines, in cents, shared as evenly as cents allow.
     const qint64 maxCents = nines.toLongLong() * 100 + 99;
-    const qint64 used = qRound64(lines[0].amount.toDouble() * 100) + qRound64(lines[1].amount.toDouble() * 100);
+    const qint64 used =
+        qRound64(lines[0].amount.toDouble() * 100) + qRound64(lines[1].amount.toDouble() * 100);
     const int rest = kEntryLineCount - 2;
     const qint64 share = (maxCents - used) / rest;
     const qint64 extra = (maxCents - used) % rest;
     for (int i = 2; i < kEntryLineCount; ++i) {
         const qint64 cents = share + (i - 2 < extra ? 1 : 0);
-        lines[size_t(i)].price = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+        lines[size_t(i)].price =
+            QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
         (void)RecalcLine(lines[size_t(i)]);
     }
 
     ReceiptEntryHeader entry;
     // a custom prefix as long as a name, the date part and the largest begin number
     const QString begin = QString::number(kMaxReceiptBeginNum);
-    entry.receiptNO = widestText(kWidestNameChars - 6 - int(begin.size())) + now.toString(QStringLiteral("yyMMdd")) + begin;
+    entry.receiptNO =
+        widestText(kWidestNameChars - 6 - int(begin.size())) + now.toString(QStringLiteral("yyMMdd")) + begin;
     entry.date = now.date();
     entry.time = now.time();
     entry.payUnit = widestText(kWidestNameChars);
@@ -212,8 +215,9 @@ StoredReceipt WidestReceipt(const QDateTime& now)
     const double total = double(maxCents) / 100;
     const QString everyPlace = AmountToCapitals(total, CapitalsForm::EveryPlace);
     const QString standard = AmountToCapitals(total, CapitalsForm::Standard);
-    Result<StoredReceipt> receipt = typedReceipt(
-        entry, lines, standard.size() > everyPlace.size() ? CapitalsForm::Standard : CapitalsForm::EveryPlace);
+    Result<StoredReceipt> receipt =
+        typedReceipt(entry, lines,
+                     standard.size() > everyPlace.size() ? CapitalsForm::Standard : CapitalsForm::EveryPlace);
     // The values above pass the store's checks (tests store this receipt); should a rule ever
     // tighten, the header alone still shows the widest names.
     if (!receipt) {

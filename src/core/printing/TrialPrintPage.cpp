@@ -44,10 +44,9 @@ QRectF captionPlace(const report::DocumentPage& page)
     const double right = size.width() - kCaptionInsetMm - width;
     const double top = kCaptionInsetMm;
     const double bottom = size.height() - kCaptionInsetMm - kCaptionHeightMm;
-    const std::array<QRectF, 4> places{QRectF(left, bottom, width, kCaptionHeightMm),
-                                       QRectF(right, bottom, width, kCaptionHeightMm),
-                                       QRectF(left, top, width, kCaptionHeightMm),
-                                       QRectF(right, top, width, kCaptionHeightMm)};
+    const std::array<QRectF, 4> places{
+        QRectF(left, bottom, width, kCaptionHeightMm), QRectF(right, bottom, width, kCaptionHeightMm),
+        QRectF(left, top, width, kCaptionHeightMm), QRectF(right, top, width, kCaptionHeightMm)};
     QRectF best = places[0];
     double leastCovered = -1;
     for (const QRectF& place : places) {
@@ -93,8 +92,10 @@ report::ReportDocument TrialPrintDocument(const report::ReportDocument& laidOut)
                 frame.row = item.row;
                 sheet.items.append(frame);
                 const QPointF corner = item.rect.topLeft();
-                for (DrawItem arm : {markLine(corner - QPointF(kTrialCrossArmMm, 0), corner + QPointF(kTrialCrossArmMm, 0)),
-                                     markLine(corner - QPointF(0, kTrialCrossArmMm), corner + QPointF(0, kTrialCrossArmMm))}) {
+                for (DrawItem arm :
+                     {markLine(corner - QPointF(kTrialCrossArmMm, 0), corner + QPointF(kTrialCrossArmMm, 0)),
+                      markLine(corner - QPointF(0, kTrialCrossArmMm),
+                               corner + QPointF(0, kTrialCrossArmMm))}) {
                     arm.source = item.source;
                     arm.row = item.row;
                     sheet.items.append(arm);

@@ -215,8 +215,9 @@ void TfrmDesigner::buildActions()
     QAction* previewWidest = action("actPreviewWidest", QStringLiteral("最宽内容预览"),
                                     QStringLiteral("用收款员能输入的最宽内容预览模板"));
     connect(previewWidest, &QAction::triggered, this, &TfrmDesigner::actPreviewWidestClick);
-    QAction* testPrint = action("actTestPrint", QStringLiteral("试打"),
-                                QStringLiteral("在白纸上打印各字段的边框和左上角的十字，叠在印好的收据上对光检查位置"));
+    QAction* testPrint =
+        action("actTestPrint", QStringLiteral("试打"),
+               QStringLiteral("在白纸上打印各字段的边框和左上角的十字，叠在印好的收据上对光检查位置"));
     connect(testPrint, &QAction::triggered, this, &TfrmDesigner::actTestPrintClick);
     QAction* close = action("actClose", QStringLiteral("关闭"));
     connect(close, &QAction::triggered, this, &QWidget::close);
@@ -836,15 +837,17 @@ void TfrmDesigner::askSaveThenClose()
 
 void TfrmDesigner::actWidestCheckClick(bool on)
 {
-    if (m_actWidestCheck->isChecked() != on)
+    if (m_actWidestCheck->isChecked() != on) {
         m_actWidestCheck->setChecked(on); // toggled again, and so back here
-    else if (on)
-        runWidestCheck();
-    else {
-        m_widestTimer->stop();
-        m_scene->setOverflowing({});
-        statusBar()->clearMessage();
+        return;
     }
+    if (on) {
+        runWidestCheck();
+        return;
+    }
+    m_widestTimer->stop();
+    m_scene->setOverflowing({});
+    statusBar()->clearMessage();
 }
 
 void TfrmDesigner::runWidestCheck()
@@ -865,8 +868,9 @@ void TfrmDesigner::runWidestCheck()
             continue;
         names << overflow.source;
         if (shown.size() < 3)
-            shown << (overflow.row >= 0 ? QStringLiteral("%1（第 %2 行）").arg(overflow.source).arg(overflow.row + 1)
-                                        : overflow.source);
+            shown << (overflow.row >= 0
+                          ? QStringLiteral("%1（第 %2 行）").arg(overflow.source).arg(overflow.row + 1)
+                          : overflow.source);
     }
     m_scene->setOverflowing(QSet<QString>(names.begin(), names.end()));
     if (names.isEmpty()) {
