@@ -1,13 +1,18 @@
 // Times receipt rendering: one receipt to PDF, and 100 receipts to one PDF, through the
-// shipped "三等分（固定行数）" template, and the template file read and written. Prints medians in
-// milliseconds.
+// shipped "三等分（固定行数）" template, and the template file read and written; and the designer's
+// widest-content check (layout with the widest receipt + the search for texts that do not fit)
+// on every shipped template. Prints medians in milliseconds.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/lanshi-bench-report [runs]
 
+#include "core/data/AppPaths.h"
 #include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPainter.h"
 #include "core/report/TemplateFile.h"
+#include "core/report/TemplateFiles.h"
+#include "core/report/TextOverflow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,5 +142,36 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i)
         image.append(timed([&] { RenderPageToImage(doc->pages[0], 150); }));
     out << "one page to a 150 dpi image: median " << median(image) << " ms\n";
+
+    // What the designer does after each edit with the widest-content check on: the widest receipt
+    // laid out through the template, every text measured.
+    const QString templates = QDir(LANSHI_SOURCE_DATA_DIR).filePath(QStringLiteral("Template"));
+    const AppPaths paths{QString(LANSHI_SOURCE_DATA_DIR)};
+    PrintSettings settings;
+    settings.receiptTitle = QStringLiteral("澜 石 软 件");
+    settings.rightRemark = QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)");
+    settings.bottomRemark = QStringLiteral("澜石软件欢迎您再次光临！");
+    const QDateTime now(QDate(2015, 9, 13), QTime(10, 24));
+    for (const QString& name : ListTemplateNames(templates)) {
+        const auto form = LoadTemplate(TemplateFile(templates, name));
+        if (!form)
+            qFatal("template not read");
+        qsizetype texts = 0, overflows = 0;
+        auto check = [&] {
+            const auto laidOut = LayoutReport(*form, ReceiptReportData(WidestReceipt(now), settings, paths));
+            texts = 0;
+            for (const DocumentPage& page : laidOut->pages)
+                texts += std::count_if(page.items.begin(), page.items.end(),
+                                       [](const DrawItem& i) { return i.kind == DrawItem::Kind::Text; });
+            overflows = FindOverflows(*laidOut).size();
+        };
+        const double cold = timed(check);
+        QList<double> warm;
+        for (int i = 0; i < runs; ++i)
+            warm.append(timed(check));
+        out << "widest-content check, " << name << " (" << texts << " texts, " << overflows
+            << " do not fit): first " << cold << " ms, median " << median(warm) << " ms, slowest "
+            << *std::max_element(warm.begin(), warm.end()) << " ms\n";
+    }
     return 0;
 }

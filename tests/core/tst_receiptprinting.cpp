@@ -4,6 +4,10 @@
 #include "core/data/IniHelper.h"
 #include "core/money/Money.h"
 #include "core/printing/ReceiptPrinting.h"
+#include "core/printing/TrialPrintPage.h"
+#include "core/receipts/ReceiptEntry.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/TemplateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +37,8 @@ private slots:
     void designerReceipt_isTheNewestStored_orASampleOnAnEmptyBook();
     void refusals_data();
     void refusals();
+    void widestReceipt_isStoredAsTyped_andIsTheMostTheStoreTakes();
+    void trialPrint_framesAndCornerCrossesEveryField_keepsTextsAndLines();
 
 private:
     QString storeReceipt(int lines, double* total);
@@ -242,6 +248,141 @@ void TestReceiptPrinting::refusals()
     QCOMPARE(printed.error(), message);
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestReceiptPrinting::widestReceipt_isStoredAsTyped_andIsTheMostTheStoreTakes()
+{
+    const QDateTime now(QDate(2015, 9, 13), QTime(14, 5, 9));
+    const StoredReceipt widest = WidestReceipt(now);
+    QCOMPARE(int(widest.lines.size()), kEntryLineCount);
+
+    // Stored the way the entry stores what a clerk typed, and loaded back unchanged.
+    ReceiptEntryHeader entry = EntryHeaderOf(widest);
+    entry.totalBigText = widest.header.totalMoneyBig;
+    const EntryLines typed = EntryLinesOf(widest);
+    const Result<SavedReceipt> saved = AddReceipt(*m_db, {m_folder->config(), now.date()}, entry, typed);
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QVERIFY(!saved->numberReplaced);
+    const Result<StoredReceipt> loaded = LoadReceipt(*m_db, widest.header.receiptNO);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
+    const ReceiptHeader& h = loaded->header;
+    QCOMPARE(h.receiptNO.size(), kWidestNameChars);
+    for (const QString& name : {h.payUnit, h.payType, h.accountant, h.payee})
+        QCOMPARE(name.size(), kWidestNameChars);
+    QCOMPARE(h.remark.size(), kWidestRemarkChars);
+    QVERIFY(h.payUnit.contains(QLatin1Char('W')) && h.payUnit.contains(QStringLiteral("鑫")));
+    QCOMPARE(loaded->lines.size(), widest.lines.size());
+
+    // The total: every place of the largest amount taken, the sum of the lines, its capitals.
+    qint64 cents = 0;
+    int widestQuantity = 0, widestPrice = 0;
+    for (size_t i = 0; i < loaded->lines.size(); ++i) {
+        const ReceiptLine& line = loaded->lines[i];
+        QCOMPARE(line.product.size(), kWidestNameChars);
+        QCOMPARE(line.proUnit.size(), kWidestNameChars);
+        QCOMPARE(line.remark.size(), kWidestNameChars);
+        QCOMPARE(line.subTotal, widest.lines[i].subTotal);
+        QCOMPARE(MoneyText(line.subTotal).indexOf(QLatin1Char('.')), kMaxIntegerDigits - 1);
+        cents += qRound64(line.subTotal * 100);
+        widestQuantity = std::max(widestQuantity, int(MoneyText(line.num).indexOf(QLatin1Char('.'))));
+        widestPrice = std::max(widestPrice, int(MoneyText(line.price).indexOf(QLatin1Char('.'))));
+    }
+    QCOMPARE(widestQuantity, kMaxIntegerDigits);
+    QCOMPARE(widestPrice, kMaxIntegerDigits);
+    QCOMPARE(MoneyText(h.totalMoney), QString(kMaxIntegerDigits, QLatin1Char('9')) + QStringLiteral(".99"));
+    QCOMPARE(qRound64(h.totalMoney * 100), cents);
+    const QString everyPlace = AmountToCapitals(h.totalMoney, CapitalsForm::EveryPlace);
+    const QString standard = AmountToCapitals(h.totalMoney, CapitalsForm::Standard);
+    QCOMPARE(h.totalMoneyBig, standard.size() > everyPlace.size() ? standard : everyPlace);
+
+    // Nothing wider gets through: one cent more on any line and the store refuses the total.
+    EntryLines more = typed;
+    more[size_t(kEntryLineCount - 1)].price = MoneyText(widest.lines.back().price + 0.01);
+    QVERIFY(RecalcLine(more[size_t(kEntryLineCount - 1)]).ok());
+    QVERIFY(!EntryTotal(more).ok());
+}
+
+void TestReceiptPrinting::trialPrint_framesAndCornerCrossesEveryField_keepsTextsAndLines()
+{
+    const double px = report::kPxPerMm;
+    const QByteArray xml = QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.0">
+  <TfrxReportPage Name="Page1" PaperWidth="150" PaperHeight="80" PaperSize="256"
+      LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="Title" Left="0" Top="0" Width="%1" Height="%2">
+      <TfrxMemoView Name="MemoNO" Left="%3" Top="%4" Width="%5" Height="%6" GapX="0" GapY="0" Color="12632256"
+          Text="NO.[frxDsMain.&#34;ReceiptNO&#34;]"/>
+      <TfrxPictureView Name="PicLogo" Left="0" Top="0" Width="%5" Height="%6"/>
+      <TfrxLineView Name="Rule" Left="0" Top="%7" Width="%1" Height="0"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>)")
+                               .arg(130 * px)
+                               .arg(40 * px)
+                               .arg(60 * px)
+                               .arg(5 * px)
+                               .arg(40 * px)
+                               .arg(8 * px)
+                               .arg(30 * px)
+                               .toUtf8();
+    const Result<report::ReportTemplate> form = report::ReadTemplate(xml, QStringLiteral("t.fr3"));
+    QVERIFY2(form.ok(), qPrintable(form.error()));
+    const Result<StoredReceipt> receipt =
+        NewestOrSampleReceipt(*m_db, QDateTime(QDate(2015, 9, 13), QTime(9, 0)));
+    QVERIFY(receipt.ok());
+    report::ReportData data =
+        ReceiptReportData(receipt.value(), LoadPrintSettings(*m_db).value(), m_folder->paths());
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    data.setImage(QStringLiteral("PicLogo"), logo);
+    const Result<report::ReportDocument> laidOut = report::LayoutReport(form.value(), data);
+    QVERIFY2(laidOut.ok(), qPrintable(laidOut.error()));
+
+    const report::ReportDocument trial = TrialPrintDocument(laidOut.value());
+    QCOMPARE(trial.pages.size(), 1);
+    const QList<report::DrawItem>& items = trial.pages[0].items;
+    using Kind = report::DrawItem::Kind;
+    auto count = [&](auto wanted) { return std::count_if(items.begin(), items.end(), wanted); };
+    // the fields, on the paper where the template puts them: the number at 70,15 and the logo at 10,10
+    const QList<std::pair<QString, QRectF>> fields{{QStringLiteral("MemoNO"), QRectF(70, 15, 40, 8)},
+                                                   {QStringLiteral("PicLogo"), QRectF(10, 10, 40, 8)}};
+    for (const auto& [name, box] : fields) {
+        auto near = [](QPointF a, QPointF b) { return QLineF(a, b).length() < 0.01; };
+        QCOMPARE(count([&](const report::DrawItem& i) {
+                     return i.kind == Kind::Rectangle && i.source == name && !i.fill.isValid() &&
+                            i.color.isValid() && near(i.rect.topLeft(), box.topLeft()) &&
+                            near(i.rect.bottomRight(), box.bottomRight());
+                 }),
+                 1);
+        const QPointF c = box.topLeft();
+        const double arm = kTrialCrossArmMm;
+        QCOMPARE(count([&](const report::DrawItem& i) {
+                     return i.kind == Kind::Line && i.source == name &&
+                            ((near(i.from, c - QPointF(arm, 0)) && near(i.to, c + QPointF(arm, 0))) ||
+                             (near(i.from, c - QPointF(0, arm)) && near(i.to, c + QPointF(0, arm))));
+                 }),
+                 2);
+    }
+    // The number stays as it prints; the picture and the memo's fill give way to frames; the
+    // template's rule stays.
+    QCOMPARE(count([&](const report::DrawItem& i) {
+                 return i.kind == Kind::Text && i.text == QStringLiteral("NO.") + receipt->header.receiptNO;
+             }),
+             1);
+    QCOMPARE(count([](const report::DrawItem& i) { return i.kind == Kind::Image || i.fill.isValid(); }), 0);
+    QCOMPARE(count([](const report::DrawItem& i) {
+                 return i.kind == Kind::Line && i.source == QLatin1String("Rule") &&
+                        qAbs(i.from.y() - 40) < 0.01;
+             }),
+             1);
+    // One caption, on the page and clear of every field.
+    const auto caption = std::find_if(items.begin(), items.end(), [](const report::DrawItem& i) {
+        return i.kind == Kind::Text && i.text == TrialPrintCaption();
+    });
+    QVERIFY(caption != items.end());
+    QVERIFY(QRectF(QPointF(0, 0), trial.pages[0].sizeMm).contains(caption->rect));
+    for (const auto& [name, box] : fields)
+        QVERIFY2(!caption->rect.intersects(box), qPrintable(name));
 }
 
 QTEST_MAIN(TestReceiptPrinting)

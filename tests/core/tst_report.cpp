@@ -3,6 +3,7 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPainter.h"
 #include "core/report/TemplateFile.h"
+#include "core/report/TextOverflow.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -133,12 +134,19 @@ private slots:
     void layout_bandsThatCannotFit_areRefused();
     void layout_unknownObject_isSkippedWithANotice();
     void layout_dataFieldAndNamedPicture();
+    void layout_itemsKnowTheirObjectAndRow();
     void frame_sides_data();
     void frame_sides();
 
     // painting
     void paint_rotatedText_runsDownThePage();
     void paint_usesTheDeviceResolution();
+
+    // what does not fit
+    void fit_data();
+    void fit();
+    void fit_exactBoxFits_measuredAsPainted();
+    void findOverflows_namesObjectRowAndPage();
 };
 
 void TestReport::roundTrip_keepsUnknownPartsAndValues()
@@ -891,6 +899,165 @@ void TestReport::paint_usesTheDeviceResolution()
     painter.end();
     QCOMPARE(qGray(device.pixel(qRound(11 * 200 / 25.4), qRound(10 * 200 / 25.4))), 0);
     QCOMPARE(qGray(device.pixel(qRound(9 * 200 / 25.4), qRound(10 * 200 / 25.4))), 255);
+}
+
+void TestReport::layout_itemsKnowTheirObjectAndRow()
+{
+    // three data rows padded to five, a title above them and a footer below
+    const ReportTemplate t = load(reportXml(band("TfrxReportTitle", "T", 8, "title") +
+                                            band("TfrxMasterData", "D", 5, "[frxDsDetail.\"Name\"]",
+                                                 "DataSetName=\"frxDsDetail\" PadRows=\"5\"") +
+                                            band("TfrxFooter", "F", 5, "footer")));
+    ReportData data;
+    data.setDataSet("frxDsDetail", rows("Name", 3));
+    const auto doc = LayoutReport(t, data);
+    QVERIFY2(doc.ok(), qPrintable(doc.error()));
+    QHash<QString, QList<int>> rowsOf; // object → the rows of its text items
+    int paddingFrames = 0;
+    for (const DrawItem& item : doc->pages[0].items) {
+        QVERIFY2(!item.source.isEmpty(), qPrintable(item.text));
+        if (item.kind == DrawItem::Kind::Text)
+            rowsOf[item.source].append(item.row);
+        else if (item.source == QLatin1String("MD") && item.row == -1)
+            ++paddingFrames;
+    }
+    QCOMPARE(rowsOf.value("MT"), QList<int>{-1});
+    QCOMPARE(rowsOf.value("MD"), (QList<int>{0, 1, 2}));
+    QCOMPARE(rowsOf.value("MF"), QList<int>{-1});
+    QCOMPARE(paddingFrames, 2 * 4); // the two empty rows' frames belong to no row
+}
+
+namespace {
+
+DrawItem textBox(const QString& text, QSizeF sizeMm, bool wrap, int rotation)
+{
+    DrawItem item;
+    item.kind = DrawItem::Kind::Text;
+    item.rect = QRectF(QPointF(10, 10), sizeMm);
+    item.text = text;
+    item.fontName = QStringLiteral("宋体");
+    item.pointSize = 9;
+    item.wordWrap = wrap;
+    item.rotation = rotation;
+    return item;
+}
+
+} // namespace
+
+void TestReport::fit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSizeF>("box");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<bool>("fits");
+    const QString name = QStringLiteral("鑫灏建材有限公司鑫灏建材有限公司鑫灏建材有限公司");
+    // 9 pt is 3.2 mm a character: 24 characters need some 76 mm on one line
+    QTest::newRow("short text") << QStringLiteral("收据") << QSizeF(30, 6) << false << 0 << true;
+    QTest::newRow("long, no wrap") << name << QSizeF(30, 6) << false << 0 << false;
+    QTest::newRow("long, wrapped taller than the box") << name << QSizeF(30, 6) << true << 0 << false;
+    QTest::newRow("long, wrapped in a tall box") << name << QSizeF(30, 30) << true << 0 << true;
+    QTest::newRow("Latin word longer than the line")
+        << QStringLiteral("WWWWWWWWWWWWWWWWWWWW") << QSizeF(30, 30) << true << 0 << false;
+    QTest::newRow("upright in a tall narrow box")
+        << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false << 0 << false;
+    QTest::newRow("rotation 90 swaps the box")
+        << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false << 90 << true;
+    QTest::newRow("rotation 270 too")
+        << QStringLiteral("存根客户财务存根") << QSizeF(6, 40) << false << 270 << true;
+    QTest::newRow("rotation 90 in a wide low box")
+        << QStringLiteral("存根客户财务存根") << QSizeF(40, 6) << false << 90 << false;
+    QTest::newRow("two lines by CR LF, one line tall")
+        << QStringLiteral("第一行\r\n第二行") << QSizeF(30, 5) << false << 0 << false;
+    QTest::newRow("two lines by CR LF, two lines tall")
+        << QStringLiteral("第一行\r\n第二行") << QSizeF(30, 12) << false << 0 << true;
+    // 9 pt is 3.175 mm: one line fits a box as high as its characters, not a lower one
+    QTest::newRow("one line, box as high as the font")
+        << QStringLiteral("百") << QSizeF(5, 3.2) << false << 0 << true;
+    QTest::newRow("one line, box lower than the font")
+        << QStringLiteral("百") << QSizeF(5, 2.8) << false << 0 << false;
+    QTest::newRow("empty") << QString() << QSizeF(0.5, 0.5) << false << 0 << true;
+}
+
+void TestReport::fit()
+{
+    QFETCH(QString, text);
+    QFETCH(QSizeF, box);
+    QFETCH(bool, wrap);
+    QFETCH(int, rotation);
+    QFETCH(bool, fits);
+    const DrawItem item = textBox(text, box, wrap, rotation);
+    const QSizeF needed = TextSizeMm(item);
+    QVERIFY2(TextFits(item) == fits,
+             qPrintable(QStringLiteral("needs %1 × %2 mm").arg(needed.width()).arg(needed.height())));
+    ReportDocument doc;
+    doc.pages.append(DocumentPage{QSizeF(100, 100), {item}});
+    QCOMPARE(FindOverflows(doc).isEmpty(), fits);
+}
+
+void TestReport::fit_exactBoxFits_measuredAsPainted()
+{
+    DrawItem item = textBox(QStringLiteral("合计金额 WWW 1234567.89"), QSizeF(200, 20), false, 0);
+    const QSizeF needed = TextSizeMm(item);
+    QVERIFY(needed.width() > 20 && needed.height() > 2);
+    // A box of exactly the measured size fits; half a millimetre less does not.
+    item.rect.setSize(needed);
+    QVERIFY(TextFits(item));
+    item.rect.setWidth(needed.width() - 0.5);
+    QVERIFY(!TextFits(item));
+    item.rect.setSize(QSizeF(needed.width(), needed.height() - 0.5));
+    QVERIFY(!TextFits(item));
+
+    // What was measured is what prints: at a printer's resolutions the ink of the text ends
+    // where its measured width ends (the measure is made at a resolution of its own, never the
+    // screen's; each device rounds the glyphs' advances to its own dots).
+    item.rect.setSize(QSizeF(200, 20));
+    for (const double dpi : {300.0, 600.0}) {
+        const QImage image = RenderPageToImage(DocumentPage{QSizeF(220, 40), {item}}, dpi);
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = image.width() - 1; x > right; --x)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    right = x;
+                    break;
+                }
+        const double inkRightMm = (right + 1) * 25.4 / dpi;
+        const double measuredRightMm = item.rect.left() + needed.width();
+        QVERIFY2(qAbs(inkRightMm - measuredRightMm) < 0.5,
+                 qPrintable(QStringLiteral("%1 dpi: ink to %2 mm, measured to %3 mm")
+                                .arg(dpi)
+                                .arg(inkRightMm)
+                                .arg(measuredRightMm)));
+    }
+}
+
+void TestReport::findOverflows_namesObjectRowAndPage()
+{
+    // a narrow memo in a data band whose second row is too long; the title fits
+    const QString narrow =
+        QStringLiteral(
+            R"(<TfrxMasterData Name="D" Left="0" Top="0" Width="302" Height="%1" DataSetName="frxDsDetail" PadRows="2">
+      <TfrxMemoView Name="Narrow" Left="0" Top="0" Width="%2" Height="%1" WordWrap="False" Text="[frxDsDetail.&#34;Name&#34;]"/>
+    </TfrxMasterData>)")
+            .arg(6 * kPxPerMm)
+            .arg(20 * kPxPerMm);
+    const ReportTemplate t = load(reportXml(band("TfrxReportTitle", "T", 8, "标题") + narrow));
+    ReportData data;
+    ReportDataSet set({QStringLiteral("Name"), QStringLiteral("SubTotal")});
+    set.addRow({QStringLiteral("短"), 1});
+    set.addRow({QStringLiteral("很长很长很长很长很长很长的名称"), 2});
+    set.addRow({QStringLiteral("短"), 3});
+    data.setDataSet("frxDsDetail", set);
+    const auto doc = LayoutReport(t, data);
+    QVERIFY2(doc.ok(), qPrintable(doc.error()));
+    QCOMPARE(doc->pages.size(), 2);
+    const QList<TextOverflow> found = FindOverflows(doc.value());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].page, 0);
+    QCOMPARE(found[0].source, QStringLiteral("Narrow"));
+    QCOMPARE(found[0].row, 1);
+    QCOMPARE(found[0].text, QStringLiteral("很长很长很长很长很长很长的名称"));
+    QVERIFY(qAbs(found[0].rect.width() - (20 - 2 * PxToMm(2))) < 0.01);
 }
 
 QTEST_MAIN(TestReport)

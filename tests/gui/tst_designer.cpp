@@ -117,6 +117,8 @@ private slots:
     void save_failure_saysWhy_andStaysModified();
     void preview_showsTheNewestReceipt_orASample();
     void shopOwner_movesTheTotal3mmRight_savesAndPrints();
+    void widestCheck_outlinesTheMemoThatCannotHoldIt_untilWidened_neverSaved();
+    void widestPreviewAndTestPrint_openThePreview();
     void close_withChanges_asksWithTheRealBox_data();
     void close_withChanges_asksWithTheRealBox();
     void backdrop_liesAtThePapersSize_andNeverReachesThePaper();
@@ -1134,6 +1136,91 @@ void TestDesigner::fontNotInstalled_isNamedInTheStatusBar()
     QVERIFY2(notice->toolTip().contains(QStringLiteral("“无此字体体”未安装")), qPrintable(notice->toolTip()));
     PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
     QVERIFY(!notice->toolTip().contains(QStringLiteral("无此字体体")));
+}
+
+void TestDesigner::widestCheck_outlinesTheMemoThatCannotHoldIt_untilWidened_neverSaved()
+{
+    // the paying unit in a box 30 mm wide, on one line; a caption that fits whatever is typed
+    const double px = report::kPxPerMm;
+    const QString name = QStringLiteral("窄框");
+    QFile file(templatePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.0">
+  <TfrxReportPage Name="Page1" PaperWidth="218" PaperHeight="130" PaperSize="256" LeftMargin="5" RightMargin="5" TopMargin="5" BottomMargin="5">
+    <TfrxReportTitle Name="ReportTitle1" Left="0" Top="0" Width="%1" Height="%2">
+      <TfrxMemoView Name="MemoPayUnit" Left="%3" Top="%3" Width="%4" Height="%5" WordWrap="False" DataSet="frxDsMain" DataField="PayUnit"/>
+      <TfrxMemoView Name="MemoCaption" Left="%3" Top="%6" Width="%4" Height="%5" Text="交款单位"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>
+)")
+                   .arg(208 * px)
+                   .arg(40 * px)
+                   .arg(3 * px)
+                   .arg(30 * px)
+                   .arg(7 * px)
+                   .arg(20 * px)
+                   .toUtf8());
+    file.close();
+    open(name);
+    const QString unit = QStringLiteral("MemoPayUnit");
+    auto outlined = [this](const QString& object) { return m_scene->itemFor(ref(object))->isOverflowing(); };
+    QAction* check = m_designer->findChild<QAction*>(QStringLiteral("actWidestCheck"));
+    QVERIFY(check && check->isCheckable() && !check->toolTip().isEmpty());
+
+    clickTool("actWidestCheck");
+    QVERIFY(check->isChecked());
+    QTRY_VERIFY(outlined(unit));
+    QVERIFY(!outlined(QStringLiteral("MemoCaption")));
+    QCOMPARE(m_designer->statusBar()->currentMessage(),
+             QStringLiteral("1 个字段放不下最宽内容：MemoPayUnit"));
+
+    // Saved with the outline on screen: the file is what a save without the check writes.
+    QVERIFY(m_designer->actSaveClick());
+    const QByteArray withCheck = fileBytes(templatePath(name));
+    clickTool("actWidestCheck");
+    QVERIFY(!check->isChecked());
+    QVERIFY(!outlined(unit));
+    QVERIFY(m_designer->actSaveClick());
+    QCOMPARE(fileBytes(templatePath(name)), withCheck);
+
+    // Widened in the panel while the check is on: the next turn of the event loop clears it.
+    clickTool("actWidestCheck");
+    QTRY_VERIFY(outlined(unit));
+    clickObject(unit);
+    auto* tree = find<QTreeView>("tvProperties");
+    auto* model = static_cast<PropertyModel*>(tree->model());
+    ClickCell(tree, model->rowOf(Property::Width), PropertyModel::ColValue);
+    PressKey(Qt::Key_A, Qt::ControlModifier, tree);
+    TypeText(QStringLiteral("190"), tree);
+    PressKey(Qt::Key_Return, Qt::NoModifier, tree);
+    QVERIFY(qAbs(rectMm(unit).width() - 190) < 0.001);
+    QTRY_VERIFY(!outlined(unit));
+    QVERIFY2(m_designer->statusBar()->currentMessage().contains(QStringLiteral("都放得下")),
+             qPrintable(m_designer->statusBar()->currentMessage()));
+    // … and undoing the widening brings the outline back
+    PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
+    QTRY_VERIFY(outlined(unit));
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestDesigner::widestPreviewAndTestPrint_openThePreview()
+{
+    open(kHalves);
+    clickTool("actPreviewWidest");
+    TfrmPreview* preview = nullptr;
+    QTRY_VERIFY((preview = m_designer->findChild<TfrmPreview*>()) != nullptr);
+    QVERIFY(preview->windowTitle().contains(QStringLiteral("最宽内容")));
+    // forty lines at the form's rows per page
+    QVERIFY2(preview->pageCount() > 1, qPrintable(QString::number(preview->pageCount())));
+    delete preview;
+
+    clickTool("actTestPrint");
+    QTRY_VERIFY((preview = m_designer->findChild<TfrmPreview*>()) != nullptr);
+    QVERIFY(preview->windowTitle().contains(QStringLiteral("试打")));
+    QCOMPARE(preview->pageCount(), 1);
+    QVERIFY(m_sink->messages.isEmpty());
 }
 
 QTEST_MAIN(TestDesigner)

@@ -1,6 +1,7 @@
 #include "core/printing/ReceiptPrinting.h"
 
 #include "core/money/Money.h"
+#include "core/receipts/ReceiptNumbers.h"
 #include "core/text/Blanks.h"
 
 #include "core/data/AppPaths.h"
@@ -104,6 +105,40 @@ QList<ReceiptDataSource> ReceiptDataSources()
              {"编号", "标志图片", "收据标题", "右侧备注", "底部备注"}}};
 }
 
+namespace {
+
+/// A receipt as the entry stores it from what was typed: header and lines through the store's
+/// own checks, total and capitals as the entry fills them in.
+Result<StoredReceipt> typedReceipt(ReceiptEntryHeader entry, const EntryLines& lines, CapitalsForm form)
+{
+    const Result<QString> total = EntryTotal(lines);
+    if (!total)
+        return total.failure();
+    entry.totalText = total.value();
+    entry.totalBigText = AmountToCapitals(total->toDouble(), form);
+    const Result<ReceiptHeader> header = CollectReceiptHeader(entry);
+    if (!header)
+        return header.failure();
+    Result<std::vector<ReceiptLine>> stored = CollectReceiptLines(lines);
+    if (!stored)
+        return stored.failure();
+    return StoredReceipt{header.value(), entry.date, entry.time, std::move(stored).value()};
+}
+
+/// count characters of the widest kind a clerk types: full-width ideographs of the widest
+/// strokes mixed with the widest Latin capital.
+QString widestText(int count)
+{
+    static const QString pattern = QStringLiteral("鑫灏W");
+    QString text;
+    text.reserve(count);
+    for (int i = 0; i < count; ++i)
+        text.append(pattern.at(i % pattern.size()));
+    return text;
+}
+
+} // namespace
+
 Result<StoredReceipt> NewestOrSampleReceipt(const Database& db, const QDateTime& now)
 {
     const Result<QString> newest = NewestReceiptNO(db);
@@ -126,18 +161,76 @@ Result<StoredReceipt> NewestOrSampleReceipt(const Database& db, const QDateTime&
     entry.accountant = QStringLiteral("会计");
     entry.payee = QStringLiteral("收款人");
     entry.remark = QStringLiteral("样例收据");
-    const Result<QString> total = EntryTotal(lines);
-    if (!total)
-        return total.failure();
-    entry.totalText = total.value();
-    entry.totalBigText = AmountToCapitals(total->toDouble());
-    const Result<ReceiptHeader> header = CollectReceiptHeader(entry);
-    if (!header)
-        return header.failure();
-    Result<std::vector<ReceiptLine>> stored = CollectReceiptLines(lines);
-    if (!stored)
-        return stored.failure();
-    return StoredReceipt{header.value(), entry.date, entry.time, std::move(stored).value()};
+    return typedReceipt(entry, lines, CapitalsForm::EveryPlace);
+}
+
+StoredReceipt WidestReceipt(const QDateTime& now)
+{
+    // The amounts: the total has every one of its kMaxIntegerDigits places and no zero (the
+    // longest capitals in either form); it is all the store takes, so the lines share it. One
+    // line has the widest quantity, one the widest price, the others amounts of one digit
+    // fewer than the total. Each amount is what the entry computes from quantity and price.
+    const QString nines = QString(kMaxIntegerDigits, QLatin1Char('9'));
+    const QString widest = nines + QStringLiteral(".99");
+    EntryLines lines;
+    for (int i = 0; i < kEntryLineCount; ++i) {
+        EntryLine& line = lines[size_t(i)];
+        line.product = widestText(kWidestNameChars);
+        line.unit = widestText(kWidestNameChars);
+        line.remark = widestText(kWidestNameChars);
+        line.quantity = QStringLiteral("1");
+    }
+    lines[0].quantity = widest;
+    lines[0].price = QStringLiteral("0.01");
+    lines[1].quantity = QStringLiteral("0.01");
+    lines[1].price = widest;
+    (void)RecalcLine(lines[0]);
+    (void)RecalcLine(lines[1]);
+    // What is left for the other lines, in cents, shared as evenly as cents allow.
+    const qint64 maxCents = nines.toLongLong() * 100 + 99;
+    const qint64 used =
+        qRound64(lines[0].amount.toDouble() * 100) + qRound64(lines[1].amount.toDouble() * 100);
+    const int rest = kEntryLineCount - 2;
+    const qint64 share = (maxCents - used) / rest;
+    const qint64 extra = (maxCents - used) % rest;
+    for (int i = 2; i < kEntryLineCount; ++i) {
+        const qint64 cents = share + (i - 2 < extra ? 1 : 0);
+        lines[size_t(i)].price =
+            QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+        (void)RecalcLine(lines[size_t(i)]);
+    }
+
+    ReceiptEntryHeader entry;
+    // a custom prefix as long as a name, the date part and the largest begin number
+    const QString begin = QString::number(kMaxReceiptBeginNum);
+    entry.receiptNO =
+        widestText(kWidestNameChars - 6 - int(begin.size())) + now.toString(QStringLiteral("yyMMdd")) + begin;
+    entry.date = now.date();
+    entry.time = now.time();
+    entry.payUnit = widestText(kWidestNameChars);
+    entry.payType = widestText(kWidestNameChars);
+    entry.accountant = widestText(kWidestNameChars);
+    entry.payee = widestText(kWidestNameChars);
+    entry.remark = widestText(kWidestRemarkChars);
+    const double total = double(maxCents) / 100;
+    const QString everyPlace = AmountToCapitals(total, CapitalsForm::EveryPlace);
+    const QString standard = AmountToCapitals(total, CapitalsForm::Standard);
+    Result<StoredReceipt> receipt =
+        typedReceipt(entry, lines,
+                     standard.size() > everyPlace.size() ? CapitalsForm::Standard : CapitalsForm::EveryPlace);
+    // The values above pass the store's checks (tests store this receipt); should a rule ever
+    // tighten, the header alone still shows the widest names.
+    if (!receipt) {
+        qWarning("WidestReceipt: %s", qPrintable(receipt.error()));
+        StoredReceipt header;
+        header.header.receiptNO = entry.receiptNO;
+        header.header.payUnit = entry.payUnit;
+        header.header.remark = entry.remark;
+        header.date = entry.date;
+        header.time = entry.time;
+        return header;
+    }
+    return std::move(receipt).value();
 }
 
 report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSettings& settings,

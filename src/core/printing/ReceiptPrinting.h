@@ -58,6 +58,22 @@ QList<ReceiptDataSource> ReceiptDataSources();
 /// still empty, a sample receipt of two lines dated now.
 Result<StoredReceipt> NewestOrSampleReceipt(const Database& db, const QDateTime& now);
 
+/// How many characters the widest receipt gives a name (product, unit, paying unit, payment
+/// kind, accountant, payee, a line's remark, the receipt number): the entry sets no limit, and
+/// no paper form has room for more.
+inline constexpr int kWidestNameChars = 40;
+/// … and the receipt's remark.
+inline constexpr int kWidestRemarkChars = 80;
+
+/// The widest receipt a clerk can type, dated now, for checking a template against the worst
+/// case: all 40 lines; a total with the most integer digits the store takes (kMaxIntegerDigits),
+/// no zero among them and the longer of the two forms of capitals; one line with the widest
+/// quantity, one with the widest price, every amount as the entry computes it and as many
+/// digits as the total leaves; every name kWidestNameChars long and the remark
+/// kWidestRemarkChars, of the widest characters (full-width ideographs mixed with "W"). It
+/// passes the store's own checks: it can be stored as it is.
+StoredReceipt WidestReceipt(const QDateTime& now);
+
 /// The data sources a receipt template is filled with: frxDsSetting (the print settings row),
 /// frxDsMain (the receipt header) and frxDsDetail (its lines), every column of their tables, and
 /// the picture "PicLogo" from the logo file when that file holds a picture. A relative logo path

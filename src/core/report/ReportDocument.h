@@ -24,6 +24,8 @@ struct DrawItem {
     QColor fill;               ///< shape fill (invalid: none)
     double lineWidth = 0.2646; ///< mm
     LineStyle lineStyle = LineStyle::Solid;
+    QString source; ///< name of the template object that gave the item (empty: none)
+    int row = -1;   ///< detail line of the data band that gave it, from 0; -1 outside the data rows
 
     // Text
     QString text;

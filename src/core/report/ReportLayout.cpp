@@ -126,7 +126,9 @@ private:
             if (!key.isEmpty())
                 m_context.rowsDone[key] = row + 1;
             const int pageBefore = int(m_doc.pages.size());
+            m_row = row;
             const bool placed = place(band, false);
+            m_row = -1;
             m_context.currentRow = -1;
             m_context.currentDataSet.clear();
             if (!placed)
@@ -231,8 +233,10 @@ private:
     void drawBand(const ReportBand& band, double top, bool blank)
     {
         const QPointF origin(m_page.leftMargin + PxToMm(band.geometry.left()), top);
+        // headers and footers placed on the way to a row belong to no row; nor do padding rows
+        const int row = band.kind == BandKind::MasterData && !blank ? m_row : -1;
         for (const ReportObject& o : band.objects)
-            drawObject(o, origin, blank);
+            drawObject(o, origin, blank, row);
     }
 
     QRectF rectOf(const ReportObject& o, QPointF origin) const
@@ -241,7 +245,7 @@ private:
                       PxToMm(o.geometry.width()), PxToMm(o.geometry.height()));
     }
 
-    void drawObject(const ReportObject& o, QPointF origin, bool blank)
+    void drawObject(const ReportObject& o, QPointF origin, bool blank, int row)
     {
         if (o.kind == ObjectKind::Unknown) {
             m_skipped.insert(QStringLiteral("%1 %2").arg(Quoted(o.raw.name), Quoted(o.name)).trimmed());
@@ -261,7 +265,10 @@ private:
             if (image.isNull())
                 image = embedded(o);
         }
-        m_doc.pages.last().items += ObjectDrawItems(o, rectOf(o, origin), text, image);
+        QList<DrawItem> items = ObjectDrawItems(o, rectOf(o, origin), text, image);
+        for (DrawItem& item : items)
+            item.row = row;
+        m_doc.pages.last().items += items;
     }
 
     QString fieldText(const ReportObject& o)
@@ -309,6 +316,8 @@ private:
     bool m_fresh = true;
     bool m_started = false;
     bool m_inData = false;
+    /// The data row being placed, from 0 (DrawItem::row).
+    int m_row = -1;
 };
 
 bool mentionsTotalPages(const ReportTemplate& report)
@@ -394,6 +403,8 @@ QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QS
     case ObjectKind::Unknown:
         break;
     }
+    for (DrawItem& item : items)
+        item.source = o.name;
     return items;
 }
 

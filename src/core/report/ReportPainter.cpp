@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMutex>
 #include <QPageLayout>
@@ -48,70 +49,90 @@ Qt::PenStyle penStyle(LineStyle style)
     return Qt::SolidLine;
 }
 
-void drawText(QPainter& painter, const DrawItem& item, double sx, double sy, QPointF offset)
+/// How a text item is set: its font, alignment and wrap flags and its text with plain line
+/// breaks. Drawing and measuring both take it from here, so that what is measured is what prints.
+struct TextSetting {
+    QFont font;
+    int flags = 0;
+    QString text;
+};
+
+/// pointScale turns the item's points into the units the device gives a font: positions and
+/// fonts must agree on the units per millimetre, whatever the device says its resolution is.
+TextSetting textSetting(const DrawItem& item, double pointScale)
 {
-    QFont font(ResolveFontFamily(item.fontName));
-    // Point sizes are turned into device units by the device's own resolution; scale them so
-    // that they match the units per millimetre used for positions, whatever the device says.
-    const double deviceDpiY = painter.device()->logicalDpiY();
-    const double wantedDpiY = sy * 25.4;
-    font.setPointSizeF(std::max(0.5, item.pointSize * wantedDpiY / deviceDpiY));
-    font.setBold(item.fontStyle & FontBold);
-    font.setItalic(item.fontStyle & FontItalic);
-    font.setUnderline(item.fontStyle & FontUnderline);
-    font.setStrikeOut(item.fontStyle & FontStrikeOut);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    TextSetting s;
+    s.font = QFont(ResolveFontFamily(item.fontName));
+    s.font.setPointSizeF(std::max(0.5, item.pointSize * pointScale));
+    s.font.setBold(item.fontStyle & FontBold);
+    s.font.setItalic(item.fontStyle & FontItalic);
+    s.font.setUnderline(item.fontStyle & FontUnderline);
+    s.font.setStrikeOut(item.fontStyle & FontStrikeOut);
+    s.font.setHintingPreference(QFont::PreferNoHinting);
     // Shaping swaps digits for glyphs outside the font's character map, which a PDF then
     // cannot map back to text (receipt numbers vanished from copied text); CJK and Latin
     // need no shaping.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    painter.setFont(font);
-    painter.setPen(item.color.isValid() ? item.color : QColor(Qt::black));
+    s.font.setStyleStrategy(QFont::PreferNoShaping);
 
-    int flags = 0;
     switch (item.hAlign) {
     case HAlign::Left:
-        flags |= Qt::AlignLeft;
+        s.flags |= Qt::AlignLeft;
         break;
     case HAlign::Center:
-        flags |= Qt::AlignHCenter;
+        s.flags |= Qt::AlignHCenter;
         break;
     case HAlign::Right:
-        flags |= Qt::AlignRight;
+        s.flags |= Qt::AlignRight;
         break;
     case HAlign::Block:
-        flags |= Qt::AlignJustify;
+        s.flags |= Qt::AlignJustify;
         break;
     }
     switch (item.vAlign) {
     case VAlign::Top:
-        flags |= Qt::AlignTop;
+        s.flags |= Qt::AlignTop;
         break;
     case VAlign::Center:
-        flags |= Qt::AlignVCenter;
+        s.flags |= Qt::AlignVCenter;
         break;
     case VAlign::Bottom:
-        flags |= Qt::AlignBottom;
+        s.flags |= Qt::AlignBottom;
         break;
     }
     if (item.wordWrap)
-        flags |= Qt::TextWordWrap;
-    QString text = item.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace('\r', '\n');
+        s.flags |= Qt::TextWordWrap;
+    s.text = item.text;
+    s.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.text.replace('\r', '\n');
+    return s;
+}
+
+/// The box the text is set in, in the text's own direction: a quarter turn swaps its sides.
+QSizeF textBox(const DrawItem& item, QSizeF onPage)
+{
+    const bool quarter = item.rotation == 90 || item.rotation == 270;
+    return quarter ? onPage.transposed() : onPage;
+}
+
+void drawText(QPainter& painter, const DrawItem& item, double sx, double sy, QPointF offset)
+{
+    const double deviceDpiY = painter.device()->logicalDpiY();
+    const double wantedDpiY = sy * 25.4;
+    const TextSetting s = textSetting(item, wantedDpiY / deviceDpiY);
+    painter.setFont(s.font);
+    painter.setPen(item.color.isValid() ? item.color : QColor(Qt::black));
 
     const QRectF r((item.rect.left() + offset.x()) * sx, (item.rect.top() + offset.y()) * sy,
                    item.rect.width() * sx, item.rect.height() * sy);
     if (item.rotation == 0) {
-        painter.drawText(r, flags, text);
+        painter.drawText(r, s.flags, s.text);
         return;
     }
     painter.save();
     painter.translate(r.center());
     painter.rotate(-item.rotation); // counter-clockwise on the page
-    const bool quarter = item.rotation == 90 || item.rotation == 270;
-    const QSizeF box = quarter ? QSizeF(r.height(), r.width()) : r.size();
-    painter.drawText(QRectF(QPointF(-box.width() / 2, -box.height() / 2), box), flags, text);
+    const QSizeF box = textBox(item, r.size());
+    painter.drawText(QRectF(QPointF(-box.width() / 2, -box.height() / 2), box), s.flags, s.text);
     painter.restore();
 }
 
@@ -258,6 +279,43 @@ QString ResolveFontFamily(const QString& templateFontName)
         family = installed.contains(kSansCjk.toLower()) ? kSansCjk : templateFontName;
     cache.insert(templateFontName, family);
     return family;
+}
+
+QSizeF TextSizeMm(const DrawItem& item)
+{
+    if (item.kind != DrawItem::Kind::Text || item.text.isEmpty())
+        return {};
+    // Measured at a fixed resolution, never the screen's: the answer is the paper's. The font
+    // is unhinted, so its advances scale with the resolution.
+    constexpr double kDpi = 1200;
+    constexpr double kDotsPerMm = kDpi / 25.4;
+    static thread_local QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(qRound(kDotsPerMm * 1000));
+        image.setDotsPerMeterY(qRound(kDotsPerMm * 1000));
+        return image;
+    }();
+    QPainter painter(&device);
+    const TextSetting s = textSetting(item, kDpi / device.logicalDpiY());
+    painter.setFont(s.font);
+    const QSizeF box = textBox(item, item.rect.size()) * kDotsPerMm;
+    QSizeF needed = painter.boundingRect(QRectF(QPointF(0, 0), box), s.flags, s.text).size();
+    // The last line counts to its font size, not to the whole line spacing: ascent and descent
+    // leave room above and below the characters (for Noto CJK nearly half the size), and a
+    // caption in a box as high as its characters prints whole.
+    const double slack = QFontMetricsF(painter.font(), &device).height() - s.font.pointSizeF() * kDpi / 72;
+    needed.setHeight(std::max(0.0, needed.height() - std::max(0.0, slack)));
+    return needed / kDotsPerMm;
+}
+
+bool TextFits(const DrawItem& item)
+{
+    if (item.kind != DrawItem::Kind::Text || item.text.isEmpty())
+        return true;
+    const QSizeF needed = TextSizeMm(item);
+    const QSizeF box = textBox(item, item.rect.size());
+    return needed.width() <= box.width() + kTextFitToleranceMm &&
+           needed.height() <= box.height() + kTextFitToleranceMm;
 }
 
 void PaintPage(QPainter& painter, const DocumentPage& page, double sx, double sy, QPointF offset)

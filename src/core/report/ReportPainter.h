@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
@@ -17,6 +18,21 @@ namespace lanshi::report {
 /// installed, otherwise a Noto CJK face (serif for 宋体/仿宋/楷体-like names, sans for the rest),
 /// so that Chinese always renders.
 QString ResolveFontFamily(const QString& templateFontName);
+
+/// How much a text may need beyond its box and still count as fitting (mm): an exact fit is no
+/// overflow.
+inline constexpr double kTextFitToleranceMm = 0.05;
+
+/// The size in millimetres that a text item's text needs when painted as PaintPage paints it
+/// (the same font, size, style, alignment and wrapping in its box; with a quarter turn, width
+/// and height as the text runs): as wide as its widest line, as high as its lines with the last
+/// one counted to the font's size (the spacing below a last line is no part of the text). Empty
+/// for an item that is no text or has none.
+QSizeF TextSizeMm(const DrawItem& item);
+
+/// Whether a text item's text fits its box as PaintPage paints it, within kTextFitToleranceMm.
+/// An empty text, and anything that is no text, fits.
+bool TextFits(const DrawItem& item);
 
 /// Draws one laid-out page. The painter must be active on a device whose logical resolution
 /// gives its units (QImage, QPdfWriter, QPrinter); dotsPerMm are the device units per millimetre

@@ -137,6 +137,7 @@ void DesignScene::rebuild()
         for (int o = 0; o < band.objects.size(); ++o) {
             auto* item = new ObjectItem({m_page, b, o}, band.objects[o], rect.topLeft());
             item->setZValue(o);
+            item->setOverflowing(m_overflowing.contains(band.objects[o].name));
             addItem(item);
             if (band.objects[o].kind != report::ObjectKind::Unknown)
                 m_objects.insert({m_page, b, o}, item);
@@ -157,6 +158,7 @@ void DesignScene::rebuild()
     selectRefs(kept);
 }
 
+<<<<<<< HEAD
 void DesignScene::addBackdrop(const report::ReportPage& page)
 {
     const designer::Backdrop backdrop = designer::PageBackdrop(page);
@@ -311,6 +313,13 @@ QPointF DesignScene::snapPoint(QPointF pageMm)
     const designer::EdgeSnap y = designer::SnapToLines(pageMm.y(), pageMm.y(), m_snapY, threshold);
     showGuides(x, y);
     return pageMm + QPointF(x.shift, y.shift);
+=======
+void DesignScene::setOverflowing(const QSet<QString>& names)
+{
+    m_overflowing = names;
+    for (ObjectItem* item : std::as_const(m_objects))
+        item->setOverflowing(names.contains(item->object().name));
+>>>>>>> paper
 }
 
 void DesignScene::selectRefs(const QList<ObjectRef>& refs)

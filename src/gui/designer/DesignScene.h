@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLineF>
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -51,6 +52,8 @@ public:
     /// The band at a point of the page; invalid outside the bands.
     designer::BandRef bandAt(QPointF sceneMm) const;
     ObjectItem* itemFor(designer::ObjectRef ref) const;
+    /// The objects (by name) outlined as not fitting their content, on every page shown.
+    void setOverflowing(const QSet<QString>& names);
 
     /// The grid drawn in the bands, and whether the mouse snaps to it.
     void setGrid(bool visible, bool snap, double stepMm);
@@ -141,6 +144,7 @@ private:
     QList<designer::ObjectRef> m_order;
     designer::BandRef m_currentBand;
     bool m_rebuilding = false;
+    QSet<QString> m_overflowing;
 
     Drag m_drag = Drag::None;
     QPointF m_pressScene;

@@ -60,6 +60,14 @@ void ObjectItem::showRectMm(const QRectF& rectMm)
     update();
 }
 
+void ObjectItem::setOverflowing(bool overflowing)
+{
+    if (overflowing == m_overflowing)
+        return;
+    m_overflowing = overflowing;
+    update();
+}
+
 QRectF ObjectItem::boundingRect() const
 {
     const double pad = kLineHitMm + std::max(0.0, m_object.frame.width / report::kPxPerMm);
@@ -144,6 +152,14 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
             painter->drawLine(QPointF(0, 0), QPointF(m_size.width(), m_size.height()));
         else
             painter->drawRect(box);
+    }
+    if (m_overflowing) {
+        QPen red(QColor(0xe0, 0x10, 0x10), 2);
+        red.setCosmetic(true);
+        painter->setPen(red);
+        painter->setBrush(Qt::NoBrush);
+        painter->setOpacity(1);
+        painter->drawRect(box);
     }
     painter->restore();
 }

@@ -29,6 +29,10 @@ public:
     void showRectMm(const QRectF& rectMm);
     QPointF bandOrigin() const { return m_bandOrigin; }
     bool isLine() const { return m_object.kind == report::ObjectKind::Line; }
+    /// Outlined in red over everything: the widest content does not fit the object. Shown only,
+    /// never part of the template.
+    void setOverflowing(bool overflowing);
+    bool isOverflowing() const { return m_overflowing; }
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -42,6 +46,7 @@ private:
     QPointF m_bandOrigin;
     QSizeF m_size;
     QImage m_picture;
+    bool m_overflowing = false;
 };
 
 } // namespace lanshi

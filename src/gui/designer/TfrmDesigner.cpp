@@ -16,8 +16,10 @@
 #include "core/designer/TemplateBackdrop.h"
 #include "core/designer/TemplateEdits.h"
 #include "core/printing/ReceiptPrinting.h"
+#include "core/printing/TrialPrintPage.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/TemplateFile.h"
+#include "core/report/TextOverflow.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -210,6 +213,28 @@ void TfrmDesigner::buildActions()
     QAction* preview = action("actPreview", QStringLiteral("预览"), QStringLiteral("用最新的收据预览（F5）"));
     preview->setShortcut(Qt::Key_F5);
     connect(preview, &QAction::triggered, this, &TfrmDesigner::actPreviewClick);
+    m_actWidestCheck = action("actWidestCheck", QStringLiteral("最宽内容检查"),
+                              QStringLiteral("用收款员能输入的最宽内容填满模板（40 行、最大金额、最长名称）；"
+                                             "放不下的文字框以红框标出，每次修改后重新检查"));
+    m_actWidestCheck->setCheckable(true);
+    connect(m_actWidestCheck, &QAction::toggled, this, &TfrmDesigner::actWidestCheckClick);
+    m_widestTimer = new QTimer(this);
+    m_widestTimer->setSingleShot(true);
+    m_widestTimer->setInterval(0);
+    connect(m_widestTimer, &QTimer::timeout, this, &TfrmDesigner::runWidestCheck);
+    auto recheck = [this] {
+        if (m_actWidestCheck->isChecked())
+            m_widestTimer->start();
+    };
+    connect(m_document, &TemplateDocument::objectsChanged, this, recheck);
+    connect(m_document, &TemplateDocument::pageChanged, this, recheck);
+    QAction* previewWidest = action("actPreviewWidest", QStringLiteral("最宽内容预览"),
+                                    QStringLiteral("用收款员能输入的最宽内容预览模板"));
+    connect(previewWidest, &QAction::triggered, this, &TfrmDesigner::actPreviewWidestClick);
+    QAction* testPrint =
+        action("actTestPrint", QStringLiteral("试打"),
+               QStringLiteral("在白纸上打印各字段的边框和左上角的十字，叠在印好的收据上对光检查位置"));
+    connect(testPrint, &QAction::triggered, this, &TfrmDesigner::actTestPrintClick);
     QAction* close = action("actClose", QStringLiteral("关闭"));
     connect(close, &QAction::triggered, this, &QWidget::close);
 
@@ -378,6 +403,8 @@ void TfrmDesigner::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     file->addActions({find("actSave"), find("actPreview")});
     file->addSeparator();
+    file->addActions({find("actWidestCheck"), find("actPreviewWidest"), find("actTestPrint")});
+    file->addSeparator();
     file->addAction(find("actClose"));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
@@ -474,6 +501,8 @@ void TfrmDesigner::buildToolBars()
             showProperties();
         });
     }
+    QToolBar* check = bar("tbCheck", QStringLiteral("检查"));
+    check->addActions({find("actWidestCheck"), find("actPreviewWidest"), find("actTestPrint")});
 }
 
 void TfrmDesigner::buildPanel()
@@ -772,37 +801,50 @@ bool TfrmDesigner::actSaveClick()
     return true;
 }
 
+Result<report::ReportDocument> TfrmDesigner::layoutWith(const StoredReceipt& receipt) const
+{
+    if (!m_context.db)
+        return Failure::refused(QStringLiteral("没有打开数据库，无法排版"));
+    const Result<PrintSettings> settings = LoadPrintSettings(*m_context.db);
+    if (!settings)
+        return settings.failure();
+    report::LayoutOptions options;
+    options.copyNames = SplitCopyNames(ReadSetting(m_context.paths.configFile(), Settings::PrintCopyNames));
+    options.now = m_context.now();
+    return report::LayoutReport(m_document->report(),
+                                ReceiptReportData(receipt, settings.value(), m_context.paths), options);
+}
+
+void TfrmDesigner::showFailure(const Failure& failure)
+{
+    if (failure.reported())
+        return;
+    const QString message = failure.message;
+    showHint(message);
+    RunAfterEvent(this, [message] { ShowError(message); });
+}
+
+void TfrmDesigner::showPreview(report::ReportDocument document, const QString& title)
+{
+    auto* preview = new TfrmPreview(std::move(document), QStringLiteral("%1 - %2").arg(m_name, title),
+                                    m_context.paths.configFile(), this);
+    preview->setWindowModality(Qt::WindowModal);
+    preview->show();
+}
+
 void TfrmDesigner::actPreviewClick()
 {
     if (!m_context.db) {
         showHint(QStringLiteral("没有打开数据库，无法预览"));
         return;
     }
-    auto fail = [this](const Failure& failure) {
-        if (failure.reported())
-            return;
-        const QString message = failure.message;
-        showHint(message);
-        RunAfterEvent(this, [message] { ShowError(message); });
-    };
     const Result<StoredReceipt> receipt = NewestOrSampleReceipt(*m_context.db, m_context.now());
     if (!receipt)
-        return fail(receipt.failure());
-    const Result<PrintSettings> settings = LoadPrintSettings(*m_context.db);
-    if (!settings)
-        return fail(settings.failure());
-    const QString ini = m_context.paths.configFile();
-    report::LayoutOptions options;
-    options.copyNames = SplitCopyNames(ReadSetting(ini, Settings::PrintCopyNames));
-    options.now = m_context.now();
-    Result<report::ReportDocument> laidOut = report::LayoutReport(
-        m_document->report(), ReceiptReportData(receipt.value(), settings.value(), m_context.paths), options);
+        return showFailure(receipt.failure());
+    Result<report::ReportDocument> laidOut = layoutWith(receipt.value());
     if (!laidOut)
-        return fail(laidOut.failure());
-    auto* preview = new TfrmPreview(std::move(laidOut).value(),
-                                    QStringLiteral("%1 - 收据 %2").arg(m_name, receipt->header.receiptNO), ini, this);
-    preview->setWindowModality(Qt::WindowModal);
-    preview->show();
+        return showFailure(laidOut.failure());
+    showPreview(std::move(laidOut).value(), QStringLiteral("收据 %1").arg(receipt->header.receiptNO));
 }
 
 void TfrmDesigner::showEvent(QShowEvent* event)
@@ -852,6 +894,7 @@ void TfrmDesigner::askSaveThenClose()
     close();
 }
 
+<<<<<<< HEAD
 void TfrmDesigner::chooseBackdrop()
 {
     if (!m_canSave) {
@@ -940,6 +983,77 @@ void TfrmDesigner::updateFontNotice()
         lines.append(QStringLiteral("“%1”未安装，显示和打印时以“%2”代替").arg(font, face));
     m_lblFonts->setText(QStringLiteral("字体替代 %1 种").arg(missing.size()));
     m_lblFonts->setToolTip(lines.join(QLatin1Char('\n')));
+=======
+void TfrmDesigner::actWidestCheckClick(bool on)
+{
+    if (m_actWidestCheck->isChecked() != on) {
+        m_actWidestCheck->setChecked(on); // toggled again, and so back here
+        return;
+    }
+    if (on) {
+        runWidestCheck();
+        return;
+    }
+    m_widestTimer->stop();
+    m_scene->setOverflowing({});
+    statusBar()->clearMessage();
+}
+
+void TfrmDesigner::runWidestCheck()
+{
+    if (!m_actWidestCheck->isChecked())
+        return;
+    // Shown in the status bar only: the check follows every edit and must never stop one.
+    const Result<report::ReportDocument> laidOut = layoutWith(WidestReceipt(m_context.now()));
+    if (!laidOut) {
+        m_scene->setOverflowing({});
+        statusBar()->showMessage(QStringLiteral("最宽内容检查：") + laidOut.error());
+        return;
+    }
+    QStringList names;
+    QStringList shown;
+    for (const report::TextOverflow& overflow : report::FindOverflows(laidOut.value())) {
+        if (overflow.source.isEmpty() || names.contains(overflow.source))
+            continue;
+        names << overflow.source;
+        if (shown.size() < 3)
+            shown << (overflow.row >= 0
+                          ? QStringLiteral("%1（第 %2 行）").arg(overflow.source).arg(overflow.row + 1)
+                          : overflow.source);
+    }
+    m_scene->setOverflowing(QSet<QString>(names.begin(), names.end()));
+    if (names.isEmpty()) {
+        statusBar()->showMessage(QStringLiteral("最宽内容检查：所有字段都放得下最宽内容"));
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("%1 个字段放不下最宽内容：%2%3")
+                                 .arg(names.size())
+                                 .arg(shown.join(QStringLiteral("、")),
+                                      names.size() > shown.size() ? QStringLiteral("…") : QString()));
+}
+
+void TfrmDesigner::actPreviewWidestClick()
+{
+    Result<report::ReportDocument> laidOut = layoutWith(WidestReceipt(m_context.now()));
+    if (!laidOut)
+        return showFailure(laidOut.failure());
+    showPreview(std::move(laidOut).value(), QStringLiteral("最宽内容"));
+}
+
+void TfrmDesigner::actTestPrintClick()
+{
+    if (!m_context.db) {
+        showHint(QStringLiteral("没有打开数据库，无法试打"));
+        return;
+    }
+    const Result<StoredReceipt> receipt = NewestOrSampleReceipt(*m_context.db, m_context.now());
+    if (!receipt)
+        return showFailure(receipt.failure());
+    const Result<report::ReportDocument> laidOut = layoutWith(receipt.value());
+    if (!laidOut)
+        return showFailure(laidOut.failure());
+    showPreview(TrialPrintDocument(laidOut.value()), QStringLiteral("试打"));
+>>>>>>> paper
 }
 
 } // namespace lanshi

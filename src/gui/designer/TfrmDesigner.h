@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Result.h"
 #include "core/designer/TemplateDocument.h"
+#include "core/report/ReportDocument.h"
 #include "core/report/ReportModel.h"
 
 #include <QMainWindow>
@@ -12,11 +14,13 @@ class QActionGroup;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QTimer;
 class QTreeView;
 
 namespace lanshi {
 
 struct AppContext;
+struct StoredReceipt;
 class DesignScene;
 class DesignView;
 class PropertyDelegate;
@@ -62,6 +66,12 @@ public slots:
     void actFitPageClick();
     void actFitWidthClick();
     void actZoom100Click();
+    /// "最宽内容检查" on or off: while on, the template is laid out with the widest receipt after
+    /// every change and the objects whose text does not fit are outlined in red.
+    void actWidestCheckClick(bool on);
+    void actPreviewWidestClick();
+    /// "试打": the frames and corner crosses of the fields, to lay over a pre-printed form.
+    void actTestPrintClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +101,13 @@ private:
     void askShiftAll();
     void updateFontNotice();
     QSizeF paperSize() const;
+    /// The template as it stands, laid out with the receipt, the print settings and the copy
+    /// names of the settings file, as printing lays it out.
+    Result<report::ReportDocument> layoutWith(const StoredReceipt& receipt) const;
+    /// Tells a failure in the status bar and in a box (after the event).
+    void showFailure(const Failure& failure);
+    void showPreview(report::ReportDocument document, const QString& title);
+    void runWidestCheck();
 
     AppContext& m_context;
     QString m_file;
@@ -113,6 +130,8 @@ private:
     QDoubleSpinBox* m_edtGridStep = nullptr;
     QComboBox* m_cbPage = nullptr;
     QActionGroup* m_insertGroup = nullptr;
+    QAction* m_actWidestCheck = nullptr;
+    QTimer* m_widestTimer = nullptr; ///< one check per turn of the event loop, however many edits
     /// What the panel shows: its rows are only replaced when this changes, never while one of
     /// its editors is handing in a value that changed the page.
     struct PanelTarget {
