@@ -11,10 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir="${LANSHI_BUILD_DIR:-build}"
-receipts=100000 products=50000 lines=3-18 book="$dir/bench-book" build=1
+receipts=100000 products=50000 lines=3-18 book="$dir/bench-book" build=1 small=
 for arg in "$@"; do
   case "$arg" in
-    --small) receipts=2000 products=2000 lines=3-18 book="$dir/bench-book-small" ;;
+    --small) receipts=2000 products=2000 lines=3-18 book="$dir/bench-book-small" small=--small ;;
     --no-build) build=0 ;;
     *) echo "usage: bench/run.sh [--small] [--no-build]" >&2; exit 2 ;;
   esac
@@ -24,7 +24,7 @@ if [ "$build" = 1 ]; then
   ./scripts/install-deps.sh
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$dir" --target lanshi-bench-make-book lanshi-bench-receipts lanshi-bench-stats \
-        lanshi-bench-report lanshi-bench-startup lanshi-bench-restore
+        lanshi-bench-report lanshi-bench-startup lanshi-bench-restore lanshi-bench-designer
 fi
 export QT_QPA_PLATFORM=offscreen
 
@@ -42,6 +42,8 @@ echo "== statistics (program beside sqlite3)"
 "$dir"/bench/lanshi-bench-stats "$book"
 echo "== printing to PDF"
 "$dir"/bench/lanshi-bench-report
+echo "== the template designer"
+"$dir"/bench/lanshi-bench-designer $small
 echo "== checking a file to be restored (from the disk: dropped from the page cache first)"
 "$dir"/bench/lanshi-bench-restore "$book"
 echo "== start-up"

@@ -1,7 +1,8 @@
-// Opens the template designer on each shipped template and says how long each took to open (the
-// window built and first drawn, median of five); then takes pictures of the designer on
-// 二等分（固定行数） with the total's memo chosen, at the size of the screen.
+// Takes pictures of the designer on 二等分（固定行数） with the total's memo chosen, at the size of
+// the screen (the times of opening it are bench/lanshi-bench-designer's).
 // Usage: lanshi-designer-screenshots <output folder>   (needs DISPLAY, e.g. Xvfb)
+#include "TestFolder.h"
+
 #include "gui/common/AppContext.h"
 #include "gui/common/AppStyle.h"
 #include "gui/designer/DesignScene.h"
@@ -9,20 +10,15 @@
 #include "gui/designer/ObjectItem.h"
 #include "gui/designer/TextEditDialog.h"
 #include "gui/designer/TfrmDesigner.h"
-#include "core/auth/NewDatabase.h"
 #include "core/data/Database.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QPointer>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace lanshi;
@@ -48,37 +44,15 @@ int main(int argc, char** argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     ApplyAppStyle(app);
 
-    QTemporaryDir dir;
-    const AppPaths paths(dir.path());
-    QDir().mkpath(paths.templateDir());
-    const QDir shipped(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Template"));
-    for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files))
-        QFile::copy(shipped.filePath(name), QDir(paths.templateDir()).filePath(name));
-    if (const Status created = CreateNewDatabase(paths.databaseFile()); !created) {
-        std::fprintf(stderr, "%s\n", qPrintable(created.error()));
+    const test::TestFolder folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "the program folder could not be made\n");
         return 1;
     }
+    const AppPaths& paths = folder.paths();
     Database db(paths.databaseFile());
     db.open();
     AppContext context{paths, &db, Session{}, {}};
-
-    for (const QString& name : QDir(paths.templateDir()).entryList({"*.fr3"}, QDir::Files, QDir::Name)) {
-        QList<qint64> times;
-        for (int run = 0; run < 5; ++run) {
-            QElapsedTimer clock;
-            clock.start();
-            auto* designer = new TfrmDesigner(context, QDir(paths.templateDir()).filePath(name));
-            designer->show();
-            designer->repaint();
-            QCoreApplication::processEvents();
-            times << clock.elapsed();
-            designer->close();
-            QCoreApplication::processEvents();
-        }
-        std::sort(times.begin(), times.end());
-        std::printf("%s: %lld ms (median of 5; %lld to %lld)\n", qPrintable(name), times[2], times.first(),
-                    times.last());
-    }
 
     const QString form = QDir(paths.templateDir()).filePath(QStringLiteral("二等分（固定行数）.fr3"));
     QPointer<TfrmDesigner> designer = new TfrmDesigner(context, form);

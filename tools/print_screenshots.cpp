@@ -2,7 +2,7 @@
 // sample receipt, the print settings window and the calibration page; and says how long the
 // preview took to open (layout, window, first drawing; median of several).
 // Usage: lanshi-print-screenshots <output folder>
-#include "core/auth/NewDatabase.h"
+#include "TestFolder.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppStyle.h"
 #include "core/data/Database.h"
@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -85,19 +84,13 @@ int main(int argc, char** argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     ApplyAppStyle(app);
 
-    QTemporaryDir dir;
-    const AppPaths paths(dir.path());
-    QDir().mkpath(paths.templateDir());
-    QFile::copy(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Config.ini"), paths.configFile());
-    QFile::setPermissions(paths.configFile(), QFile::ReadOwner | QFile::WriteOwner);
-    const QDir shipped(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Template"));
-    for (const QString& name : shipped.entryList({"*.fr3"}, QDir::Files))
-        QFile::copy(shipped.filePath(name), QDir(paths.templateDir()).filePath(name));
-    WriteIniString("Main", "ReceiptNOPreDate", "0", paths.configFile());
-    if (const Status created = CreateNewDatabase(paths.databaseFile()); !created) {
-        std::fprintf(stderr, "%s\n", qPrintable(created.error()));
+    const test::TestFolder folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "the program folder could not be made\n");
         return 1;
     }
+    const AppPaths& paths = folder.paths();
+    WriteIniString("Main", "ReceiptNOPreDate", "0", paths.configFile());
     Database db(paths.databaseFile());
     db.open();
     const QString number = storeSample(db, paths.configFile());

@@ -5,8 +5,8 @@
 // on their own), the templates window with the box of a new template, the backup box of the
 // default page with its messages, and the login window.
 // Usage: lanshi-screenshots <output folder>
+#include "TestFolder.h"
 #include "UiInput.h"
-#include "core/auth/NewDatabase.h"
 #include "core/auth/UserLogin.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
@@ -38,7 +38,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -174,24 +173,18 @@ int main(int argc, char** argv)
     ApplyAppStyle(app);
     QApplication::setWindowIcon(AppIcon(AppIconId::App));
 
-    QTemporaryDir dir;
-    const AppPaths paths(dir.path());
-    QDir().mkpath(paths.templateDir());
-    QFile::copy(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Config.ini"), paths.configFile());
-    QFile::setPermissions(paths.configFile(), QFile::ReadOwner | QFile::WriteOwner);
-    const QDir shipped(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Template"));
-    for (const QString& name : shipped.entryList({QStringLiteral("*.fr3")}, QDir::Files))
-        QFile::copy(shipped.filePath(name), QDir(paths.templateDir()).filePath(name));
-    if (const Status created = CreateNewDatabase(paths.databaseFile()); !created) {
-        std::fprintf(stderr, "%s\n", qPrintable(created.error()));
+    const test::TestFolder folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "the program folder could not be made\n");
         return 1;
     }
+    const AppPaths& paths = folder.paths();
     Database db(paths.databaseFile());
     db.open();
     storeSamples(db, paths.configFile());
     // Backups go to a folder of this run, never into the user's home folder.
     static_cast<void>(
-        WriteSetting(paths.configFile(), Settings::BackupFolder, QDir(dir.path()).filePath(QStringLiteral("备份"))));
+        WriteSetting(paths.configFile(), Settings::BackupFolder, QDir(paths.programDir()).filePath(QStringLiteral("备份"))));
     AppContext context{paths, &db, Session{}, {}};
 
     // No window manager under Xvfb: "maximized" is the whole screen.
@@ -212,7 +205,7 @@ int main(int argc, char** argv)
                  [&] { frmMain.runCommand(QStringLiteral("备份数据库")); }) &&
          ok;
     {
-        const QString damaged = QDir(dir.path()).filePath(QStringLiteral("旧备份.bak"));
+        const QString damaged = QDir(paths.programDir()).filePath(QStringLiteral("旧备份.bak"));
         QFile bad(damaged);
         bad.open(QIODevice::WriteOnly);
         bad.write(QByteArray("SQLite format 3\0", 16) + QByteArray(8192, '\x5a'));
@@ -292,7 +285,7 @@ int main(int argc, char** argv)
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("products.png"))) && ok;
     {
-        ChosenFile chosen(writePriceList(QDir(dir.path())));
+        ChosenFile chosen(writePriceList(QDir(paths.programDir())));
         products->findChild<QPushButton*>(QStringLiteral("btnImport"))->click();
         settle(800);
         ok = grabScreen(out.filePath(QStringLiteral("products-import.png"))) && ok;

@@ -11,12 +11,14 @@
 #include "gui/designer/MmInputDialog.h"
 #include "gui/designer/ObjectItem.h"
 #include "gui/designer/PropertyModel.h"
+#include "gui/designer/StructureModel.h"
 #include "gui/designer/TextEditDialog.h"
 #include "gui/designer/TfrmDesigner.h"
 #include "gui/report/TfrmPreview.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/designer/TemplateBackdrop.h"
+#include "core/designer/TemplateEdits.h"
 #include "core/money/Money.h"
 #include "core/printing/ReceiptPrinting.h"
 #include "core/report/ReportPainter.h"
@@ -113,6 +115,8 @@ private slots:
     void doubleClickOnAPicture_embedsTheChosenFile();
     void bandHeight_byDraggingItsTab_rowsPerPageInThePanel();
     void copyAndPaste_keepNamesUnique();
+    void structureTree_rowsChooseOnThePage_aTinyObjectToo();
+    void structureTree_followsThePageAndTheDocument();
     void randomEdits_undoneByKeys_giveTheLoadedTemplate();
     void save_failure_saysWhy_andStaysModified();
     void preview_showsTheNewestReceipt_orASample();
@@ -145,6 +149,11 @@ private:
     void clickObject(const QString& name, Qt::KeyboardModifiers modifiers = {});
     void drag(QPointF fromMm, QPointF toMm);
     void clickTool(const char* action);
+    /// The structure tree's row of an object or a band, clicked.
+    void clickRow(const QModelIndex& row, Qt::KeyboardModifiers modifiers = {});
+    StructureModel* structure() const { return static_cast<StructureModel*>(find<QTreeView>("tvStructure")->model()); }
+    /// The rows chosen in the structure tree.
+    QModelIndexList chosenRows() const { return find<QTreeView>("tvStructure")->selectionModel()->selectedRows(); }
     QString storeReceipt();
     template <typename T> T* find(const char* name) const
     {
@@ -246,6 +255,14 @@ void TestDesigner::clickTool(const char* action)
         }
     }
     QFAIL(action);
+}
+
+void TestDesigner::clickRow(const QModelIndex& row, Qt::KeyboardModifiers modifiers)
+{
+    auto* tree = find<QTreeView>("tvStructure");
+    QVERIFY(row.isValid());
+    tree->scrollTo(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, tree->visualRect(row).center());
 }
 
 QString TestDesigner::storeReceipt()
@@ -693,6 +710,117 @@ void TestDesigner::copyAndPaste_keepNamesUnique()
     QVERIFY(!doc().object(ref(QStringLiteral("MemoFooter1_7"))));
     PressKey(Qt::Key_V, Qt::ControlModifier, m_view);
     QVERIFY(doc().object(ref(QStringLiteral("MemoFooter1_7"))));
+}
+
+void TestDesigner::structureTree_rowsChooseOnThePage_aTinyObjectToo()
+{
+    // the total shrunk to half a millimetre, and an object the engine does not know in the header
+    const QString path = templatePath(kHalves);
+    QByteArray bytes = fileBytes(path);
+    const QByteArray header = "<TfrxPageHeader Name=\"PageHeader1\" Left=\"0\" Top=\"0\" Width=\"748.35\" Height=\"107.72\">";
+    QVERIFY(bytes.contains(header));
+    bytes.replace(header, header + "<TfrxBarCodeView Name=\"BarCode1\" Left=\"0\" Top=\"0\" Width=\"90\" Height=\"30\"/>");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    {
+        designer::TemplateDocument prepared(report::LoadTemplate(path).value());
+        const ObjectRef total = prepared.findObject(kTotal);
+        prepared.setObjectRects({total}, {QRectF(prepared.objectRectMm(total).topLeft(), QSizeF(0.5, 0.5))},
+                                QStringLiteral("缩小"));
+        QVERIFY(prepared.save(path).ok());
+    }
+    open(kHalves);
+    QVERIFY(std::abs(rectMm(kTotal).width() - 0.5) < 0.001 && std::abs(rectMm(kTotal).height() - 0.5) < 0.001);
+    StructureModel* tree = structure();
+
+    clickRow(tree->indexOf(ref(kTotal)));
+    QCOMPARE(m_scene->selectedRefs(), QList<ObjectRef>{ref(kTotal)});
+    QVERIFY(find<QLabel>("lblProperties")->text().contains(kTotal));
+    // Ctrl adds, the first chosen still leads
+    const QString other = QStringLiteral("MemoFooter1_1");
+    clickRow(tree->indexOf(ref(other)), Qt::ControlModifier);
+    QCOMPARE(m_scene->selectedRefs(), (QList<ObjectRef>{ref(kTotal), ref(other)}));
+    QCOMPARE(chosenRows().size(), 2);
+    // the keys that move objects on the page move them from the tree too: one undo step
+    const QRectF start = rectMm(kTotal);
+    PressKey(Qt::Key_Right, Qt::ControlModifier, find<QTreeView>("tvStructure"));
+    QVERIFY(std::abs(rectMm(kTotal).x() - start.x() - 0.5) < 0.001);
+    QCOMPARE(doc().undoStack()->count(), 1);
+
+    // a band's row chooses the band, as its tab does
+    const ObjectRef totalRef = ref(kTotal);
+    const designer::BandRef footer{totalRef.page, totalRef.band};
+    clickRow(tree->indexOf(footer));
+    QVERIFY(m_scene->selectedRefs().isEmpty());
+    QCOMPARE(m_scene->currentBand(), footer);
+    QVERIFY(find<QLabel>("lblProperties")->text().startsWith(QStringLiteral("带区")));
+    QCOMPARE(chosenRows(), QModelIndexList{tree->indexOf(footer)});
+
+    // the unknown object: listed, greyed, never chosen
+    const ObjectRef barcode = doc().findObject(QStringLiteral("BarCode1"));
+    const QModelIndex unknownRow = tree->indexOf(barcode);
+    QVERIFY(unknownRow.data().toString().contains(QStringLiteral("BarCode1")));
+    QCOMPARE(tree->flags(unknownRow), Qt::NoItemFlags);
+    clickRow(unknownRow);
+    QCOMPARE(m_scene->currentBand(), footer);
+    QVERIFY(m_scene->selectedRefs().isEmpty());
+    // the page's row: the paper and margins
+    clickRow(tree->pageIndex());
+    QCOMPARE(m_scene->currentBand(), designer::BandRef{});
+    QCOMPARE(find<QLabel>("lblProperties")->text(), QStringLiteral("页面（纸张与页边距）"));
+}
+
+void TestDesigner::structureTree_followsThePageAndTheDocument()
+{
+    open(kHalves);
+    StructureModel* tree = structure();
+    QCOMPARE(chosenRows(), QModelIndexList{tree->pageIndex()});
+    clickObject(kTotal);
+    QCOMPARE(chosenRows(), QModelIndexList{tree->indexOf(ref(kTotal))});
+    clickObject(QStringLiteral("MemoFooter1_1"), Qt::ControlModifier);
+    QCOMPARE(chosenRows().size(), 2);
+    QVERIFY(chosenRows().contains(tree->indexOf(ref(QStringLiteral("MemoFooter1_1")))));
+
+    // renamed in the panel: the row says the new name
+    clickObject(kTotal);
+    auto* panel = find<QTreeView>("tvProperties");
+    const int nameRow = static_cast<PropertyModel*>(panel->model())->rowOf(Property::Name);
+    QSignalSpy told(tree, &QAbstractItemModel::dataChanged);
+    ClickCell(panel, nameRow, PropertyModel::ColValue);
+    PressKey(Qt::Key_A, Qt::ControlModifier, panel);
+    TypeText(QStringLiteral("合计金额"), panel);
+    PressKey(Qt::Key_Return, Qt::NoModifier, panel);
+    QCOMPARE(doc().object(m_scene->selectedRefs().value(0))->name, QStringLiteral("合计金额"));
+    const QModelIndex renamed = tree->indexOf(m_scene->selectedRefs().value(0));
+    QCOMPARE(renamed.data().toString(), QStringLiteral("文本  合计金额"));
+    QVERIFY(std::any_of(told.begin(), told.end(), [&](const QList<QVariant>& args) {
+        return args[0].toModelIndex() == renamed; // the tree is told, so it draws the row again
+    }));
+    m_view->setFocus();
+    PressKey(Qt::Key_Escape, Qt::NoModifier, m_view);
+    QCOMPARE(chosenRows(), QModelIndexList{tree->pageIndex()});
+
+    // a band added: its row is there, chosen; undone: gone
+    const int bands = tree->rowCount(tree->pageIndex());
+    auto* addTitle = m_designer->findChild<QAction*>(QStringLiteral("actAddBand%1").arg(int(report::BandKind::ReportTitle)));
+    QVERIFY(addTitle);
+    addTitle->trigger();
+    QCOMPARE(tree->rowCount(tree->pageIndex()), bands + 1);
+    const QModelIndexList chosen = chosenRows();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(tree->bandAt(chosen.first()), m_scene->currentBand());
+    QVERIFY(chosen.first().data().toString().startsWith(designer::BandKindName(report::BandKind::ReportTitle)));
+    m_view->setFocus();
+    PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
+    QCOMPARE(tree->rowCount(tree->pageIndex()), bands);
+    for (int b = 0; b < bands; ++b)
+        QVERIFY(!tree->index(b, 0, tree->pageIndex()).data().toString().startsWith(designer::BandKindName(report::BandKind::ReportTitle)));
+    // the rows of the bands' objects follow the document's after the undo
+    for (int b = 0; b < bands; ++b)
+        QCOMPARE(tree->rowCount(tree->index(b, 0, tree->pageIndex())), int(doc().report().pages[0].bands[b].objects.size()));
 }
 
 void TestDesigner::randomEdits_undoneByKeys_giveTheLoadedTemplate()

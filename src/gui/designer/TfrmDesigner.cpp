@@ -6,6 +6,7 @@
 #include "gui/designer/ObjectItem.h"
 #include "gui/designer/PropertyDelegate.h"
 #include "gui/designer/PropertyModel.h"
+#include "gui/designer/StructureModel.h"
 #include "gui/designer/TextEditDialog.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
@@ -30,6 +31,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -43,6 +45,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace lanshi {
 
 using designer::AlignEdge;
@@ -54,6 +58,39 @@ using designer::TemplateDocument;
 namespace {
 
 const QString kObjectsMime = QString::fromLatin1(designer::kObjectsMimeType);
+
+/// Ctrl+arrow and Shift+arrow in a widget other than the page still move and size the chosen
+/// objects (the structure tree would move its current row with them).
+class NudgeKeys final : public QObject {
+public:
+    using Nudge = std::function<void(int stepsX, int stepsY, bool resize)>;
+    NudgeKeys(QWidget* widget, Nudge nudge) : QObject(widget), m_nudge(std::move(nudge))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (mods != Qt::ControlModifier && mods != Qt::ShiftModifier)
+            return false;
+        const int dx = key->key() == Qt::Key_Left ? -1 : key->key() == Qt::Key_Right ? 1 : 0;
+        const int dy = key->key() == Qt::Key_Up ? -1 : key->key() == Qt::Key_Down ? 1 : 0;
+        if (!dx && !dy)
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            m_nudge(dx, dy, mods == Qt::ShiftModifier);
+        return event->type() == QEvent::KeyPress;
+    }
+
+private:
+    Nudge m_nudge;
+};
 
 /// The template a file opens as, and whether saving may write over the file.
 std::pair<report::ReportTemplate, QString> openTemplate(const QString& file)
@@ -94,12 +131,7 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
     auto* split = new QSplitter(this);
     split->setObjectName(QStringLiteral("splMain"));
     split->addWidget(m_view);
-    auto* panel = new QWidget(split);
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(4, 4, 4, 4);
-    panelLayout->addWidget(m_lblProperties);
-    panelLayout->addWidget(m_tvProperties, 1);
-    split->addWidget(panel);
+    split->addWidget(m_panel);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
     split->setCollapsible(0, false);
@@ -507,6 +539,28 @@ void TfrmDesigner::buildToolBars()
 
 void TfrmDesigner::buildPanel()
 {
+    m_structure = new StructureModel(*m_document, this);
+    m_tvStructure = new QTreeView(this);
+    m_tvStructure->setObjectName(QStringLiteral("tvStructure"));
+    m_tvStructure->setModel(m_structure);
+    m_tvStructure->setHeaderHidden(true);
+    m_tvStructure->setUniformRowHeights(true);
+    m_tvStructure->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tvStructure->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tvStructure->setMinimumHeight(90);
+    m_tvStructure->setToolTip(QStringLiteral("单击选中对象（Ctrl+单击加选），单击带区选择带区"));
+    connect(m_tvStructure->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfrmDesigner::chooseFromStructure);
+    // a reset drops the tree's selection: no choice of the clerk's, shown again from the page
+    connect(m_structure, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_showingStructure = true; });
+    connect(m_structure, &QAbstractItemModel::modelReset, this, [this] {
+        m_showingStructure = false;
+        m_tvStructure->expandAll();
+        showStructure();
+    });
+    m_tvStructure->expandAll();
+    new NudgeKeys(m_tvStructure, [this](int dx, int dy, bool resize) { nudge(dx, dy, resize); });
+
     m_lblProperties = new QLabel(this);
     m_lblProperties->setObjectName(QStringLiteral("lblProperties"));
     m_lblProperties->setWordWrap(true);
@@ -521,6 +575,7 @@ void TfrmDesigner::buildPanel()
     m_tvProperties->header()->setSectionResizeMode(PropertyModel::ColName, QHeaderView::ResizeToContents);
     m_tvProperties->header()->setStretchLastSection(true);
     m_tvProperties->setMinimumWidth(260);
+    m_tvProperties->setMinimumHeight(120);
     m_delegate = new PropertyDelegate(m_properties, this);
     m_tvProperties->setItemDelegate(m_delegate);
     connect(m_properties, &PropertyModel::refused, this, &TfrmDesigner::showHint);
@@ -529,10 +584,93 @@ void TfrmDesigner::buildPanel()
         if (!refs.isEmpty())
             openTextEditor(refs.first());
     });
+
+    // the structure above the properties, both sized by the clerk
+    m_panel = new QWidget(this);
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(4, 4, 4, 4);
+    auto* split = new QSplitter(Qt::Vertical, m_panel);
+    split->setObjectName(QStringLiteral("splPanel"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_tvStructure);
+    auto* properties = new QWidget(split);
+    auto* propertiesLayout = new QVBoxLayout(properties);
+    propertiesLayout->setContentsMargins(0, 4, 0, 0);
+    propertiesLayout->addWidget(m_lblProperties);
+    propertiesLayout->addWidget(m_tvProperties, 1);
+    split->addWidget(properties);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    panelLayout->addWidget(split);
+}
+
+void TfrmDesigner::showStructure()
+{
+    if (m_structure->page() != m_scene->page()) {
+        m_structure->setPage(m_scene->page()); // shown again once reset
+        return;
+    }
+    const QList<ObjectRef> refs = m_scene->selectedRefs();
+    QItemSelection shown;
+    for (const ObjectRef& ref : refs)
+        if (const QModelIndex row = m_structure->indexOf(ref); row.isValid())
+            shown.select(row, row);
+    // nothing chosen on the page: the panel shows the page's own properties, the tree its row
+    QModelIndex lead = !refs.isEmpty()                               ? m_structure->indexOf(refs.first())
+                       : m_document->band(m_scene->currentBand()) ? m_structure->indexOf(m_scene->currentBand())
+                                                                    : m_structure->pageIndex();
+    if (refs.isEmpty() && lead.isValid())
+        shown.select(lead, lead);
+    QItemSelectionModel* selection = m_tvStructure->selectionModel();
+    m_showingStructure = true;
+    selection->select(shown, QItemSelectionModel::ClearAndSelect);
+    if (lead.isValid()) {
+        selection->setCurrentIndex(lead, QItemSelectionModel::NoUpdate);
+        if (!m_choosingFromStructure)
+            m_tvStructure->scrollTo(lead);
+    }
+    m_showingStructure = false;
+}
+
+void TfrmDesigner::chooseFromStructure()
+{
+    if (m_showingStructure)
+        return;
+    const QModelIndexList rows = m_tvStructure->selectionModel()->selectedIndexes();
+    const QModelIndex current = m_tvStructure->currentIndex();
+    QList<ObjectRef> picked;
+    for (const QModelIndex& row : rows)
+        if (const ObjectRef ref = m_structure->objectAt(row); m_document->object(ref))
+            picked.append(ref);
+    std::sort(picked.begin(), picked.end());
+    m_choosingFromStructure = true;
+    const bool currentChosen = rows.contains(current);
+    if (const BandRef band = m_structure->bandAt(current); currentChosen && m_document->band(band)) {
+        // a band's row chooses the band, as its tab does
+        m_scene->selectRefs({});
+        m_scene->setCurrentBand(band);
+    } else if (!picked.isEmpty()) {
+        // the ones already chosen keep their place in the order (the first leads an align)
+        QList<ObjectRef> order;
+        for (const ObjectRef& ref : m_scene->selectedRefs())
+            if (picked.contains(ref))
+                order.append(ref);
+        for (const ObjectRef& ref : std::as_const(picked))
+            if (!order.contains(ref))
+                order.append(ref);
+        m_scene->selectRefs(order);
+    } else {
+        // the page's row, or nothing: the page's own properties
+        m_scene->selectRefs({});
+        m_scene->setCurrentBand({});
+    }
+    showStructure(); // the tree shows what the page has chosen, band rows and objects never mixed
+    m_choosingFromStructure = false;
 }
 
 void TfrmDesigner::showProperties()
 {
+    showStructure();
     const QList<ObjectRef> refs = m_scene->selectedRefs();
     const BandRef band = m_scene->currentBand();
     const int page = m_scene->page();

@@ -25,6 +25,7 @@ class DesignScene;
 class DesignView;
 class PropertyDelegate;
 class PropertyModel;
+class StructureModel;
 
 /// "模板设计器": a window of its own (not modal) in which a receipt template is laid out on its
 /// paper at true size: objects placed, moved, sized and lined up by mouse and keys, their
@@ -84,6 +85,8 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildPanel();
+    void showStructure();
+    void chooseFromStructure();
     QAction* action(const char* name, const QString& text, const QString& tip = {});
     void updateActions();
     void showProperties();
@@ -123,6 +126,14 @@ private:
     PropertyDelegate* m_delegate = nullptr;
     QTreeView* m_tvProperties = nullptr;
     QLabel* m_lblProperties = nullptr;
+    /// The right side: the page's structure above the properties.
+    QWidget* m_panel = nullptr;
+    StructureModel* m_structure = nullptr;
+    QTreeView* m_tvStructure = nullptr;
+    /// The tree's selection is being made to show the page's (its signals are not choices), or
+    /// a choice made in the tree is being handed to the page (the tree is not scrolled).
+    bool m_showingStructure = false;
+    bool m_choosingFromStructure = false;
     QLabel* m_lblPointer = nullptr;
     QLabel* m_lblZoom = nullptr;
     QLabel* m_lblFonts = nullptr;
