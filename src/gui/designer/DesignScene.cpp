@@ -158,7 +158,6 @@ void DesignScene::rebuild()
     selectRefs(kept);
 }
 
-<<<<<<< HEAD
 void DesignScene::addBackdrop(const report::ReportPage& page)
 {
     const designer::Backdrop backdrop = designer::PageBackdrop(page);
@@ -313,13 +312,13 @@ QPointF DesignScene::snapPoint(QPointF pageMm)
     const designer::EdgeSnap y = designer::SnapToLines(pageMm.y(), pageMm.y(), m_snapY, threshold);
     showGuides(x, y);
     return pageMm + QPointF(x.shift, y.shift);
-=======
+}
+
 void DesignScene::setOverflowing(const QSet<QString>& names)
 {
     m_overflowing = names;
     for (ObjectItem* item : std::as_const(m_objects))
         item->setOverflowing(names.contains(item->object().name));
->>>>>>> paper
 }
 
 void DesignScene::selectRefs(const QList<ObjectRef>& refs)

@@ -1032,7 +1032,6 @@ void TfrmDesigner::askSaveThenClose()
     close();
 }
 
-<<<<<<< HEAD
 void TfrmDesigner::chooseBackdrop()
 {
     if (!m_canSave) {
@@ -1121,7 +1120,8 @@ void TfrmDesigner::updateFontNotice()
         lines.append(QStringLiteral("“%1”未安装，显示和打印时以“%2”代替").arg(font, face));
     m_lblFonts->setText(QStringLiteral("字体替代 %1 种").arg(missing.size()));
     m_lblFonts->setToolTip(lines.join(QLatin1Char('\n')));
-=======
+}
+
 void TfrmDesigner::actWidestCheckClick(bool on)
 {
     if (m_actWidestCheck->isChecked() != on) {
@@ -1191,7 +1191,6 @@ void TfrmDesigner::actTestPrintClick()
     if (!laidOut)
         return showFailure(laidOut.failure());
     showPreview(TrialPrintDocument(laidOut.value()), QStringLiteral("试打"));
->>>>>>> paper
 }
 
 } // namespace lanshi
