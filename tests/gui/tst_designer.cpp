@@ -131,6 +131,7 @@ private slots:
     void lockedObject_staysThroughKeysMouseAndAlign();
     void drag_nearAnotherObjectsEdge_landsOnIt_withAGuide();
     void fontNotInstalled_isNamedInTheStatusBar();
+    void rulers_markTheMillimetresOfThePaper();
 
 private:
     /// Answers the next millimetre box with these values by name, then 确定.
@@ -1349,6 +1350,33 @@ void TestDesigner::widestPreviewAndTestPrint_openThePreview()
     QVERIFY(preview->windowTitle().contains(QStringLiteral("试打")));
     QCOMPARE(preview->pageCount(), 1);
     QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestDesigner::rulers_markTheMillimetresOfThePaper()
+{
+    open(kHalves);
+    clickTool("actZoom100");
+    auto* top = find<QWidget>("rulerTop");
+    auto* left = find<QWidget>("rulerLeft");
+    QVERIFY(top->isVisible() && left->isVisible());
+    // beside the viewport, not over it
+    QVERIFY(!top->geometry().intersects(m_view->viewport()->geometry()));
+    QVERIFY(!left->geometry().intersects(m_view->viewport()->geometry()));
+    const QImage ruler = top->grab().toImage();
+    auto dark = [&ruler](int x, int y) { return qGray(ruler.pixel(x, y)) < 150; };
+    auto column = [this](double mm) { return m_view->mapFromScene(QPointF(mm, 0)).x(); };
+    // 40 mm is a numbered mark: a long tick; 41 mm none, 46 mm a short one
+    const int y = ruler.height() * 2 / 3;
+    auto tickNear = [&](double mm, int atY) {
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dark(column(mm) + dx, atY))
+                return true;
+        return false;
+    };
+    QVERIFY(tickNear(40, ruler.height() / 3));
+    QVERIFY(!tickNear(41, y));
+    QVERIFY(tickNear(46, ruler.height() - 2));
+    QVERIFY(!tickNear(46, ruler.height() / 3));
 }
 
 QTEST_MAIN(TestDesigner)
