@@ -85,7 +85,6 @@ void EntryLineDelegate::numberEdited(QLineEdit* edit, const QPersistentModelInde
 {
     // Digits, a sign and a decimal point, on the way to a number.
     static const QRegularExpression number(QStringLiteral("^[+-]?\\d*\\.?\\d*$"));
-    static const QRegularExpression notNumber(QStringLiteral("[^0-9+\\-.]+"));
     const QString plain = NormalizeNumberText(typed);
     const int cursor = edit->cursorPosition();
     if (number.match(plain).hasMatch()) {
@@ -100,10 +99,16 @@ void EntryLineDelegate::numberEdited(QLineEdit* edit, const QPersistentModelInde
     const QString before = cell.data(Qt::EditRole).toString();
     edit->setText(before);
     edit->setCursorPosition(std::clamp(cursor - int(typed.size() - before.size()), 0, int(before.size())));
-    QString shown;
-    for (QRegularExpressionMatchIterator it = notNumber.globalMatch(plain); it.hasNext();)
-        shown += it.next().captured();
-    emit numberRefused(cell.row(), cell.column(), shown.isEmpty() ? plain : shown);
+    // What was typed or pasted: the text between what both have in common at the front and back.
+    qsizetype front = 0;
+    while (front < before.size() && front < typed.size() && before.at(front) == typed.at(front))
+        ++front;
+    qsizetype back = 0;
+    while (back < before.size() - front && back < typed.size() - front &&
+           before.at(before.size() - 1 - back) == typed.at(typed.size() - 1 - back))
+        ++back;
+    const QString inserted = typed.mid(front, typed.size() - front - back);
+    emit numberRefused(cell.row(), cell.column(), inserted.isEmpty() ? typed : inserted);
 }
 
 void EntryLineDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
