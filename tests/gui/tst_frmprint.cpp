@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
@@ -81,7 +82,8 @@ private slots:
     void numberField_click_buildsTheNumberAgain();
     void listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown();
     void longNames_stillFitASmallScreen();
-    void smallScreen_listKeepsEightRowsInView();
+    void smallScreen_eightLinesAndEightReceiptsInView_data();
+    void smallScreen_eightLinesAndEightReceiptsInView();
     void partialNumbers_showNoAmount_andTheTotalLeavesTheLineOut();
     void realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry();
     void realBoxes_deleteAllAnsweredByEnter_deletesNothing();
@@ -922,19 +924,37 @@ void TestFrmPrint::longNames_stillFitASmallScreen()
              qPrintable(QStringLiteral("%1×%2").arg(needed.width()).arg(needed.height())));
 }
 
-void TestFrmPrint::smallScreen_listKeepsEightRowsInView()
+void TestFrmPrint::smallScreen_eightLinesAndEightReceiptsInView_data()
 {
-    // A 1366×768 screen, less the navigation bar, the tab strip, the status bar and a title bar.
-    const QSize page(1366 - 185, 768 - 30 - 24 - 40);
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366×768") << QSize(1366, 768);
+    QTest::newRow("1600×1000") << QSize(1600, 1000);
+}
+
+void TestFrmPrint::smallScreen_eightLinesAndEightReceiptsInView()
+{
+    QFETCH(QSize, screen);
+    // The screen less the navigation bar, the tab strip, the status bar and a title bar.
+    const QSize page(screen.width() - 185, screen.height() - 30 - 24 - 40);
     for (int i = 0; i < 20; ++i)
         storeReceipt(QStringLiteral("A%1").arg(i), "2015-09-13 10:00:00");
     openWindow();
     m_window->resize(page);
     QCoreApplication::processEvents();
+    if (!qEnvironmentVariableIsEmpty("LANSHI_SHOTS"))
+        m_window->grab().save(QStringLiteral("%1/frmprint-%2x%3.png")
+                                  .arg(qEnvironmentVariable("LANSHI_SHOTS"))
+                                  .arg(screen.width())
+                                  .arg(screen.height()));
     QTableView* view = list();
     const int rowsInView = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
     QVERIFY2(rowsInView >= 8, qPrintable(QString::number(rowsInView)));
-    QVERIFY(grid()->viewport()->height() >= 4 * grid()->verticalHeader()->defaultSectionSize());
+    // Every column of the list in view, no scrolling sideways.
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    // A 三等分 page holds eight lines: the clerk sees all of them while typing.
+    const int linesInView = grid()->viewport()->height() / grid()->verticalHeader()->defaultSectionSize();
+    QVERIFY2(linesInView >= 8, qPrintable(QString::number(linesInView)));
+    QVERIFY(!grid()->horizontalScrollBar()->isVisible());
     QVERIFY(m_window->minimumSizeHint().height() <= page.height());
 }
 

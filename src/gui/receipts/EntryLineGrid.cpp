@@ -19,7 +19,7 @@ namespace lanshi {
 
 namespace {
 
-constexpr int kLineRowHeight = 28;
+constexpr int kLineRowHeight = 24;
 constexpr int kPickerRowHeight = 24;
 constexpr int kPickerWidth = 660;
 constexpr int kPickerVisibleRows = 10;

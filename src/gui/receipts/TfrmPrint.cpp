@@ -38,7 +38,7 @@ namespace lanshi {
 
 namespace {
 
-constexpr int kLineRowHeight = 28;
+constexpr int kLineRowHeight = 24;
 
 } // namespace
 
