@@ -204,11 +204,19 @@ void TestMoney::recalcLine_data()
                                     << "-1.5"
                                     << "-3.00"
                                     << "";
+    QTest::newRow("full-width digits and point") << "\uFF12"
+                                                 << "\uFF11\uFF12\uFF0E\uFF15"
+                                                 << "25.00"
+                                                 << "";
+    QTest::newRow("ideographic full stop as the point") << "1\u30025"
+                                                        << "2"
+                                                        << "3.00"
+                                                        << "";
     QTest::newRow("trailing point is a number") << "3."
                                                 << "2"
                                                 << "6.00"
                                                 << "";
-    const QStringList partial{"", " ", "-", "+", ".", "-.", " - "};
+    const QStringList partial{"", " ", "-", "+", ".", "-.", " - ", "\uFF0E", "\uFF0D"};
     for (const QString& p : partial) {
         QTest::addRow("price typed so far '%s'", qPrintable(p)) << "4" << p << "="
                                                                 << "";
@@ -248,7 +256,8 @@ void TestMoney::recalcLine()
     QCOMPARE(r.error(), error);
     if (r)
         QCOMPARE(r.value(), amount == "=" ? LineAmount::Waiting : LineAmount::Computed);
-    QCOMPARE(line.amount, amount == "=" ? QStringLiteral("8.00") : amount);
+    // An amount that cannot be worked out from the line is no longer shown: the 8.00 from before goes.
+    QCOMPARE(line.amount, amount == "=" ? QString() : amount);
 }
 
 void TestMoney::entryTotal_sumsAmountsAndNamesABadLine()

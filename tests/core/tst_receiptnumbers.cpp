@@ -199,8 +199,8 @@ void TestReceiptNumbers::checkBeginNum_data()
                                    << "" << digitsOnly;
     QTest::newRow("blank inside") << "1 2"
                                   << "" << digitsOnly;
-    QTest::newRow("full-width digits") << "\uFF11\uFF12"
-                                       << "" << digitsOnly;
+    QTest::newRow("full-width digits are the digits") << "\uFF10\uFF11\uFF12"
+                                                      << "012" << QString();
     QTest::newRow("Arabic-Indic digits") << "\u0661\u0662"
                                          << "" << digitsOnly;
     QTest::newRow("full-width space around") << "\u300012"

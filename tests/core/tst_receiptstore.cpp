@@ -40,7 +40,7 @@ private slots:
 
     void add_storesHeaderLinesAndAdvancesNumber();
     void add_zeroTotal_isRefusedAndNothingStored();
-    void add_badPrice_storesNothing();
+    void add_emptiedPrice_storesNothing();
     void add_failingLineInsert_leavesNoHeader();
     void add_takenNumber_isReplacedByNextFreeNumber();
     void add_takenNumberAndNoNumberCanBeBuilt_storesNothing();
@@ -242,18 +242,6 @@ void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError_dat
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("message");
-    QTest::newRow("price emptied") << "2"
-                                   << ""
-                                   << "10.00"
-                                   << "第 7 行的单价“”不是有效的数字。";
-    QTest::newRow("lone minus quantity") << "-"
-                                         << "5"
-                                         << "10.00"
-                                         << "第 7 行的数量“-”不是有效的数字。";
-    QTest::newRow("point as price") << "1"
-                                    << "."
-                                    << "10.00"
-                                    << "第 7 行的单价“.”不是有效的数字。";
     QTest::newRow("amount") << "1"
                             << "1"
                             << "1..0"
@@ -263,10 +251,6 @@ void TestReceiptStore::collectLines_numberThatDoesNotParse_isConversionError_dat
         << "1y"
         << "2.00"
         << "第 7 行的数量“x”不是有效的数字。\r第 7 行的单价“1y”不是有效的数字。";
-    QTest::newRow("lone minus quantity, no amount yet") << "-"
-                                                        << "5"
-                                                        << ""
-                                                        << "第 7 行的数量“-”不是有效的数字。";
     QTest::newRow("price with a unit, no amount yet") << "2"
                                                       << "5元"
                                                       << ""
@@ -300,9 +284,9 @@ void TestReceiptStore::collectLines_lineWithoutAmount_saysWhatIsWrong_data()
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("message");
-    const QString both = QStringLiteral("第 7 行没有金额：请填写数量和单价，或清空这一行。");
-    const QString quantity = QStringLiteral("第 7 行没有金额：请填写数量，或清空这一行。");
-    const QString price = QStringLiteral("第 7 行没有金额：请填写单价，或清空这一行。");
+    const QString both = QStringLiteral("第 7 行没有数量和单价：请填写数量和单价，或清空这一行。");
+    const QString quantity = QStringLiteral("第 7 行没有数量：请填写数量，或清空这一行。");
+    const QString price = QStringLiteral("第 7 行没有单价：请填写单价，或清空这一行。");
     const QString zero = QStringLiteral("第 7 行的金额为 0，请检查数量和单价，或清空这一行。");
     QTest::newRow("a name alone") << "抛光砖"
                                   << ""
@@ -320,6 +304,23 @@ void TestReceiptStore::collectLines_lineWithoutAmount_saysWhatIsWrong_data()
                                  << "2"
                                  << ""
                                  << "" << price;
+    // An amount left from before the number was emptied, or cut to a sign or a point, is no amount.
+    QTest::newRow("price emptied, old amount left") << "抛光砖"
+                                                    << "2"
+                                                    << ""
+                                                    << "10.00" << price;
+    QTest::newRow("lone minus quantity, old amount left") << "抛光砖"
+                                                          << "-"
+                                                          << "5"
+                                                          << "10.00" << quantity;
+    QTest::newRow("lone point as price") << "抛光砖"
+                                         << "1"
+                                         << "."
+                                         << "" << price;
+    QTest::newRow("lone plus quantity and point price") << "抛光砖"
+                                                        << "+"
+                                                        << "."
+                                                        << "10.00" << both;
     QTest::newRow("a quantity alone, no name") << ""
                                                << "2"
                                                << ""
@@ -373,9 +374,9 @@ void TestReceiptStore::collectLines_lineWithContentButNoAmount_isRefusedNamingEv
     lines[9] = line(QStringLiteral("坏"), "1", "1", "1..0");    // and a number that is no number
     const Result<std::vector<ReceiptLine>> r = CollectReceiptLines(lines);
     QVERIFY(!r.ok());
-    QCOMPARE(r.error(), QStringLiteral("第 3 行没有金额：请填写数量和单价，或清空这一行。\r"
-                                       "第 5 行没有金额：请填写单价，或清空这一行。\r"
-                                       "第 6 行没有金额：请填写数量，或清空这一行。\r"
+    QCOMPARE(r.error(), QStringLiteral("第 3 行没有数量和单价：请填写数量和单价，或清空这一行。\r"
+                                       "第 5 行没有单价：请填写单价，或清空这一行。\r"
+                                       "第 6 行没有数量：请填写数量，或清空这一行。\r"
                                        "第 9 行的金额为 0，请检查数量和单价，或清空这一行。\r"
                                        "第 10 行的金额“1..0”不是有效的数字。"));
 
@@ -542,14 +543,14 @@ void TestReceiptStore::add_zeroTotal_isRefusedAndNothingStored()
     QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000001"));
 }
 
-void TestReceiptStore::add_badPrice_storesNothing()
+void TestReceiptStore::add_emptiedPrice_storesNothing()
 {
     EntryLines lines;
     lines[0] = line("a", "1", "5", "5.00");
     lines[1] = line("b", "2", "", "10.00"); // price emptied after the amount was computed
     const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), header("A0000001", "15.00"), lines);
-    QCOMPARE(out.failure().kind, Failure::Kind::Conversion);
-    QCOMPARE(out.error(), QStringLiteral("第 2 行的单价“”不是有效的数字。"));
+    QCOMPARE(out.failure().kind, Failure::Kind::Refused);
+    QCOMPARE(out.error(), QStringLiteral("第 2 行没有单价：请填写单价，或清空这一行。"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
     QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000001"));

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
@@ -57,16 +58,22 @@ private slots:
     void clerkTypesReceipt_linesInRows2And5_areStored();
     void picker_escHidesIt_andEnterWithoutPickerTakesNothing();
     void zeroTotal_isRefusedWithTheMessage();
-    void badPrice_stopsTheSaveWithNothingStored();
-    void takenNumber_isReplacedByTheNextFreeNumber();
+    void emptiedPrice_leavesNoAmount_andTheSaveSaysItIsMissing();
+    void takenNumber_isSkippedWhenShown_soTheNumberShownIsStored();
+    void loadedNumberAddedAgain_isStoredUnderANewNumber_andTheBoxSaysSo();
+    void untouchedDateTimeAndNumber_areTakenWhenStored_data();
+    void untouchedDateTimeAndNumber_areTakenWhenStored();
+    void fullWidthDigits_areTyped_lettersGiveTheHint();
+    void enter_movesOnFromCellToCell();
+    void realBoxes_deleteSelected_asksNamingTheReceipt();
     void loadEditStore_keepsNumberAndReplacesLines();
     void loadThenNewNumber_storesANewReceiptAndKeepsTheLoadedOne();
     void normalUser_isRefusedLoadingAndDeleting();
     void deleteAll_underToday_leavesOlderReceipts();
-    void deleteSelected_deletesWithoutAsking();
+    void deleteSelected_asksFirst_andNoKeepsIt();
     void clearingMenus_emptyLinesAndRecomputeTotal();
     void listFilterChoice_isWrittenAndListed();
-    void templateDropDown_listsAgainAndSelectsFirst();
+    void templateDropDown_listsAgainAndKeepsTheChoice();
     void refreshImages_readTheNamesAgain();
     void cleanImage_emptiesLinesAndRemarkOnly();
     void numberThatCannotBeBuilt_stopsTheShow();
@@ -75,8 +82,9 @@ private slots:
     void numberField_click_buildsTheNumberAgain();
     void listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown();
     void longNames_stillFitASmallScreen();
-    void smallScreen_listKeepsEightRowsInView();
-    void partialNumbers_neitherBoxNorError_amountsWait();
+    void smallScreen_eightLinesAndEightReceiptsInView_data();
+    void smallScreen_eightLinesAndEightReceiptsInView();
+    void partialNumbers_showNoAmount_andTheTotalLeavesTheLineOut();
     void realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry();
     void realBoxes_deleteAllAnsweredByEnter_deletesNothing();
     void save_namesEveryBadLine_andRefusesALineWithoutAmount();
@@ -130,6 +138,8 @@ private:
     std::unique_ptr<TfrmPrint> m_window;
     std::unique_ptr<RecordingSink> m_sink;
     std::unique_ptr<TestChooser> m_chooser;
+    /// The window's clock; a test moves it.
+    QDateTime m_now = kNow;
 };
 
 namespace {
@@ -146,6 +156,7 @@ void TestFrmPrint::init()
 {
     m_sink = std::make_unique<RecordingSink>();
     m_chooser = std::make_unique<TestChooser>();
+    m_now = kNow;
     m_folder = std::make_unique<TestFolder>();
     QVERIFY(m_folder->isValid());
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
@@ -173,7 +184,7 @@ void TestFrmPrint::initTestCase()
 void TestFrmPrint::openWindow(const QString& power)
 {
     m_context = std::make_unique<AppContext>(AppContext{
-        m_folder->paths(), m_db.get(), Session{"clerk", power}, [] { return kNote; }, [] { return kNow; }});
+        m_folder->paths(), m_db.get(), Session{"clerk", power}, [] { return kNote; }, [this] { return m_now; }});
     m_window = std::make_unique<TfrmPrint>(*m_context);
     m_window->resize(1400, 900);
     m_window->show();
@@ -461,26 +472,29 @@ void TestFrmPrint::zeroTotal_isRefusedWithTheMessage()
     QCOMPARE(beginNumber(), QStringLiteral("0000001"));
 }
 
-void TestFrmPrint::badPrice_stopsTheSaveWithNothingStored()
+void TestFrmPrint::emptiedPrice_leavesNoAmount_andTheSaveSaysItIsMissing()
 {
     openWindow();
     typeLine(1, "good", "1", "3");
     typeLine(2, "bad", "2", "5");
     QCOMPARE(cell(2, Amount), QStringLiteral("10.00"));
-    // The price is emptied after the amount was computed.
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("13.00"));
+    // The price is emptied after the amount was computed: no amount stands, the total leaves it out.
     clickCell(2, Price);
     key(Qt::Key_F2);
     key(Qt::Key_A, Qt::ControlModifier);
     key(Qt::Key_Backspace);
+    QCOMPARE(cell(2, Amount), QString());
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("3.00"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("叁元零角零分"));
     key(Qt::Key_Tab);
     QCOMPARE(cell(2, Price), QString());
-    QCOMPARE(cell(2, Amount), QStringLiteral("10.00"));
     m_sink->clear();
 
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
-    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("第 2 行的单价“”不是有效的数字。"));
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("第 2 行没有单价：请填写单价，或清空这一行。"));
     QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
     QCOMPARE(column("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
     QCOMPARE(beginNumber(), QStringLiteral("0000001"));
@@ -488,11 +502,12 @@ void TestFrmPrint::badPrice_stopsTheSaveWithNothingStored()
     QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
 }
 
-void TestFrmPrint::takenNumber_isReplacedByTheNextFreeNumber()
+void TestFrmPrint::takenNumber_isSkippedWhenShown_soTheNumberShownIsStored()
 {
     storeReceipt("a1509130000001", "2015-09-12 10:00:00"); // the same number in other letters
     openWindow();
-    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000002"));
+    QCOMPARE(beginNumber(), QStringLiteral("0000002"));
     typeLine(1, "x", "2", "3.5");
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 0);
@@ -568,7 +583,9 @@ void TestFrmPrint::loadThenNewNumber_storesANewReceiptAndKeepsTheLoadedOne()
              (QStringList{"A7", "A1509130000001"}));
     QCOMPARE(column("select Product from tb_ReceiptDetail where ReceiptNO = 'A1509130000001'"),
              QStringList{"first"});
-    QCOMPARE(beginNumber(), QStringLiteral("0000001"));
+    // The number just stored is taken: the next one shown is free.
+    QCOMPARE(beginNumber(), QStringLiteral("0000002"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000002"));
 }
 
 void TestFrmPrint::normalUser_isRefusedLoadingAndDeleting()
@@ -623,7 +640,7 @@ void TestFrmPrint::deleteAll_underToday_leavesOlderReceipts()
     QCOMPARE(m_sink->messages.size(), 0);
 }
 
-void TestFrmPrint::deleteSelected_deletesWithoutAsking()
+void TestFrmPrint::deleteSelected_asksFirst_andNoKeepsIt()
 {
     storeReceipt("A1", "2015-09-12 10:00:00");
     storeReceipt("A2", "2015-09-13 10:00:00");
@@ -631,8 +648,18 @@ void TestFrmPrint::deleteSelected_deletesWithoutAsking()
     typeLine(1, "kept", "1", "1");
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
                       list()->visualRect(list()->model()->index(1, 1)).center());
+    m_sink->confirmAnswer = false;
     m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
-    QCOMPARE(m_sink->messages.size(), 0);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Confirm);
+    QCOMPARE(m_sink->messages.at(0).text,
+             QStringLiteral("将删除收据 A1，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作"));
+    QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"2"});
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 2"));
+
+    m_sink->confirmAnswer = true;
+    m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
+    QCOMPARE(m_sink->messages.size(), 2);
     QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A2"});
     QCOMPARE(column("select ReceiptNO from tb_ReceiptDetail"), QStringList{"A2"});
     QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 1"));
@@ -676,7 +703,7 @@ void TestFrmPrint::listFilterChoice_isWrittenAndListed()
     QCOMPARE(list()->model()->rowCount(), 2);
 }
 
-void TestFrmPrint::templateDropDown_listsAgainAndSelectsFirst()
+void TestFrmPrint::templateDropDown_listsAgainAndKeepsTheChoice()
 {
     removeShippedTemplates();
     for (const QString name : {"b.fr3", "c.fr3"}) {
@@ -689,15 +716,20 @@ void TestFrmPrint::templateDropDown_listsAgainAndSelectsFirst()
     QCOMPARE(templates->currentText(), QStringLiteral("c"));
     QFile added(QDir(m_folder->paths().templateDir()).filePath("a.fr3"));
     QVERIFY(added.open(QIODevice::WriteOnly));
-    templates->showPopup();
+    // The clerk opens the list and leaves it with Esc: the template chosen stays, now third.
+    templates->setFocus();
+    key(Qt::Key_F4);
+    QVERIFY(templates->view()->isVisible());
     QCOMPARE(templates->count(), 3);
-    QCOMPARE(templates->currentText(), QStringLiteral("a"));
-    templates->hidePopup();
-    QCOMPARE(ReadIniInteger("Main", "ReceiptTemplateIndex", -1, m_folder->config()), 1);
-    QTest::keyClick(templates, Qt::Key_Down);
-    QTest::keyClick(templates, Qt::Key_Down);
+    QCOMPARE(templates->currentText(), QStringLiteral("c"));
+    PressKey(Qt::Key_Escape, Qt::NoModifier, templates->view());
+    QTRY_VERIFY(!templates->view()->isVisible());
     QCOMPARE(templates->currentText(), QStringLiteral("c"));
     QCOMPARE(ReadIniInteger("Main", "ReceiptTemplateIndex", -1, m_folder->config()), 2);
+    QTest::keyClick(templates, Qt::Key_Up);
+    QTest::keyClick(templates, Qt::Key_Up);
+    QCOMPARE(templates->currentText(), QStringLiteral("a"));
+    QCOMPARE(ReadIniInteger("Main", "ReceiptTemplateIndex", -1, m_folder->config()), 0);
 }
 
 void TestFrmPrint::refreshImages_readTheNamesAgain()
@@ -892,50 +924,83 @@ void TestFrmPrint::longNames_stillFitASmallScreen()
              qPrintable(QStringLiteral("%1×%2").arg(needed.width()).arg(needed.height())));
 }
 
-void TestFrmPrint::smallScreen_listKeepsEightRowsInView()
+void TestFrmPrint::smallScreen_eightLinesAndEightReceiptsInView_data()
 {
-    // A 1366×768 screen, less the navigation bar, the tab strip, the status bar and a title bar.
-    const QSize page(1366 - 185, 768 - 30 - 24 - 40);
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366×768") << QSize(1366, 768);
+    QTest::newRow("1600×1000") << QSize(1600, 1000);
+}
+
+void TestFrmPrint::smallScreen_eightLinesAndEightReceiptsInView()
+{
+    QFETCH(QSize, screen);
+    // The screen less the navigation bar, the tab strip, the status bar and a title bar.
+    const QSize page(screen.width() - 185, screen.height() - 30 - 24 - 40);
     for (int i = 0; i < 20; ++i)
         storeReceipt(QStringLiteral("A%1").arg(i), "2015-09-13 10:00:00");
     openWindow();
     m_window->resize(page);
     QCoreApplication::processEvents();
+    if (!qEnvironmentVariableIsEmpty("LANSHI_SHOTS"))
+        m_window->grab().save(QStringLiteral("%1/frmprint-%2x%3.png")
+                                  .arg(qEnvironmentVariable("LANSHI_SHOTS"))
+                                  .arg(screen.width())
+                                  .arg(screen.height()));
     QTableView* view = list();
     const int rowsInView = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
     QVERIFY2(rowsInView >= 8, qPrintable(QString::number(rowsInView)));
-    QVERIFY(grid()->viewport()->height() >= 4 * grid()->verticalHeader()->defaultSectionSize());
+    // Every column of the list in view, no scrolling sideways.
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    // A 三等分 page holds eight lines: the clerk sees all of them while typing.
+    const int linesInView = grid()->viewport()->height() / grid()->verticalHeader()->defaultSectionSize();
+    QVERIFY2(linesInView >= 8, qPrintable(QString::number(linesInView)));
+    QVERIFY(!grid()->horizontalScrollBar()->isVisible());
     QVERIFY(m_window->minimumSizeHint().height() <= page.height());
 }
 
-void TestFrmPrint::partialNumbers_neitherBoxNorError_amountsWait()
+void TestFrmPrint::partialNumbers_showNoAmount_andTheTotalLeavesTheLineOut()
 {
     openWindow();
+    typeLine(2, "other", "1", "4");
     clickCell(1, Product);
     type("cz8");
     key(Qt::Key_Return);
     QCOMPARE(cell(1, Amount), QStringLiteral("78.00"));
     auto* hint = find<QLabel>("lblHint");
-    for (const QString& partial : {QStringLiteral("-"), QStringLiteral("."), QStringLiteral("-.")}) {
+    auto* total = find<QLineEdit>("edtTotalMoney");
+    for (const QString& partial : {QString(), QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("."),
+                                   QStringLiteral("-.")}) {
         clickCell(1, Quantity);
-        key(Qt::Key_Backspace);
+        key(Qt::Key_F2);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace); // emptied
         type(partial);
-        key(Qt::Key_Return);
         QCOMPARE(cell(1, Quantity), partial);
-        QCOMPARE(cell(1, Amount), QStringLiteral("78.00")); // waits for a number
-        QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("78.00"));
-        QVERIFY(hint->isHidden());
+        QCOMPARE(cell(1, Amount), QString()); // no amount from before stands
+        QCOMPARE(total->text(), QStringLiteral("4.00"));
+        QCOMPARE(find<QLineEdit>("edtTotalMoneyBig")->text(), QStringLiteral("肆元零角零分"));
+        QVERIFY(hint->isHidden()); // still being typed: no hint
+        key(Qt::Key_Escape);
     }
     clickCell(1, Quantity);
     key(Qt::Key_Backspace);
     type("-2");
     key(Qt::Key_Tab);
     QCOMPARE(cell(1, Amount), QStringLiteral("-156.00"));
+    QCOMPARE(total->text(), QStringLiteral("-152.00"));
     type(".");
-    key(Qt::Key_Return);
     QCOMPARE(cell(1, Price), QStringLiteral("."));
-    QCOMPARE(cell(1, Amount), QStringLiteral("-156.00"));
+    QCOMPARE(cell(1, Amount), QString());
+    QCOMPARE(total->text(), QStringLiteral("4.00"));
     QCOMPARE(m_sink->messages.size(), 0);
+
+    // Stored now, the line is named for what it lacks.
+    key(Qt::Key_Tab);
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("第 1 行没有单价：请填写单价，或清空这一行。"));
+    QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+    m_sink->clear();
 
     // A number that can never be one (pasted in, or left from elsewhere) is a hint, not a box.
     grid()->item(0, Price)->setText(QStringLiteral("1x"));
@@ -944,7 +1009,46 @@ void TestFrmPrint::partialNumbers_neitherBoxNorError_amountsWait()
     key(Qt::Key_End);
     type("2");
     QVERIFY(hint->isVisible());
-    QCOMPARE(hint->text(), QStringLiteral("提示: 第 1 行的单价“1x2”不是有效的数字。"));
+    QCOMPARE(hint->text(), QStringLiteral("提示: 第 1 行的单价“1x”不是有效的数字。"));
+    QCOMPARE(cell(1, Amount), QString());
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmPrint::fullWidthDigits_areTyped_lettersGiveTheHint()
+{
+    openWindow();
+    auto* hint = find<QLabel>("lblHint");
+    // A Chinese input method in full-width mode: digits, point and minus as it types them.
+    clickCell(1, Product);
+    type(QStringLiteral("全角"));
+    key(Qt::Key_Escape);
+    clickCell(1, Quantity);
+    type(QStringLiteral("１２．５"));
+    QCOMPARE(cell(1, Quantity), QStringLiteral("12.5"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("－２。４"));
+    QCOMPARE(cell(1, Price), QStringLiteral("-2.4"));
+    QCOMPARE(cell(1, Amount), QStringLiteral("-30.00"));
+    QVERIFY(hint->isHidden());
+
+    // A letter is not taken, and the red hint says where and what.
+    clickCell(2, Quantity);
+    type("3a");
+    QCOMPARE(cell(2, Quantity), QStringLiteral("3"));
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("提示: 第 2 行的数量只能填写数字，“a”没有填入。"));
+    type("4");
+    QCOMPARE(cell(2, Quantity), QStringLiteral("34"));
+    QVERIFY(hint->isHidden()); // the next digit puts it away
+    key(Qt::Key_Tab);
+    type(QStringLiteral("1.2."));
+    QCOMPARE(cell(2, Price), QStringLiteral("1.2"));
+    QCOMPARE(hint->text(), QStringLiteral("提示: 第 2 行的单价只能填写数字，“.”没有填入。"));
+    type("3");
+    QCOMPARE(cell(2, Price), QStringLiteral("1.23"));
+    key(Qt::Key_Tab);
+    QCOMPARE(cell(2, Amount), QStringLiteral("41.82"));
+    QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), QStringLiteral("11.82"));
     QCOMPARE(m_sink->messages.size(), 0);
 }
 
@@ -972,8 +1076,7 @@ void TestFrmPrint::realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry(
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes.at(0).title, QStringLiteral("错误"));
-    QCOMPARE(closer.boxes.at(0).text,
-             QStringLiteral("第 1 行的数量“-”不是有效的数字。\n第 1 行的单价“.”不是有效的数字。"));
+    QCOMPARE(closer.boxes.at(0).text, QStringLiteral("第 1 行没有数量和单价：请填写数量和单价，或清空这一行。"));
     QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
     QCOMPARE(cell(1, Product), QStringLiteral("抛光砖 800×800"));
     QCOMPARE(cell(1, Quantity), QStringLiteral("-"));
@@ -1019,8 +1122,8 @@ void TestFrmPrint::save_namesEveryBadLine_andRefusesALineWithoutAmount()
     m_sink->clear();
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
-    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("第 3 行没有金额：请填写数量和单价，或清空这一行。\r"
-                                                         "第 5 行的单价“-”不是有效的数字。"));
+    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("第 3 行没有数量和单价：请填写数量和单价，或清空这一行。\r"
+                                                         "第 5 行没有单价：请填写单价，或清空这一行。"));
     QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
     QCOMPARE(cell(3, Product), QStringLiteral("抛光砖"));
 
@@ -1286,6 +1389,127 @@ void TestFrmPrint::copyNames_givesOneCopyPerName()
     QCOMPARE(pages.size(), 3);
     for (const QString& page : pages)
         QVERIFY(page.contains("NO.A1"));
+}
+
+void TestFrmPrint::loadedNumberAddedAgain_isStoredUnderANewNumber_andTheBoxSaysSo()
+{
+    m_sink.reset();
+    RealBoxes realBoxes;
+    MessageBoxCloser closer;
+    storeReceipt("A7", "2015-09-10 16:30:45", {"first"});
+    openWindow();
+    doubleClickListRow(0);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A7"));
+    // "添加收据" on a loaded receipt: a copy, which cannot go under A7.
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.at(0).title, QStringLiteral("提示"));
+    QCOMPARE(closer.boxes.at(0).text, QStringLiteral("单号 A7 已被使用，已存为 A1509130000001。"));
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"), (QStringList{"A7", "A1509130000001"}));
+    // The loaded receipt keeps its date; the copy is stored with it as shown.
+    QCOMPARE(column("select ReceiptDate from tb_ReceiptMain where ReceiptNO = 'A1509130000001'"),
+             QStringList{"2015-09-10 16:30:45"});
+}
+
+void TestFrmPrint::untouchedDateTimeAndNumber_areTakenWhenStored_data()
+{
+    QTest::addColumn<bool>("typeDate");
+    QTest::addColumn<QString>("storedDate");
+    QTest::addColumn<QString>("storedNO");
+    QTest::newRow("left as shown: the moment of storing, the next day's number")
+        << false << "2015-09-14 00:01:05"
+        << "A1509140000001";
+    QTest::newRow("a date the clerk typed is kept") << true << "2015-09-12 23:59:30"
+                                                    << "A1509140000001";
+}
+
+void TestFrmPrint::untouchedDateTimeAndNumber_areTakenWhenStored()
+{
+    QFETCH(bool, typeDate);
+    QFETCH(QString, storedDate);
+    QFETCH(QString, storedNO);
+    m_now = QDateTime(QDate(2015, 9, 13), QTime(23, 59, 30));
+    openWindow();
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
+    auto* date = find<QDateEdit>("deReceiptDate");
+    if (typeDate) {
+        date->setFocus();
+        date->setSelectedSection(QDateTimeEdit::DaySection);
+        key(Qt::Key_Down);
+        QCOMPARE(date->date(), QDate(2015, 9, 12));
+    }
+    typeLine(1, QStringLiteral("安装服务"), "1", "80");
+    // The clerk takes a minute and a half: midnight has passed when the receipt is stored.
+    m_now = QDateTime(QDate(2015, 9, 14), QTime(0, 1, 5));
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 0);
+    QCOMPARE(column("select ReceiptNO || ' ' || ReceiptDate from tb_ReceiptMain"),
+             QStringList{storedNO + ' ' + storedDate});
+    // Listed as stored, and the entry is ready for the next receipt of the new day.
+    QCOMPARE(list()->model()->index(0, 1).data().toString(), storedNO);
+    QCOMPARE(list()->model()->index(0, 2).data().toString(), storedDate);
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509140000002"));
+    QCOMPARE(date->date(), QDate(2015, 9, 14));
+    QCOMPARE(find<QTimeEdit>("tpReceiptTime")->time(), QTime(0, 1, 5));
+}
+
+void TestFrmPrint::enter_movesOnFromCellToCell()
+{
+    openWindow();
+    const auto at = [this] { return QPoint(grid()->currentRow() + 1, grid()->currentColumn()); };
+    // In the name, Enter takes the product chosen in the list, as before.
+    clickCell(1, Product);
+    type("cz8");
+    key(Qt::Key_Return);
+    QCOMPARE(cell(1, Product), QStringLiteral("抛光砖 800×800"));
+    QCOMPARE(at(), QPoint(1, Product));
+    // Unit → 数量 → 单价 → the next line's name, typing or not.
+    clickCell(1, Quantity);
+    type("3");
+    key(Qt::Key_Return);
+    QCOMPARE(at(), QPoint(1, Price));
+    key(Qt::Key_Return); // the price as it is
+    QCOMPARE(at(), QPoint(2, Product));
+    QCOMPARE(cell(1, Amount), QStringLiteral("234.00"));
+    QVERIFY(!picker()->isVisible());
+    clickCell(2, Unit);
+    type(QStringLiteral("箱"));
+    key(Qt::Key_Return);
+    QCOMPARE(cell(2, Unit), QStringLiteral("箱"));
+    QCOMPARE(at(), QPoint(2, Quantity));
+    type("2");
+    key(Qt::Key_Return);
+    type("5");
+    key(Qt::Key_Return);
+    QCOMPARE(at(), QPoint(3, Product));
+    QCOMPARE(cell(2, Amount), QStringLiteral("10.00"));
+    // A remark leads to the next line as well; the last line stays where it is.
+    clickCell(3, Remark);
+    type(QStringLiteral("加急"));
+    key(Qt::Key_Return);
+    QCOMPARE(cell(3, Remark), QStringLiteral("加急"));
+    QCOMPARE(at(), QPoint(4, Product));
+    clickCell(40, Price);
+    key(Qt::Key_Return);
+    QCOMPARE(at(), QPoint(40, Price));
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmPrint::realBoxes_deleteSelected_asksNamingTheReceipt()
+{
+    m_sink.reset();
+    RealBoxes realBoxes;
+    MessageBoxCloser closer; // Enter: the default answer
+    storeReceipt("A1", "2015-09-13 10:00:00");
+    openWindow();
+    ClickCell(list(), 0, 1);
+    m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.at(0).title, QStringLiteral("确认"));
+    QVERIFY(closer.boxes.at(0).text.startsWith(QStringLiteral("将删除收据 A1，")));
+    QCOMPARE(closer.boxes.at(0).defaultButton, QStringLiteral("否"));
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A1"});
+    QCOMPARE(list()->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestFrmPrint)

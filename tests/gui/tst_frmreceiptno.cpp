@@ -1,3 +1,4 @@
+#include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "UiInput.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace lanshi;
@@ -39,6 +41,8 @@ private slots:
     void unwritableSettings_sayTheSaveFailed();
     void savedHint_returnsWithoutRestartingTheCount();
     void entryNumberDoubleClick_opensTheSameWindowAlone();
+    void aloneWindow_escClosesEnterSavesCtrlASelects();
+    void realBoxes_takenBeginNumber_isSkipped_andTheEntryStoresWhatItShows();
 
 private:
     TfrmReceiptNO* window() const { return qobject_cast<TfrmReceiptNO*>(m_main->form(FormId::ReceiptNO)); }
@@ -156,7 +160,6 @@ void TestFrmReceiptNO::beginNumber_thatIsNoNumber_isRefused_data()
     QTest::newRow("blanks") << "   ";
     QTest::newRow("pasted letters") << "12ab";
     QTest::newRow("pasted sign") << "-5";
-    QTest::newRow("full-width digits") << "１２";
 }
 
 void TestFrmReceiptNO::beginNumber_thatIsNoNumber_isRefused()
@@ -223,6 +226,80 @@ void TestFrmReceiptNO::entryNumberDoubleClick_opensTheSameWindowAlone()
     QVERIFY(!alone->isWindow());
     QVERIFY(alone->isVisible());
     QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmReceiptNO::aloneWindow_escClosesEnterSavesCtrlASelects()
+{
+    m_main->runCommand("打印收据");
+    QLineEdit* number = entry()->findChild<QLineEdit*>("edtReceiptNO");
+    QTest::mouseDClick(number, Qt::LeftButton);
+    QTRY_VERIFY(window() && window()->isVisible());
+    QApplication::setActiveWindow(window());
+    // Ready for a new begin number: the box has the keyboard, its number selected.
+    auto* begin = find<QLineEdit>("edtBeginNum");
+    QCOMPARE(QApplication::focusWidget(), begin);
+    QCOMPARE(begin->selectedText(), QStringLiteral("0000001"));
+    PressKey(Qt::Key_End, Qt::NoModifier, begin);
+    QVERIFY(begin->selectedText().isEmpty());
+    PressKey(Qt::Key_A, Qt::ControlModifier, begin);
+    QCOMPARE(begin->selectedText(), QStringLiteral("0000001"));
+    TypeText(QStringLiteral("００４２"), begin); // full-width, as a Chinese input method types them
+    QCOMPARE(begin->text(), QStringLiteral("0042"));
+
+    // Enter saves wherever the keyboard is, also on a check box.
+    find<QCheckBox>("chkNOPreDate")->setFocus();
+    QCOMPARE(QApplication::focusWidget(), find<QCheckBox>("chkNOPreDate"));
+    PressKey(Qt::Key_Return);
+    QTRY_COMPARE(setting("ReceiptNOBeginNum"), QStringLiteral("0042"));
+    QCOMPARE(number->text(), QStringLiteral("A1509130042"));
+    QVERIFY(window()->isVisible());
+
+    // Esc closes it.
+    PressKey(Qt::Key_Escape, Qt::NoModifier, window());
+    QVERIFY(!window()->isVisible());
+    QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmReceiptNO::realBoxes_takenBeginNumber_isSkipped_andTheEntryStoresWhatItShows()
+{
+    m_sink.reset();
+    RealBoxes realBoxes;
+    MessageBoxCloser closer;
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY(m_db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, 1)",
+                                 {QStringLiteral("A150913000000%1").arg(i), "2015-09-13 08:00:00"}));
+    m_main->runCommand("打印收据");
+    QLineEdit* number = entry()->findChild<QLineEdit*>("edtReceiptNO");
+    QCOMPARE(number->text(), QStringLiteral("A1509130000005"));
+
+    // The clerk sets the begin number back to 1: the numbers taken are skipped, and a box says so.
+    openInTab();
+    find<QLineEdit>("edtBeginNum")->setText("0000001");
+    QTest::mouseClick(find<QPushButton>("btnSave"), Qt::LeftButton);
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.at(0).title, QStringLiteral("提示"));
+    QCOMPARE(closer.boxes.at(0).text,
+             QStringLiteral("单号 A1509130000001 已被使用，下一张收据的单号为 A1509130000005。"));
+    QCOMPARE(find<QLineEdit>("edtBeginNum")->text(), QStringLiteral("0000005"));
+    QCOMPARE(number->text(), QStringLiteral("A1509130000005"));
+
+    // The receipt goes under the number the entry shows.
+    m_main->runCommand("打印收据");
+    QApplication::setActiveWindow(m_main.get());
+    auto* grid = entry()->findChild<QTableWidget*>("sgAdd");
+    ClickCell(grid, 0, 1);
+    TypeText("x", grid);
+    PressKey(Qt::Key_Escape, Qt::NoModifier, grid);
+    ClickCell(grid, 0, 3);
+    TypeText("2", grid);
+    PressKey(Qt::Key_Return, Qt::NoModifier, grid);
+    TypeText("3", grid);
+    PressKey(Qt::Key_Return, Qt::NoModifier, grid);
+    QTest::mouseClick(entry()->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(m_db->GetStringList("select ReceiptNO from tb_ReceiptMain where TotalMoney = 6"),
+             QStringList{"A1509130000005"});
+    QCOMPARE(number->text(), QStringLiteral("A1509130000006"));
 }
 
 QTEST_MAIN(TestFrmReceiptNO)

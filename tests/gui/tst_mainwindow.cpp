@@ -1,6 +1,7 @@
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
+#include "UiInput.h"
 #include "core/auth/UserLogin.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
@@ -26,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -109,6 +111,7 @@ private slots:
     void userPanel_switchUser();
     void userPanel_withoutDatabase_offersNothing();
     void realBoxes_navigationCommandTip();
+    void unsavedReceipt_closeOrSwitchUser_asksAndNoKeepsIt();
     void realBoxes_confirm_data();
     void realBoxes_confirm();
 
@@ -949,6 +952,54 @@ void TestMainWindow::realBoxes_navigationCommandTip()
     openCommand(*m_main, "会计");
     QCOMPARE(tabs()->count(), 1);
     QCOMPARE(closer.boxes.size(), 2);
+}
+
+void TestMainWindow::unsavedReceipt_closeOrSwitchUser_asksAndNoKeepsIt()
+{
+    Fixture f;
+    makeFixture(f);
+    TfrmMain main(*f.context);
+    int logins = 0;
+    main.setLoginRunner([&](LoginPurpose) {
+        ++logins;
+        emit f.context->hub->userChanged(); // as the login window does
+        return true;
+    });
+    main.resize(1200, 800);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    f.context->session = {"admin", "管理员"};
+    logins = 0;
+    openCommand(main, "打印收据");
+    auto* grid = main.form(FormId::Print)->findChild<QTableWidget*>("sgAdd");
+    QApplication::setActiveWindow(&main);
+    lanshi::test::ClickCell(grid, 0, 3);
+    lanshi::test::TypeText("2", grid);
+    m_sink->clear();
+
+    // 否 keeps the program and the user as they were, the line typed.
+    {
+        RealBoxes real;
+        MessageBoxCloser closer; // Enter: the default answer
+        QVERIFY(!main.close());
+        QCOMPARE(closer.boxes.size(), 1);
+        QCOMPARE(closer.boxes.at(0).text, QStringLiteral("收据尚未保存，是否放弃？"));
+        QCOMPARE(closer.boxes.at(0).defaultButton, QStringLiteral("否"));
+    }
+    QVERIFY(main.isVisible());
+    m_sink->confirmAnswer = false;
+    main.SwitchUser();
+    QCOMPARE(logins, 0);
+    QCOMPARE(m_sink->count(MessageSink::Kind::Confirm), 1);
+    QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("2"));
+
+    // 是 gives the receipt up: the new user starts with an empty entry, and leaving asks no more.
+    m_sink->confirmAnswer = true;
+    main.SwitchUser();
+    QCOMPARE(logins, 1);
+    QCOMPARE(grid->item(0, 3)->text(), QString());
+    QVERIFY(main.close());
+    QCOMPARE(m_sink->count(MessageSink::Kind::Confirm), 2);
 }
 
 void TestMainWindow::realBoxes_confirm_data()

@@ -186,7 +186,7 @@ QString MoneyColumnChar(const QString& amountText, int index)
 bool IsPartialNumber(const QString& text)
 {
     static const QRegularExpression partial(QStringLiteral("^[+-]?\\.?$"));
-    return partial.match(text.trimmed()).hasMatch();
+    return partial.match(NormalizeNumberText(text).trimmed()).hasMatch();
 }
 
 QString AtLine(int lineNumber, const QString& message)
@@ -196,12 +196,17 @@ QString AtLine(int lineNumber, const QString& message)
 
 Result<LineAmount> RecalcLine(EntryLine& line)
 {
-    if (IsPartialNumber(line.quantity) || IsPartialNumber(line.price))
+    // An amount that does not follow from what the line shows now must not stand in the total.
+    if (IsPartialNumber(line.quantity) || IsPartialNumber(line.price)) {
+        line.amount.clear();
         return LineAmount::Waiting;
+    }
     const Result<double> quantity = ParseAmount(line.quantity);
+    const Result<double> price = ParseAmount(line.price);
+    if (!quantity || !price || !IsAmountInRange(quantity.value() * price.value()))
+        line.amount.clear();
     if (!quantity)
         return Failure::conversion(QStringLiteral("数量") + quantity.error());
-    const Result<double> price = ParseAmount(line.price);
     if (!price)
         return Failure::conversion(QStringLiteral("单价") + price.error());
     const double amount = quantity.value() * price.value();

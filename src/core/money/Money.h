@@ -48,18 +48,20 @@ QString AmountToCapitals(double amount, CapitalsForm form);
 QString MoneyColumnChar(const QString& amountText, int index);
 
 /// True for what the clerk may have typed so far on the way to a number: nothing, a lone sign,
-/// a lone "." or a sign and "." ("-", ".", "-.").
+/// a lone "." or a sign and "." ("-", ".", "-.", full-width ones too).
 bool IsPartialNumber(const QString& text);
 
 /// What RecalcLine did with the line.
 enum class LineAmount {
     Computed, ///< amount = quantity × price, in money text
-    Waiting   ///< quantity or price is not complete yet: the line is left as it is
+    Waiting   ///< quantity or price is not complete yet: the amount is empty until it is
 };
 
 /// Recomputes the line's amount from its quantity and price. Partial input (see IsPartialNumber)
-/// is not an error: the line waits. A quantity or price that is no number or out of range, or a
-/// product out of range, is a conversion failure naming the field ("单价“1x”不是有效的数字。"); the line stays as it was.
+/// is not an error: the line waits with its amount empty. A quantity or price that is no number
+/// or out of range, or a product out of range, is a conversion failure naming the field
+/// ("单价“1x”不是有效的数字。") and empties the amount too: no amount stands that does not follow
+/// from the numbers shown.
 Result<LineAmount> RecalcLine(EntryLine& line);
 
 /// The sum of the lines' amounts (empty amounts count 0) as money text. An amount that is no

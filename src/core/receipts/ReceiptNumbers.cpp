@@ -23,7 +23,8 @@ Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today)
 
 Result<QString> CheckReceiptBeginNum(const QString& typed)
 {
-    const QString text = TrimBlanks(typed);
+    // Full-width digits, as a Chinese input method types them, are the digits they look like.
+    const QString text = TrimBlanks(NormalizeNumberText(typed));
     const bool digitsOnly = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
     });

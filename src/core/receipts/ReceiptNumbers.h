@@ -16,7 +16,7 @@ Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today);
 inline constexpr qint64 kMaxReceiptBeginNum = 2147483646;
 
 /// The begin number as typed into the number settings, without its blanks at both ends, when it
-/// may be stored: digits 0-9 only, not empty, at most kMaxReceiptBeginNum. Refused otherwise, as a
+/// may be stored, full-width digits made half-width: digits 0-9 only, not empty, at most kMaxReceiptBeginNum. Refused otherwise, as a
 /// conversion failure whose message is the hint: "提示: 起始数只能是数字！" (empty, or anything
 /// but the digits 0-9), "提示: 起始数太大，最大为2147483646！".
 Result<QString> CheckReceiptBeginNum(const QString& typed);

@@ -16,13 +16,13 @@ const QString kNotSaved = QStringLiteral("收据没有保存，已输入的内�
 /// Indexes of MoneyColumnChar for Money1 … Money9; index 3 is the decimal point.
 constexpr std::array<int, kMoneyColumnCount> kMoneyCharIndex = {1, 2, 4, 5, 6, 7, 8, 9, 10};
 
-/// What a line with no amount lacks, naming the line.
+/// What a line without quantity or price lacks, naming the line.
 QString missingNumbers(int lineNumber, bool noQuantity, bool noPrice)
 {
     const QString missing = noQuantity && noPrice ? QStringLiteral("数量和单价")
                             : noQuantity          ? QStringLiteral("数量")
                                                   : QStringLiteral("单价");
-    return QStringLiteral("第 %1 行没有金额：请填写%2，或清空这一行。").arg(lineNumber).arg(missing);
+    return QStringLiteral("第 %1 行没有%2：请填写%2，或清空这一行。").arg(lineNumber).arg(missing);
 }
 
 /// The value that the money text of the amount stands for.
@@ -54,28 +54,18 @@ struct FreeNumber {
 };
 
 /// The number to store under: the given one when it is free, otherwise the next built number that
-/// is free, skipping taken ones by advancing the begin number. Runs inside the caller's transaction.
+/// is free (BuildFreeReceiptNO). Runs inside the caller's transaction.
 Result<FreeNumber> freeReceiptNO(const Database& db, const ReceiptNumbering& numbering, const QString& wanted)
 {
-    Result<bool> taken = ReceiptExists(db, wanted);
+    const Result<bool> taken = ReceiptExists(db, wanted);
     if (!taken.ok())
         return taken.failure();
     if (!taken.value())
         return FreeNumber{wanted, false};
-
-    Result<QString> built = BuildReceiptNO(numbering.iniFile, numbering.today);
-    while (built) {
-        taken = ReceiptExists(db, built.value());
-        if (!taken.ok())
-            return taken.failure();
-        if (!taken.value())
-            return FreeNumber{built.value(), true};
-        const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile);
-        if (!advanced)
-            return advanced.failure();
-        built = BuildReceiptNO(numbering.iniFile, numbering.today);
-    }
-    return built.failure();
+    const Result<QString> built = BuildFreeReceiptNO(db, numbering);
+    if (!built)
+        return built.failure();
+    return FreeNumber{built.value(), true};
 }
 
 /// Header and lines checked before anything is written.
@@ -86,12 +76,13 @@ struct CheckedReceipt {
 
 Result<CheckedReceipt> checkReceipt(const ReceiptEntryHeader& entry, const EntryLines& lines)
 {
-    Result<ReceiptHeader> header = CollectReceiptHeader(entry);
-    if (!header)
-        return header.failure();
+    // The lines first: a line that lacks its quantity is what to mend, not the total it leaves at 0.
     Result<std::vector<ReceiptLine>> stored = CollectReceiptLines(lines);
     if (!stored)
         return stored.failure();
+    Result<ReceiptHeader> header = CollectReceiptHeader(entry);
+    if (!header)
+        return header.failure();
     return CheckedReceipt{header.value(), std::move(stored).value()};
 }
 
@@ -171,6 +162,14 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
             continue;
         const bool hasContent = !TrimBlanks(line.product).isEmpty() || !line.quantity.trimmed().isEmpty() ||
                                 !line.price.trimmed().isEmpty();
+        // Nothing, a lone sign or a lone point is no quantity (no price) yet, whatever amount the
+        // line still shows from before.
+        const bool noQuantity = IsPartialNumber(line.quantity);
+        const bool noPrice = IsPartialNumber(line.price);
+        if (hasContent && (noQuantity || noPrice)) {
+            problems << missingNumbers(lineNumber, noQuantity, noPrice);
+            continue;
+        }
         const Result<double> amount =
             line.amount.trimmed().isEmpty() ? Result<double>(0.0) : ParseAmount(line.amount);
         if (!amount) {
@@ -182,9 +181,7 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
         // Only a remark or a unit: nothing to store. Anything more must come with an amount.
         if (zero && !hasContent)
             continue;
-        const bool noQuantity = line.quantity.trimmed().isEmpty();
-        const bool noPrice = line.price.trimmed().isEmpty();
-        if (zero && (noQuantity || noPrice)) {
+        if (noQuantity || noPrice) {
             problems << missingNumbers(lineNumber, noQuantity, noPrice);
             continue;
         }
@@ -240,6 +237,28 @@ Result<bool> ReceiptExists(const Database& db, const QString& receiptNO)
     if (select.failed())
         return Failure::database();
     return found;
+}
+
+Result<QString> BuildFreeReceiptNO(const Database& db, const ReceiptNumbering& numbering)
+{
+    Result<QString> built = BuildReceiptNO(numbering.iniFile, numbering.today);
+    while (built) {
+        const Result<bool> taken = ReceiptExists(db, built.value());
+        if (!taken.ok())
+            return taken.failure();
+        if (!taken.value())
+            return built;
+        const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile);
+        if (!advanced)
+            return advanced.failure();
+        built = BuildReceiptNO(numbering.iniFile, numbering.today);
+    }
+    return built;
+}
+
+QString NumberReplacedMessage(const QString& shown, const QString& stored)
+{
+    return QStringLiteral("单号 %1 已被使用，已存为 %2。").arg(shown, stored);
 }
 
 Result<QString> NewestReceiptNO(const Database& db)

@@ -121,8 +121,9 @@ Result<ReceiptHeader> CollectReceiptHeader(const ReceiptEntryHeader& entry);
 
 /// The lines to store: every line with an amount that is not zero, numbered from 1 in grid
 /// order, with product, unit and remark trimmed of blanks and the money columns of the amount.
-/// An empty line is skipped. A line with a name, quantity or price but no amount is refused,
-/// saying what it lacks (quantity, price or both) or, with both typed, that its amount is 0; so is
+/// An empty line is skipped. A line with a name, quantity or price is refused when its quantity or
+/// price is missing (empty, or only a sign or a point: "第 1 行没有数量：…"), whatever amount it
+/// still carries, and, with both typed, when its amount is 0; so is
 /// any number that does not parse or is out of range, and a quantity × price out of range. Every
 /// such line is named in the one failure.
 Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines);
@@ -146,6 +147,14 @@ Status DeleteReceipts(const Database& db, const QStringList& receiptNOs);
 
 /// The date range of a list filter on the day of now; a text that is no filter is refused.
 Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& now);
+
+/// The next receipt number that no stored receipt has: the built number (BuildReceiptNO), and
+/// while that is taken the begin number is advanced and the number built again. The number shown
+/// for the next receipt is this one, so that it is the number the receipt is stored under.
+Result<QString> BuildFreeReceiptNO(const Database& db, const ReceiptNumbering& numbering);
+
+/// What the clerk reads when the number shown was taken and the receipt went under another one.
+QString NumberReplacedMessage(const QString& shown, const QString& stored);
 
 /// The number of the receipt stored last; empty when none is stored.
 Result<QString> NewestReceiptNO(const Database& db);

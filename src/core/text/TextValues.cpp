@@ -6,10 +6,27 @@
 
 namespace lanshi {
 
+QString NormalizeNumberText(const QString& text)
+{
+    QString plain = text;
+    for (QChar& c : plain) {
+        const char16_t u = c.unicode();
+        if (u >= u'\uFF10' && u <= u'\uFF19')
+            c = QChar(u'0' + (u - u'\uFF10'));
+        else if (u == u'\uFF0E' || u == u'\u3002')
+            c = QLatin1Char('.');
+        else if (u == u'\uFF0B')
+            c = QLatin1Char('+');
+        else if (u == u'\uFF0D' || u == u'\u2212')
+            c = QLatin1Char('-');
+    }
+    return plain;
+}
+
 bool IsNumberText(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return number.match(text.trimmed()).hasMatch();
+    return number.match(NormalizeNumberText(text).trimmed()).hasMatch();
 }
 
 Result<double> ParseNumberText(const QString& text)
@@ -17,7 +34,7 @@ Result<double> ParseNumberText(const QString& text)
     bool ok = false;
     double value = 0;
     if (IsNumberText(text))
-        value = text.trimmed().toDouble(&ok);
+        value = NormalizeNumberText(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return Failure::conversion(QStringLiteral("“%1”不是有效的数字。").arg(text));
     return value;
@@ -31,7 +48,7 @@ Result<bool> ParseBoolText(const QString& text)
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     if (IsNumberText(t))
-        return t.toDouble() != 0;
+        return NormalizeNumberText(t).toDouble() != 0;
     return Failure::conversion(QStringLiteral("“%1”不是有效的真假值。").arg(text));
 }
 

@@ -6,8 +6,14 @@
 
 namespace lanshi {
 
+/// The text with the full-width digits, signs and point that a Chinese input method types in
+/// full-width mode ("１２．５", "－３") as their half-width characters; the ideographic full stop
+/// "。" is taken as a decimal point too. Every other character stays as it is. The one place where
+/// typed numbers are made plain: whatever reads a number goes through here.
+QString NormalizeNumberText(const QString& text);
+
 /// True when the text, blanks around it ignored, is a number as the clerk types it: optional
-/// sign, digits with an optional "." and fraction (or "." and digits), optional exponent.
+/// sign, digits with an optional "." and fraction (or "." and digits), optional exponent. Full-width characters count as their half-width ones (NormalizeNumberText).
 bool IsNumberText(const QString& text);
 
 /// The number the text stands for (see IsNumberText); anything else, and a number too large for a

@@ -20,6 +20,9 @@ public:
 
     /// True once FormShow has run.
     bool formShown() const { return m_formShow.done(); }
+    /// Asked before the program ends or another user logs in: true when nothing typed would be
+    /// lost, or the user agreed to lose it; false keeps everything as it is.
+    virtual bool confirmLeave() { return true; }
 
 protected:
     virtual void FormShow() {}

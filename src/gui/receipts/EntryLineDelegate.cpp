@@ -1,11 +1,14 @@
 #include "gui/receipts/EntryLineDelegate.h"
 
 #include "gui/receipts/EntryColumns.h"
+#include "core/text/TextValues.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace lanshi {
 
@@ -63,18 +66,49 @@ QWidget* EntryLineDelegate::makeEditor(QWidget* parent, const QModelIndex& index
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignCenter);
-        if (index.column() != ColProduct) {
-            // digits, a sign and a decimal point
-            static const QRegularExpression number(QStringLiteral("[+-]?\\d*\\.?\\d*"));
-            edit->setValidator(new QRegularExpressionValidator(number, edit));
-        }
         auto* self = const_cast<EntryLineDelegate*>(this);
-        connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
+        if (index.column() == ColProduct) {
+            connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
+        } else {
+            const QPersistentModelIndex cell(index);
+            connect(edit, &QLineEdit::textEdited, self,
+                    [self, edit, cell](const QString& typed) { self->numberEdited(edit, cell, typed); });
+        }
         return edit;
     }
     default:
         return nullptr;
     }
+}
+
+void EntryLineDelegate::numberEdited(QLineEdit* edit, const QPersistentModelIndex& cell, const QString& typed)
+{
+    // Digits, a sign and a decimal point, on the way to a number.
+    static const QRegularExpression number(QStringLiteral("^[+-]?\\d*\\.?\\d*$"));
+    const QString plain = NormalizeNumberText(typed);
+    const int cursor = edit->cursorPosition();
+    if (number.match(plain).hasMatch()) {
+        if (plain != typed) {
+            edit->setText(plain);
+            edit->setCursorPosition(cursor);
+        }
+        emit commitData(edit);
+        return;
+    }
+    // The grid holds every keystroke taken so far: back to that, the cursor where it was.
+    const QString before = cell.data(Qt::EditRole).toString();
+    edit->setText(before);
+    edit->setCursorPosition(std::clamp(cursor - int(typed.size() - before.size()), 0, int(before.size())));
+    // What was typed or pasted: the text between what both have in common at the front and back.
+    qsizetype front = 0;
+    while (front < before.size() && front < typed.size() && before.at(front) == typed.at(front))
+        ++front;
+    qsizetype back = 0;
+    while (back < before.size() - front && back < typed.size() - front &&
+           before.at(before.size() - 1 - back) == typed.at(typed.size() - 1 - back))
+        ++back;
+    const QString inserted = typed.mid(front, typed.size() - front - back);
+    emit numberRefused(cell.row(), cell.column(), inserted.isEmpty() ? typed : inserted);
 }
 
 void EntryLineDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

@@ -6,13 +6,15 @@
 #include <functional>
 
 class QKeyEvent;
+class QLineEdit;
 
 namespace lanshi {
 
 /// The cell editors of the receipt lines: plain text for the product, drop-downs that accept typed
 /// text for unit and remark (their names read anew for every edit), number boxes for quantity and
 /// price. Product, quantity and price hand every keystroke to the grid at once, so the grid always
-/// holds what is being typed.
+/// holds what is being typed. A number box takes full-width digits and point as the half-width
+/// ones; what can be no part of a number is not taken, and numberRefused says what it was.
 class EntryLineDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -41,11 +43,17 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
+signals:
+    /// Text typed or pasted into the number box of the cell was not taken (letters, a second point).
+    void numberRefused(int row, int column, const QString& refused);
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     QWidget* makeEditor(QWidget* parent, const QModelIndex& index) const;
+    /// A keystroke or a paste in a number box: made half-width and handed on, or taken back.
+    void numberEdited(QLineEdit* edit, const QPersistentModelIndex& cell, const QString& typed);
 
     NamesProvider m_unitNames;
     NamesProvider m_remarkNames;

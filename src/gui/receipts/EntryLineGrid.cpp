@@ -19,7 +19,7 @@ namespace lanshi {
 
 namespace {
 
-constexpr int kLineRowHeight = 28;
+constexpr int kLineRowHeight = 24;
 constexpr int kPickerRowHeight = 24;
 constexpr int kPickerWidth = 660;
 constexpr int kPickerVisibleRows = 10;
@@ -86,12 +86,23 @@ EntryLineGrid::EntryLineGrid(QWidget* pickerHost, QWidget* parent)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmAdd->popup(viewport()->mapToGlobal(pos)); });
 
+    // What a number box did not take is said under the lines until the next change of a cell.
+    connect(m_delegate, &EntryLineDelegate::numberRefused, this, [this](int row, int column, const QString& refused) {
+        m_refusedHint = AtLine(row + 1, QStringLiteral("%1只能填写数字，“%2”没有填入。")
+                                            .arg(QString::fromUtf16(kEntryColumns[column].header), refused));
+        recalc(row, false);
+    });
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
+        if (!m_refusedHint.isEmpty() && changed->column() != ColAmount)
+            m_refusedHint.clear();
+    });
     connect(this, &QTableWidget::cellClicked, this, &EntryLineGrid::sgAddClickCell);
     // Tab, an arrow or a click that leaves the name column closes the picker; so does the focus
     // going anywhere outside the lines (the picker itself never takes it).
     connect(this, &QTableWidget::currentCellChanged, this, [this](int, int column) {
         if (column != ColProduct)
             hidePicker();
+        m_refusedHint.clear();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now != this && !isAncestorOf(now))
@@ -217,16 +228,16 @@ void EntryLineGrid::recalc(int row, bool lineToo)
         const Result<LineAmount> amount = RecalcLine(line);
         if (!amount)
             hint = AtLine(row + 1, amount.error());
-        else if (amount.value() == LineAmount::Computed)
-            setCellText(row, ColAmount, line.amount);
+        // Computed, or emptied because it cannot be: the total never counts an amount from before.
+        setCellText(row, ColAmount, line.amount);
     }
-    if (hint.isEmpty()) {
-        const Result<QString> total = EntryTotal(lines());
-        if (total)
-            emit totalChanged(total.value());
-        else
-            hint = total.error();
-    }
+    const Result<QString> total = EntryTotal(lines());
+    if (total)
+        emit totalChanged(total.value());
+    else if (hint.isEmpty())
+        hint = total.error();
+    if (hint.isEmpty())
+        hint = m_refusedHint;
     if (hint != m_hint) {
         m_hint = hint;
         emit hintChanged(hint);
@@ -346,10 +357,27 @@ void EntryLineGrid::sgSelectProductClick(const QModelIndex& index)
 // ---------------------------------------------------------------------------------------------
 // Keys
 
+void EntryLineGrid::moveOnAfterEnter()
+{
+    const int row = currentRow();
+    const int column = currentColumn();
+    if (row < 0)
+        return;
+    // name → 数量 → 单价 → the next line's name; the unit leads to 数量, the remark to the next line.
+    if (column == ColUnit || column == ColQuantity)
+        setCurrentCell(row, column == ColUnit ? ColQuantity : ColPrice);
+    else if (row + 1 < kEntryLineCount)
+        setCurrentCell(row + 1, ColProduct);
+}
+
 bool EntryLineGrid::sgAddKeyDown(QKeyEvent* event)
 {
-    if (currentColumn() != ColProduct)
-        return false;
+    if (currentColumn() != ColProduct) {
+        if (!isEnterKey(event->key()) || currentRow() < 0)
+            return false;
+        moveOnAfterEnter();
+        return true;
+    }
     if (isEnterKey(event->key())) {
         const QModelIndex picked = m_sgSelectProduct->currentIndex();
         takePickedProduct(picked.isValid() ? picked.row() : -1, false);
@@ -388,6 +416,11 @@ bool EntryLineGrid::editorKey(QWidget* editor, QKeyEvent* event)
         const int key = event->key();
         if (productColumn && (key == Qt::Key_Up || key == Qt::Key_Down))
             return movePicker(key == Qt::Key_Up ? -1 : 1);
+        if (isEnterKey(key) && !productColumn) {
+            m_delegate->finishEditing(editor);
+            moveOnAfterEnter();
+            return true;
+        }
         const bool enterOrEsc = isEnterKey(key) || key == Qt::Key_Escape;
         if (!enterOrEsc || !productColumn)
             return false;

@@ -21,7 +21,8 @@ class ProductPickerModel;
 /// The forty lines of a receipt being typed (object name "sgAdd"): per-column cell editors, the
 /// floating product picker "sgSelectProduct" below the name cell, the clearing menu "pmAdd", and
 /// the arithmetic of every keystroke. It shows no message box: a problem while typing is handed
-/// out as a hint, and the amounts and the total wait while a number is only partly typed.
+/// out as a hint; a line whose amount cannot be worked out (a number partly typed, emptied or
+/// wrong) shows no amount and the total leaves it out. Enter moves on as in any entry grid.
 class EntryLineGrid final : public QTableWidget {
     Q_OBJECT
 public:
@@ -64,8 +65,10 @@ protected:
 private:
     void fillLineCells();
     void buildPicker(QWidget* pickerHost);
-    /// Enter and Esc in the product column; true when the key was taken.
+    /// Enter and Esc in the product column, Enter elsewhere; true when the key was taken.
     bool sgAddKeyDown(QKeyEvent* event);
+    /// Enter outside the name column: on to the next cell to type.
+    void moveOnAfterEnter();
     void sgAddKeyUp(QKeyEvent* event);
     bool editorKey(QWidget* editor, QKeyEvent* event);
 
@@ -89,6 +92,8 @@ private:
     QMenu* m_pmAdd = nullptr;
     ProductFinder m_products;
     QString m_hint;
+    /// What a number box did not take, until a cell changes or another cell becomes current.
+    QString m_refusedHint;
 };
 
 } // namespace lanshi

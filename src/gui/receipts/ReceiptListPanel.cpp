@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -22,7 +21,7 @@ namespace lanshi {
 
 namespace {
 
-constexpr int kListRowHeight = 24;
+constexpr int kListRowHeight = 22;
 /// The list keeps this many rows in view on a 1366×768 screen.
 constexpr int kListMinimumRows = 8;
 
@@ -41,10 +40,7 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     m_sgList = MakeListView(QStringLiteral("sgList"), m_proxy, {.rowHeight = kListRowHeight, .stretchLast = true}, this);
     m_sgList->setToolTip(QStringLiteral("双击修改收据"));
     m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
-    // The columns are wider than a small screen: the horizontal scroll bar takes room as well.
-    m_sgList->setMinimumHeight(m_sgList->horizontalHeader()->sizeHint().height() +
-                               kListRowHeight * kListMinimumRows + 2 * m_sgList->frameWidth() +
-                               m_sgList->horizontalScrollBar()->sizeHint().height());
+    keepRowsInView();
     m_model->applyColumnWidths(m_sgList);
     box->addWidget(m_sgList, 1);
 
@@ -111,6 +107,21 @@ void ReceiptListPanel::buildMenu()
     action("mnDeleteAllReceipt", QStringLiteral("删除所有收据(&C)"), &ReceiptListPanel::deleteAllMenuChosen);
 }
 
+
+void ReceiptListPanel::keepRowsInView()
+{
+    // The columns fit a 1366-pixel screen: no horizontal scroll bar takes room from the rows.
+    m_sgList->setMinimumHeight(m_sgList->horizontalHeader()->sizeHint().height() +
+                               m_sgList->verticalHeader()->defaultSectionSize() * kListMinimumRows +
+                               2 * m_sgList->frameWidth());
+}
+
+void ReceiptListPanel::showEvent(QShowEvent* event)
+{
+    // The style sheet is applied by now: the header has its real height.
+    keepRowsInView();
+    QGroupBox::showEvent(event);
+}
 
 QComboBox* ReceiptListPanel::filterBox() const
 {

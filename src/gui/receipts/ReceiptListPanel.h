@@ -62,7 +62,12 @@ signals:
     void deleteMenuChosen();
     void deleteAllMenuChosen();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    /// The list's least height: its header and eight rows.
+    void keepRowsInView();
     QHBoxLayout* buildBar();
     void buildMenu();
     void updateTitle();

@@ -38,7 +38,7 @@ namespace lanshi {
 
 namespace {
 
-constexpr int kLineRowHeight = 28;
+constexpr int kLineRowHeight = 24;
 
 } // namespace
 
@@ -68,6 +68,11 @@ TfrmPrint::TfrmPrint(AppContext& context, QWidget* parent)
     connect(m_sgAdd, &EntryLineGrid::hintChanged, this, &TfrmPrint::showHint);
 
     connect(m_context.hub.get(), &SignalHub::numberingChanged, this, &TfrmPrint::setReceiptNO);
+    // A clerk who agreed to give up the entry and logged in as someone else starts afresh.
+    connect(m_context.hub.get(), &SignalHub::userChanged, this, [this] {
+        if (formShown() && hasUnsavedEntry())
+            ClearEntry();
+    });
     connect(m_context.hub.get(), &SignalHub::templatesChanged, this, &TfrmPrint::relistTemplates);
     connect(m_gbList, &ReceiptListPanel::filterChosen, this, &TfrmPrint::cbListFilterChange);
     connect(m_gbList, &ReceiptListPanel::templateChosen, this, &TfrmPrint::cbTemplateChange);
@@ -88,7 +93,23 @@ TfrmPrint::~TfrmPrint() = default;
 
 void TfrmPrint::setReceiptNO(const QString& number)
 {
-    m_edtReceiptNO->setText(number);
+    // The number settings give the number they build; a receipt stored under it already would
+    // make the next receipt go under another one, so the free number is shown instead.
+    if (!formShown() || !showBuiltNumber())
+        m_edtReceiptNO->setText(number);
+}
+
+bool TfrmPrint::hasUnsavedEntry()
+{
+    m_sgAdd->finishEditing();
+    return m_sgAdd->lines() != m_cleanLines;
+}
+
+bool TfrmPrint::confirmLeave()
+{
+    if (!formShown() || !hasUnsavedEntry())
+        return true;
+    return ShowConfirm(QStringLiteral("收据尚未保存，是否放弃？"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,9 +260,7 @@ void TfrmPrint::FormShow()
 {
     if (!showBuiltNumber())
         return;
-    const QDateTime now = m_context.now();
-    m_deReceiptDate->setDate(now.date());
-    m_tpReceiptTime->setTime(now.time());
+    stampNow();
 
     const Database& db = *m_context.db;
     BindNameComboBox(m_cbPayUnit, db, NameTable::PayUnit);
@@ -268,14 +287,30 @@ void TfrmPrint::FormShow()
 
 void TfrmPrint::ClearEntry()
 {
-    const QDateTime now = m_context.now();
-    m_deReceiptDate->setDate(now.date());
-    m_tpReceiptTime->setTime(now.time());
+    stampNow();
     m_lblReceiptNO->setText(m_edtReceiptNO->text());
     m_cbRemarkMain->setCurrentIndex(-1);
     m_cbRemarkMain->setEditText(QString());
     m_sgAdd->clearLines();
     m_edtTotalMoney->setText(QStringLiteral("0.00"));
+    m_cleanLines = m_sgAdd->lines();
+}
+
+void TfrmPrint::stampNow()
+{
+    const QDateTime now = m_context.now();
+    m_deReceiptDate->setDate(now.date());
+    m_tpReceiptTime->setTime(now.time());
+    m_stampedAt = QDateTime(m_deReceiptDate->date(), m_tpReceiptTime->time());
+}
+
+bool TfrmPrint::takeNowIfUntouched()
+{
+    // A date or time the clerk typed is kept; one left as the entry put it is the moment of storing.
+    if (m_stampedAt.isValid() && QDateTime(m_deReceiptDate->date(), m_tpReceiptTime->time()) == m_stampedAt)
+        stampNow();
+    // So is the number: built for the day the receipt is stored, and free then.
+    return !m_numberBuilt || showBuiltNumber();
 }
 
 void TfrmPrint::RefreshReceiptList()
@@ -374,12 +409,13 @@ void TfrmPrint::edtTotalMoneyChange()
 
 bool TfrmPrint::showBuiltNumber()
 {
-    const Result<QString> number = BuildReceiptNO(m_context.paths.configFile(), m_context.now().date());
+    const Result<QString> number = BuildFreeReceiptNO(*m_context.db, numbering());
     if (!number) {
-        ShowError(number.error());
+        showFailure(number.failure());
         return false;
     }
     m_edtReceiptNO->setText(number.value());
+    m_numberBuilt = true;
     return true;
 }
 
@@ -428,14 +464,21 @@ bool TfrmPrint::eventFilter(QObject* watched, QEvent* event)
 void TfrmPrint::btnAddClick()
 {
     m_sgAdd->finishEditing();
+    if (!takeNowIfUntouched())
+        return;
+    const QString shownNO = m_lblReceiptNO->text();
     const Result<SavedReceipt> saved =
         AddReceipt(*m_context.db, numbering(), entryHeader(), m_sgAdd->lines());
     if (!saved) {
         showFailure(saved.failure());
         return;
     }
-    if (saved->numberReplaced)
+    if (saved->numberReplaced) {
+        // The number shown is the number printed on the paper: the clerk must know it changed.
         m_edtReceiptNO->setText(saved->header.receiptNO);
+        const QString message = NumberReplacedMessage(shownNO, saved->header.receiptNO);
+        RunAfterEvent(this, [message] { ShowTip(message); });
+    }
     showStoredReceipt(saved.value(), QString());
     if (saved->advanceFailure) {
         showFailure(*saved->advanceFailure);
@@ -492,6 +535,8 @@ void TfrmPrint::LoadSelectedReceipt()
 
     m_btnEdit->setEnabled(true);
     ClearEntry();
+    m_stampedAt = QDateTime();
+    m_numberBuilt = false;
     m_edtReceiptNO->setText(header.receiptNO);
     m_lblReceiptNO->setText(header.receiptNO);
     m_deReceiptDate->setDate(header.date);
@@ -505,6 +550,7 @@ void TfrmPrint::LoadSelectedReceipt()
     // The stored total, not one added up again from the loaded lines.
     m_edtTotalMoney->setText(header.totalText);
     m_loadedReceiptNO = header.receiptNO;
+    m_cleanLines = m_sgAdd->lines();
 }
 
 void TfrmPrint::sgListDblClick()
@@ -523,6 +569,9 @@ void TfrmPrint::mnDeleteReceiptClick()
         return;
     const QString receiptNO = m_gbList->selectedReceiptNO();
     if (receiptNO.isEmpty())
+        return;
+    if (!ShowConfirm(QStringLiteral("将删除收据 %1，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")
+                         .arg(receiptNO)))
         return;
     if (DeleteReceipt(*m_context.db, receiptNO))
         m_gbList->removeReceipt(receiptNO);
@@ -561,7 +610,9 @@ void TfrmPrint::cbTemplateChange()
 
 void TfrmPrint::cbTemplateDropDown()
 {
-    ListTemplatesToComboBox(m_gbList->templateBox(), m_context.paths);
+    // The list is read again; the template chosen stays chosen, so that a list closed with Esc
+    // leaves the choice as it was.
+    relistTemplates();
 }
 
 void TfrmPrint::relistTemplates()

@@ -3,6 +3,8 @@
 #include "gui/common/FormWindow.h"
 #include "core/receipts/ReceiptStore.h"
 
+#include <QDateTime>
+
 class QComboBox;
 class QHBoxLayout;
 class QDateEdit;
@@ -29,8 +31,13 @@ public:
     explicit TfrmPrint(AppContext& context, QWidget* parent = nullptr);
     ~TfrmPrint() override;
 
-    /// Puts a receipt number into the number field, the one the next save uses.
+    /// Puts a receipt number into the number field, the one the next save uses; once the window
+    /// is shown, the next free number when a stored receipt has this one.
     void setReceiptNO(const QString& number);
+    /// True when lines were typed or changed since the entry was last cleared, loaded or stored.
+    bool hasUnsavedEntry();
+    /// Asks "收据尚未保存，是否放弃？" when lines would be lost; false keeps them.
+    bool confirmLeave() override;
 
 public slots:
     void imgRefreshPayUnitClick();
@@ -76,12 +83,18 @@ private:
 
     void RefreshReceiptList();
     void ClearEntry();
+    /// Puts the clock's date and time into the entry and remembers them.
+    void stampNow();
+    /// Before a new receipt is stored: a date and time the clerk left as stampNow() put them, and
+    /// a built number, are taken again now. False when the number could not be built (shown).
+    bool takeNowIfUntouched();
     void LoadSelectedReceipt();
     void PrintSelectedReceipt(bool preview);
 
     ReceiptEntryHeader entryHeader() const;
     ReceiptNumbering numbering() const;
-    /// Shows the next built number; false (and the error shown) when it cannot be built.
+    /// Shows the next built number that no stored receipt has; false (and the error shown) when it
+    /// cannot be built.
     bool showBuiltNumber();
     /// False, with the permission note shown, unless the user is an administrator.
     bool requireAdministrator() const;
@@ -115,6 +128,12 @@ private:
 
     /// The number of the receipt loaded for changing; the one "修改收据" replaces.
     QString m_loadedReceiptNO;
+    /// The lines as they were cleared, loaded or stored: anything else is unsaved typing.
+    EntryLines m_cleanLines;
+    /// The date and time stampNow() last put into the entry; invalid for a loaded receipt.
+    QDateTime m_stampedAt;
+    /// The number shown was built from the numbering (not taken from a loaded receipt).
+    bool m_numberBuilt = false;
     /// The release that ends a double click is no click of its own.
     bool m_ignoreNextNumberRelease = false;
 };

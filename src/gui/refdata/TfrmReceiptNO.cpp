@@ -7,6 +7,7 @@
 #include "core/data/Messages.h"
 #include "core/data/Settings.h"
 #include "core/receipts/ReceiptNumbers.h"
+#include "core/receipts/ReceiptStore.h"
 #include "core/text/Blanks.h"
 #include "core/text/TextValues.h"
 
@@ -90,10 +91,6 @@ TfrmReceiptNO::TfrmReceiptNO(AppContext& context, QWidget* parent)
     for (QLineEdit* edit : {m_edtNOPreCustom, m_edtNOPreDate, m_edtBeginNum})
         connect(edit, &QLineEdit::textChanged, this, &TfrmReceiptNO::chkNOPreCustomClick);
     connect(m_btnSave, &QPushButton::clicked, this, &TfrmReceiptNO::btnSaveClick);
-    // Enter in a field saves, after the key event (saving may show a box).
-    for (QLineEdit* edit : {m_edtNOPreCustom, m_edtBeginNum})
-        connect(edit, &QLineEdit::returnPressed, this,
-                [this] { RunAfterEvent(this, [this] { btnSaveClick(); }); });
     disconnect(m_lblMsg->timer(), &QTimer::timeout, m_lblMsg, &HintLabel::tmrAutoHideMsgTimer);
     connect(m_lblMsg->timer(), &QTimer::timeout, this, &TfrmReceiptNO::tmrAutoHideMsgTimer);
     UpdateNumberPreview();
@@ -119,6 +116,11 @@ void TfrmReceiptNO::showEvent(QShowEvent* event)
         setFixedSize(sizeHint());
         if (!firstShow && !event->spontaneous())
             LoadNumberSettings();
+        // Opened from the entry window's number to set a new begin number: ready to type it.
+        if (!event->spontaneous()) {
+            m_edtBeginNum->setFocus();
+            m_edtBeginNum->selectAll();
+        }
     } else {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -184,9 +186,12 @@ void TfrmReceiptNO::btnSaveClick()
         m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
         return;
     }
-    // The entry window takes the next number, created hidden when it was never opened.
-    const Result<QString> number = BuildReceiptNO(ini, m_context.now().date());
-    if (!number) {
+    // The entry window takes the next number, created hidden when it was never opened. Numbers
+    // that stored receipts already have are skipped, and the clerk is told.
+    const ReceiptNumbering numbering{ini, m_context.now().date()};
+    const Result<QString> wanted = BuildReceiptNO(ini, numbering.today);
+    const Result<QString> number = m_context.db ? BuildFreeReceiptNO(*m_context.db, numbering) : wanted;
+    if (!wanted || !number) {
         m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
         return;
     }
@@ -194,6 +199,23 @@ void TfrmReceiptNO::btnSaveClick()
         m_context.ensureForm(FormId::Print);
     emit m_context.hub->numberingChanged(number.value());
     m_lblMsg->showHint(QStringLiteral("提示: 保存成功！"));
+    if (number.value() != wanted.value()) {
+        m_edtBeginNum->setText(ReadReceiptBeginNum(ini));
+        const QString message = QStringLiteral("单号 %1 已被使用，下一张收据的单号为 %2。").arg(wanted.value(), number.value());
+        RunAfterEvent(this, [message] { ShowTip(message); });
+    }
+}
+
+void TfrmReceiptNO::keyPressEvent(QKeyEvent* event)
+{
+    // Enter saves wherever the keyboard is; Esc closes the window opened on its own.
+    if (pressOnEnter(event, m_btnSave))
+        return;
+    if (event->key() == Qt::Key_Escape && isWindow()) {
+        close();
+        return;
+    }
+    FormWindow::keyPressEvent(event);
 }
 
 void TfrmReceiptNO::tmrAutoHideMsgTimer()
@@ -203,17 +225,25 @@ void TfrmReceiptNO::tmrAutoHideMsgTimer()
 
 bool TfrmReceiptNO::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edtBeginNum && event->type() == QEvent::KeyPress &&
-        !edtBeginNumKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
+    if (watched == m_edtBeginNum && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A full-width digit goes in as the digit it looks like.
+        const QString plain = NormalizeNumberText(key->text());
+        if (plain != key->text() && edtBeginNumKeyPress(key, plain)) {
+            m_edtBeginNum->insert(plain);
+            return true;
+        }
+        if (!edtBeginNumKeyPress(key, key->text()))
+            return true;
+    }
     return FormWindow::eventFilter(watched, event);
 }
 
-bool TfrmReceiptNO::edtBeginNumKeyPress(const QKeyEvent* event) const
+bool TfrmReceiptNO::edtBeginNumKeyPress(const QKeyEvent* event, const QString& text) const
 {
-    if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-        return false;
-    const QString text = event->text();
+    // Ctrl+A, copy, cut, paste and undo work as in any box; what is pasted is checked on saving.
+    if (event->modifiers() & Qt::ControlModifier)
+        return true;
     if (event->key() == Qt::Key_Backspace || text.isEmpty() || !text.front().isPrint())
         return true;
     return text.size() == 1 && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9');

@@ -32,13 +32,14 @@ protected:
     void FormShow() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void LoadNumberSettings();
     void UpdateNumberPreview();
-    /// True when the key may reach the begin number box: digits and backspace; keys that type
-    /// no character are no concern of the filter.
-    bool edtBeginNumKeyPress(const QKeyEvent* event) const;
+    /// True when the key, typing text, may reach the begin number box: digits, backspace and the
+    /// Ctrl shortcuts; keys that type no character are no concern of the filter.
+    bool edtBeginNumKeyPress(const QKeyEvent* event, const QString& text) const;
 
     QGroupBox* m_gb1 = nullptr;
     QLabel* m_lbl1 = nullptr;

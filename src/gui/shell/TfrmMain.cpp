@@ -277,7 +277,20 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    if (!confirmLeaveForms()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
+}
+
+bool TfrmMain::confirmLeaveForms()
+{
+    for (const QPointer<FormWindow>& form : std::as_const(m_forms)) {
+        if (form && !form->confirmLeave())
+            return false;
+    }
+    return true;
 }
 
 void TfrmMain::showFormAlone(FormId id)
@@ -534,6 +547,10 @@ void TfrmMain::offerSwitchUser(const QPoint& globalPos)
 void TfrmMain::SwitchUser()
 {
     if (!m_loginRunner || !m_context.db || !m_context.db->isOpen())
+        return;
+    // A receipt typed and not stored belongs to the user logged in now: it is given up only when
+    // the user says so.
+    if (!confirmLeaveForms())
         return;
     // A login fills the session and the user panel; leaving the login window changes nothing.
     m_loginRunner(LoginPurpose::SwitchUser);

@@ -108,12 +108,15 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    /// Open designers close first; one with unsaved changes asks, and the program stays open.
+    /// Open designers close first; one with unsaved changes asks, and the program stays open. So
+    /// does a window with unsaved typing (a receipt not stored) whose user keeps it.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
+    /// Every open window agrees to lose what is typed and not saved (FormWindow::confirmLeave).
+    bool confirmLeaveForms();
     NavigationFrame* createGroupFrame(NavGroup group);
     void runDatabaseCommand(const NavEntry& entry);
     /// "备份数据库": every user.
