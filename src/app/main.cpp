@@ -14,6 +14,7 @@
 #include "core/data/InstanceLock.h"
 #include "core/data/Messages.h"
 #include "gui/login/TfrmLogin.h"
+#include "gui/shell/InstanceBeacon.h"
 #include "gui/shell/StartOptions.h"
 #include "gui/shell/TfrmMain.h"
 
@@ -72,9 +73,14 @@ int main(int argc, char** argv)
     InstanceLock lock(paths.lockFile());
     const InstanceLock::Outcome locked = lock.acquire();
     if (locked == InstanceLock::Outcome::AlreadyRunning) {
-        ShowTip(QStringLiteral("程序已在运行。"));
+        // the running program comes to the front; only when it does not answer is the clerk told
+        if (!InstanceBeacon::callRunning(paths.lockFile()))
+            ShowTip(QStringLiteral("程序已在运行。"));
         return 0;
     }
+    InstanceBeacon beacon(paths.lockFile());
+    if (locked == InstanceLock::Outcome::Acquired)
+        beacon.listen();
     // A settings write cut short by a crash leaves its temporary copy behind. Only the holder of
     // the lock tidies: no other program can be writing then.
     if (locked == InstanceLock::Outcome::Acquired) {
@@ -97,6 +103,7 @@ int main(int argc, char** argv)
     QObject::connect(&frmLogin, &TfrmLogin::loggedIn, &frmMain, &TfrmMain::showLoggedInUser);
     // The template window exists from the start: it lists the template folder when created.
     frmMain.ensureForm(FormId::Template);
+    QObject::connect(&beacon, &InstanceBeacon::raiseRequested, &frmMain, &TfrmMain::bringToFront);
     frmMain.setLoginRunner([&frmLogin](LoginPurpose purpose) { return frmLogin.run(purpose); });
     frmMain.setLoginAlways(options.loginAlways);
     // After a restore every window goes, shown alone or not, and the program ends.

@@ -13,10 +13,13 @@
 #include "gui/receipts/TfrmPrint.h"
 #include "gui/shell/NavigationBar.h"
 #include "gui/shell/NavigationFrame.h"
+#include "gui/shell/InstanceBeacon.h"
 #include "gui/shell/StartOptions.h"
 #include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QThread>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -78,6 +81,7 @@ private slots:
     void cleanup();
 
     void start_showsNothingOpenAndAsksForLogin();
+    void secondStart_bringsTheRunningWindowForward();
     void groups_atMostOneOpen();
     void everyCommand_opensItsWindow_data();
     void everyCommand_opensItsWindow();
@@ -1030,6 +1034,30 @@ void TestMainWindow::realBoxes_confirm()
     QCOMPARE(closer.boxes.first().title, QStringLiteral("确认"));
     QCOMPARE(closer.boxes.first().defaultButton, QStringLiteral("否"));
     QCOMPARE(closer.boxes.first().text, QStringLiteral("确实要删除所有收据吗？"));
+}
+
+void TestMainWindow::secondStart_bringsTheRunningWindowForward()
+{
+    const QString lock = m_f.folder->paths().lockFile();
+    // nobody listening yet: the second start is told so and says "程序已在运行。" itself
+    QVERIFY(!InstanceBeacon::callRunning(lock, 300));
+    InstanceBeacon beacon(lock);
+    QVERIFY(beacon.listen());
+    connect(&beacon, &InstanceBeacon::raiseRequested, m_main.get(), &TfrmMain::bringToFront);
+    m_main->showMinimized();
+    QTRY_VERIFY(m_main->isMinimized());
+    // the second start runs in another process; its call is answered by this one's event loop
+    bool answered = false;
+    QThread* caller = QThread::create([&] { answered = InstanceBeacon::callRunning(lock); });
+    caller->start();
+    QTRY_VERIFY(caller->isFinished());
+    delete caller;
+    QVERIFY(answered);
+    QTRY_VERIFY(!m_main->isMinimized());
+    QVERIFY(m_main->isVisible());
+    // another data folder is another program
+    QVERIFY(InstanceBeacon::socketName(lock) != InstanceBeacon::socketName(lock + QStringLiteral("2")));
+    QVERIFY(!InstanceBeacon::callRunning(QDir(m_f.folder->paths().programDir()).filePath(QStringLiteral("x.lock")), 300));
 }
 
 QTEST_MAIN(TestMainWindow)

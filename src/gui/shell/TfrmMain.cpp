@@ -18,6 +18,7 @@
 #include "core/data/Database.h"
 #include "core/data/Messages.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -606,6 +607,19 @@ void TfrmMain::FormShow()
     if (!m_loginRunner(LoginPurpose::Start)) {
         // The user ended the program from the login window.
         close();
+    }
+}
+
+void TfrmMain::bringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
     }
 }
 

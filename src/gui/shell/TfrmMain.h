@@ -92,6 +92,9 @@ signals:
 public slots:
     /// Shows the user who logged in on panel 1 of the status bar.
     void showLoggedInUser(const lanshi::LoginAccount& account);
+    /// Brings the program to the front (a second start asked for it): the window restored when
+    /// minimised, raised and active, a box or login window it shows on top of it.
+    void bringToFront();
     /// Shows the login window again; a login there replaces the current user.
     void SwitchUser();
 
