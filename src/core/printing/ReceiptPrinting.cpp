@@ -408,12 +408,6 @@ QStringList ReceiptCuts(const report::ReportTemplate& form, const report::Report
     return cuts;
 }
 
-QString CutsQuestion(const QStringList& cuts)
-{
-    return cuts.join(QLatin1Char('\r')) +
-           QStringLiteral("\r\r选【是】仍然打印（这些内容在纸上不完整），选【否】停止，先改模板或收据");
-}
-
 Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths& paths,
                                               const QStringList& receiptNOs, const QString& templateName,
                                               const report::LayoutOptions& options)

@@ -108,10 +108,6 @@ QStringList DigitBoxCuts(const AppPaths& paths, const QString& templateName,
 QStringList ReceiptCuts(const report::ReportTemplate& form, const report::ReportDocument& laidOut,
                         const StoredReceipt& receipt);
 
-/// The question asked before a document with cuts is printed or exported: the cuts, and 是 to
-/// go on, 否 (the answer Enter gives) to stop.
-QString CutsQuestion(const QStringList& cuts);
-
 /// The stored receipts, one after the other, laid out through the template into one document.
 /// An unknown number, a missing or broken template is refused with its own message. The
 /// document's cuts are ReceiptCuts, each after its receipt's number when there are several.

@@ -91,4 +91,10 @@ QList<TextOverflow> FindOverflows(const ReportDocument& document)
     return found;
 }
 
+QString CutsQuestion(const QStringList& cuts)
+{
+    return cuts.join(QLatin1Char('\r')) +
+           QStringLiteral("\r\r选【是】仍然打印（这些内容在纸上不完整），选【否】停止，先改模板或收据");
+}
+
 } // namespace lanshi::report

@@ -29,4 +29,8 @@ QList<TextOverflow> FindOverflows(const ReportDocument& document);
 /// the form names it nowhere.
 QString FieldCaption(const ReportTemplate& report, const QString& objectName);
 
+/// The question asked before a document with cuts (ReportDocument::cuts) is printed or
+/// exported: the cuts, and 是 to go on, 否 (the answer Enter and Esc give) to stop.
+QString CutsQuestion(const QStringList& cuts);
+
 } // namespace lanshi::report
