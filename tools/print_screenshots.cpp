@@ -149,7 +149,9 @@ int main(int argc, char** argv)
                                         paths.configFile());
         preview->resize(1100, 640);
         preview->show();
-        settle(800);
+        settle(400);
+        preview->cbZoomChange(); // fit the width the window has now
+        settle(400);
         preview->grab().save(out.filePath(QStringLiteral("print-overflow-notice.png")));
         delete preview;
     }
