@@ -48,6 +48,10 @@ struct Style {
     int rotation = 0;
     QString format; // numeric display format
     double frameWidth = 1;
+    double shrink = 0;  // ShrinkToFit: the smallest size a long value may shrink to
+    double gapX = 4;    // px
+    double gapY = 2;    // px; 1 leaves a 7 mm row room for two lines of 7 points
+    bool lastPage = true; // printed on the last page of a receipt too
 };
 
 class BandBuilder final {
@@ -76,7 +80,10 @@ public:
         o.fillColor = s.fill;
         o.wordWrap = s.wrap;
         o.rotation = s.rotation;
-        o.gapX = 4;
+        o.gapX = s.gapX;
+        o.gapY = s.gapY;
+        o.shrinkToFit = s.shrink;
+        o.printOnLastPage = s.lastPage;
         if (!s.format.isEmpty()) {
             o.formatKind = FormatKind::Numeric;
             o.formatStr = s.format;
@@ -161,6 +168,7 @@ QString field(const QString& set, const QString& column)
     return QStringLiteral("[%1.\"%2\"]").arg(set, column);
 }
 
+constexpr double kDateWidth = 48;   // "2015 年 09 月 13 日" at 10.5 points, and a little room
 constexpr double kRemarkColumn = 8; // the rotated remark down the right edge
 constexpr double kHeaderHeight = 28.5;
 constexpr double kTableHeadHeight = 10;
@@ -195,15 +203,27 @@ ReportBand pageHeader(const Form& form, double bodyWidth, double remarkHeight)
     number.fontStyle = FontBold;
     number.color = kRed;
     number.h = HAlign::Right;
+    number.shrink = 7;
     b.memo(tableWidth - 62, 10, 62, 8, QStringLiteral("NO.") + field(kMain, "ReceiptNO"), number);
+
+    // The copy's name in the top right corner ("第一联 存根"); nothing without one.
+    Style copy;
+    copy.points = 10.5;
+    copy.fontStyle = FontBold;
+    copy.h = HAlign::Right;
+    copy.color = kRed;
+    copy.shrink = 7;
+    b.memo(tableWidth - 45, 0, 45, 7, QStringLiteral("[CopyName]"), copy);
 
     Style info;
     info.points = 10.5;
+    info.shrink = 7;
     if (form.detail)
-        b.memo(0, 21.5, tableWidth * 0.55, 6.5, QStringLiteral("交款单位：") + field(kMain, "PayUnit"), info);
+        b.memo(0, 21.5, tableWidth - kDateWidth, 6.5, QStringLiteral("交款单位：") + field(kMain, "PayUnit"), info);
     Style date = info;
+    date.shrink = 0;
     date.h = HAlign::Right;
-    b.memo(tableWidth - 70, 21.5, 70, 6.5,
+    b.memo(tableWidth - kDateWidth, 21.5, kDateWidth, 6.5,
            QStringLiteral("[FormatDateTime('yyyy 年 MM 月 dd 日', <frxDsMain.\"ReceiptDate\">)]"), date);
 
     Style remark;
@@ -211,6 +231,7 @@ ReportBand pageHeader(const Form& form, double bodyWidth, double remarkHeight)
     remark.rotation = 270;
     remark.h = HAlign::Center;
     remark.v = VAlign::Center;
+    remark.shrink = 7;
     b.memo(tableWidth + 1.5, kHeaderHeight, kRemarkColumn - 2, remarkHeight, field(kSetting, "RightRemark"),
            remark);
     return b.finish(kHeaderHeight);
@@ -249,6 +270,8 @@ ReportBand detailRow(const Form& form, const Columns& c, double bodyWidth)
     Style cell;
     cell.points = 10;
     cell.frame = FrameAll;
+    cell.shrink = 7;
+    cell.gapY = 1;
     Style centred = cell;
     centred.h = HAlign::Center;
     Style right = cell;
@@ -261,6 +284,8 @@ ReportBand detailRow(const Form& form, const Columns& c, double bodyWidth)
     b.memo(c.price, 0, c.money - c.price, h, field(kDetail, "Price"), price);
     Style digit = centred;
     digit.points = 10.5;
+    digit.shrink = 0;
+    digit.gapX = 1; // the full-width "￥" left of the first digit needs the whole box
     for (int i = 0; i < 9; ++i) {
         Style d = digit;
         // the 元 box ends with a heavier rule: the decimal point of the form
@@ -289,6 +314,7 @@ ReportBand totals(const Columns& c, double bodyWidth)
     capitals.points = 11;
     capitals.fontStyle = FontBold;
     capitals.frame = FrameAll;
+    capitals.shrink = 7;
     b.memo(c.name + 38, 0, c.money - c.name - 38, kTotalRow, field(kMain, "TotalMoneyBig"), capitals);
     Style total = capitals;
     total.h = HAlign::Center;
@@ -297,6 +323,8 @@ ReportBand totals(const Columns& c, double bodyWidth)
 
     Style sign;
     sign.points = 10;
+    sign.shrink = 7;
+    sign.gapY = 1;
     const double w = c.end / 3;
     b.memo(0, kTotalRow + 0.5, w, kSignRow, QStringLiteral("付款方式：") + field(kMain, "PayType"), sign);
     b.memo(w, kTotalRow + 0.5, w, kSignRow, QStringLiteral("会计：") + field(kMain, "Accountant"), sign);
@@ -304,7 +332,7 @@ ReportBand totals(const Columns& c, double bodyWidth)
     return b.finish(kTotalRow + 0.5 + kSignRow);
 }
 
-ReportBand bottomRemark(double tableWidth, double bodyWidth)
+ReportBand bottomRemark(double tableWidth, double bodyWidth, bool pageInfo)
 {
     BandBuilder b(BandKind::PageFooter, QStringLiteral("PageFooter1"), bodyWidth);
     Style s;
@@ -312,7 +340,27 @@ ReportBand bottomRemark(double tableWidth, double bodyWidth)
     s.wrap = true;
     s.v = VAlign::Bottom;
     s.color = 0x505050;
-    b.memo(0, 0, tableWidth, kBottomRemark, field(kSetting, "BottomRemark"), s);
+    s.shrink = 7;
+    constexpr double kPageInfo = 58;
+    b.memo(0, 0, pageInfo ? tableWidth - kPageInfo : tableWidth, kBottomRemark, field(kSetting, "BottomRemark"), s);
+    if (pageInfo) {
+        // Where a receipt runs over several pages: which page this is, and on every page but
+        // the last what its lines add up to, carried forward.
+        Style carried;
+        carried.points = 9;
+        carried.fontStyle = FontBold;
+        carried.h = HAlign::Right;
+        carried.lastPage = false;
+        carried.shrink = 7;
+        b.memo(tableWidth - kPageInfo, 0, kPageInfo, kBottomRemark / 2,
+               QStringLiteral("本页小计：￥[FormatFloat('#,##0.00', PageSum(<frxDsDetail.\"SubTotal\">))]（转下页）"),
+               carried);
+        Style page;
+        page.points = 9;
+        page.h = HAlign::Right;
+        b.memo(tableWidth - kPageInfo, kBottomRemark / 2, kPageInfo, kBottomRemark / 2,
+               QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页"), page);
+    }
     return b.finish(kBottomRemark);
 }
 
@@ -330,6 +378,7 @@ ReportBand plainBody(double tableWidth, double bodyWidth)
     Style value;
     value.points = 12;
     value.frame = FrameAll;
+    value.shrink = 8;
     const double lw = 36, rowH = 14;
     b.memo(0, 0, lw, rowH, QStringLiteral("交 款 单 位"), label);
     b.memo(lw, 0, tableWidth - lw, rowH, field(kMain, "PayUnit"), value);
@@ -349,6 +398,8 @@ ReportBand plainBody(double tableWidth, double bodyWidth)
            total);
     Style sign;
     sign.points = 10.5;
+    sign.shrink = 7;
+    sign.gapY = 1;
     const double w = tableWidth / 3, y = 3 * rowH + 2;
     b.memo(0, y, w, kSignRow, QStringLiteral("付款方式：") + field(kMain, "PayType"), sign);
     b.memo(w, y, w, kSignRow, QStringLiteral("会计：") + field(kMain, "Accountant"), sign);
@@ -383,10 +434,10 @@ ReportTemplate buildTemplate(const Form& form)
         const double remarkHeight = kTableHeadHeight + shownRows * form.rowHeight + kTotalRow;
         page.bands = {pageHeader(form, bodyWidth, remarkHeight), tableHead(c, bodyWidth),
                       detailRow(form, c, bodyWidth), totals(c, bodyWidth),
-                      bottomRemark(tableWidth, bodyWidth)};
+                      bottomRemark(tableWidth, bodyWidth, true)};
     } else {
         page.bands = {pageHeader(form, bodyWidth, 3 * 14 + 2 + kSignRow), plainBody(tableWidth, bodyWidth),
-                      bottomRemark(tableWidth, bodyWidth)};
+                      bottomRemark(tableWidth, bodyWidth, false)};
     }
     // Designer positions: one band below the other.
     double top = 0;

@@ -7,6 +7,8 @@
 #include "gui/common/AppStyle.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
+#include "core/data/Settings.h"
+#include "core/receipts/ReceiptEntry.h"
 #include "core/money/Money.h"
 #include "core/printing/CalibrationPage.h"
 #include "core/printing/ReceiptPrinting.h"
@@ -131,6 +133,36 @@ int main(int argc, char** argv)
     settings.show();
     settle(800);
     settings.grab().save(out.filePath(QStringLiteral("print-settings.png")));
+
+    // A value the form cannot hold: the preview names it on its notice line.
+    {
+        Result<StoredReceipt> sample = LoadReceipt(db, number);
+        EntryLines lines = EntryLinesOf(sample.value());
+        lines[2].unit = QStringLiteral("米（按实际铺贴面积另计损耗百分之五）");
+        ReceiptEntryHeader h = EntryHeaderOf(sample.value());
+        h.receiptNO = QStringLiteral("A1509130000019");
+        h.totalBigText = sample->header.totalMoneyBig;
+        const Result<SavedReceipt> saved = AddReceipt(db, {paths.configFile(), h.date}, h, lines);
+        Result<report::ReportDocument> document =
+            LayoutReceipts(db, paths, {saved ? saved->header.receiptNO : number}, thirds);
+        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 A1509130000019"),
+                                        paths.configFile());
+        preview->resize(1100, 640);
+        preview->show();
+        settle(400);
+        preview->cbZoomChange(); // fit the width the window has now
+        settle(400);
+        preview->grab().save(out.filePath(QStringLiteral("print-overflow-notice.png")));
+        delete preview;
+    }
+    // The first labelled copy of three.
+    {
+        report::LayoutOptions copies;
+        copies.copyNames = SplitCopyNames(QStringLiteral("第一联 存根,第二联 客户,第三联 财务"));
+        const Result<report::ReportDocument> document = LayoutReceipts(db, paths, {number}, thirds, copies);
+        report::RenderPageToImage(document->pages.first(), 120)
+            .save(out.filePath(QStringLiteral("print-copy-label.png")));
+    }
 
     const report::ReportDocument calibration =
         CalibrationDocument(QSizeF(218, 130), QStringLiteral("EPSON LQ-630K"), {1.5, -0.5});

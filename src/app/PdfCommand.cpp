@@ -3,6 +3,7 @@
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
 #include "core/data/Messages.h"
+#include "core/data/Settings.h"
 #include "core/printing/ReceiptPrinting.h"
 #include "gui/shell/StartOptions.h"
 
@@ -53,8 +54,16 @@ int RunPdfCommand(const StartOptions& options, const AppPaths& paths)
         code = 1;
     } else {
         const QString output = QFileInfo(options.pdfOutput).absoluteFilePath();
+        // One copy per name, as printing from the window makes them.
+        report::LayoutOptions layout;
+        layout.copyNames = SplitCopyNames(options.pdfCopies ? *options.pdfCopies
+                                                            : ReadSetting(paths.configFile(), Settings::PrintCopyNames));
+        QStringList cuts;
         const Status written =
-            PrintReceiptsToPdf(db, paths, options.pdfReceiptNOs, options.pdfTemplate, output);
+            PrintReceiptsToPdf(db, paths, options.pdfReceiptNOs, options.pdfTemplate, output, layout, &cuts);
+        // There is nobody to ask: the file is written, and what it does not hold whole is said.
+        for (const QString& cut : cuts)
+            printError(QStringLiteral("注意: ") + cut);
         if (!written) {
             if (!written.error().isEmpty())
                 printError(written.error());

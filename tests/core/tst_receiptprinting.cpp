@@ -7,7 +7,12 @@
 #include "core/printing/TrialPrintPage.h"
 #include "core/receipts/ReceiptEntry.h"
 #include "core/report/ReportLayout.h"
+#include "core/report/ReportPainter.h"
 #include "core/report/TemplateFile.h"
+#include "core/report/TemplateFiles.h"
+#include "core/report/TextOverflow.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +43,8 @@ private slots:
     void refusals_data();
     void refusals();
     void widestReceipt_isStoredAsTyped_andIsTheMostTheStoreTakes();
+    void shippedTemplates_cutNothingWithoutSayingWhichLineAndField_data();
+    void shippedTemplates_cutNothingWithoutSayingWhichLineAndField();
     void trialPrint_framesAndCornerCrossesEveryField_keepsTextsAndLines();
 
 private:
@@ -248,6 +255,72 @@ void TestReceiptPrinting::refusals()
     QCOMPARE(printed.error(), message);
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestReceiptPrinting::shippedTemplates_cutNothingWithoutSayingWhichLineAndField_data()
+{
+    QTest::addColumn<QString>("templateName");
+    const TestFolder shipped;
+    const QStringList names = ListTemplateNames(shipped.paths().templateDir());
+    QVERIFY(names.size() >= 7);
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestReceiptPrinting::shippedTemplates_cutNothingWithoutSayingWhichLineAndField()
+{
+    QFETCH(QString, templateName);
+    const QDateTime now(QDate(2015, 9, 13), QTime(14, 5, 9));
+    const StoredReceipt widest = WidestReceipt(now);
+    ReceiptEntryHeader entry = EntryHeaderOf(widest);
+    entry.totalBigText = widest.header.totalMoneyBig;
+    QVERIFY(AddReceipt(*m_db, {m_folder->config(), now.date()}, entry, EntryLinesOf(widest)).ok());
+    double total = 0;
+    const QString ordinary = storeReceipt(10, &total);
+
+    const report::ReportTemplate form =
+        report::LoadTemplate(ReceiptTemplateFile(m_folder->paths(), templateName).value()).value();
+    // An ordinary receipt prints whole, on every page of every copy.
+    report::LayoutOptions copies;
+    copies.copyNames = QStringList{QStringLiteral("第一联 存根"), QStringLiteral("第二联 客户")};
+    const Result<report::ReportDocument> plain =
+        LayoutReceipts(*m_db, m_folder->paths(), {ordinary}, templateName, copies);
+    QVERIFY2(plain.ok(), qPrintable(plain.error()));
+    QVERIFY2(plain->cuts.isEmpty(), qPrintable(plain->cuts.join('\n')));
+    QVERIFY(report::FindOverflows(plain.value()).isEmpty());
+
+    // The widest: whatever does not fit is said, by line and by what the form calls the field.
+    const Result<report::ReportDocument> doc =
+        LayoutReceipts(*m_db, m_folder->paths(), {widest.header.receiptNO}, templateName);
+    QVERIFY2(doc.ok(), qPrintable(doc.error()));
+    for (const report::TextOverflow& cut : report::FindOverflows(doc.value())) {
+        const QString field = report::FieldCaption(form, cut.source);
+        const QString said = cut.row >= 0 ? QStringLiteral("第 %1 行的%2放不下").arg(cut.row + 1).arg(field)
+                                          : field + QStringLiteral("放不下");
+        QVERIFY2(!field.isEmpty(), qPrintable(cut.source + ": " + cut.text));
+        QVERIFY2(std::any_of(doc->cuts.cbegin(), doc->cuts.cend(),
+                             [&](const QString& c) { return c.startsWith(said); }),
+                 qPrintable(said + " | " + doc->cuts.join('\n')));
+    }
+    for (const QString& cut : doc->cuts)
+        QVERIFY2(!cut.contains(QStringLiteral("Memo")), qPrintable(cut));
+    // Every line's amount has more digits than nine boxes hold; forms without boxes lose none.
+    const int boxes = DigitBoxCount(form);
+    const QString lost = QStringLiteral("个数字格，打印时最高位会丢失");
+    const auto digitCuts = std::count_if(doc->cuts.cbegin(), doc->cuts.cend(),
+                                         [&](const QString& c) { return c.contains(lost); });
+    QCOMPARE(int(digitCuts), boxes > 0 ? kEntryLineCount : 0);
+    if (boxes > 0) {
+        QCOMPARE(boxes, 9);
+        const double last = widest.lines.back().subTotal;
+        const QString said = QStringLiteral("第 40 行的金额 %1 有 %2 位，模板只有 9 个数字格，打印时最高位会丢失")
+                                 .arg(QLocale(QLocale::Chinese, QLocale::China).toString(last, 'f', 2))
+                                 .arg(MoneyText(last).size() - 1);
+        QVERIFY2(doc->cuts.contains(said), qPrintable(said));
+    }
+    // A name of 40 characters shrinks and wraps into its box: no product name is cut.
+    for (const QString& cut : doc->cuts)
+        QVERIFY2(!cut.contains(QStringLiteral("名称及规格")) && !cut.contains(QStringLiteral("交款单位")), qPrintable(cut));
 }
 
 void TestReceiptPrinting::widestReceipt_isStoredAsTyped_andIsTheMostTheStoreTakes()

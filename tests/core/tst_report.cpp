@@ -147,6 +147,10 @@ private slots:
     void fit();
     void fit_exactBoxFits_measuredAsPainted();
     void findOverflows_namesObjectRowAndPage();
+    void fitText_shrinksToTheFloorOrWraps_data();
+    void fitText_shrinksToTheFloorOrWraps();
+    void pageSum_carriedForwardOnEveryPageButTheLast();
+    void fieldCaption_isTheColumnCaptionOrTheLabelBeside();
 };
 
 void TestReport::roundTrip_keepsUnknownPartsAndValues()
@@ -1058,6 +1062,108 @@ void TestReport::findOverflows_namesObjectRowAndPage()
     QCOMPARE(found[0].row, 1);
     QCOMPARE(found[0].text, QStringLiteral("很长很长很长很长很长很长的名称"));
     QVERIFY(qAbs(found[0].rect.width() - (20 - 2 * PxToMm(2))) < 0.01);
+}
+
+void TestReport::fitText_shrinksToTheFloorOrWraps_data()
+{
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<QSizeF>("box");
+    QTest::addColumn<double>("floor");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<bool>("shrunk");
+    QTest::addColumn<bool>("wrapped");
+    // 10 points are 3.53 mm a character, 7 points 2.47 mm
+    QTest::newRow("fits as it is") << 10 << QSizeF(50, 5) << 7.0 << true << false << false;
+    QTest::newRow("shrinks on one line") << 18 << QSizeF(50, 5) << 7.0 << true << true << false;
+    QTest::newRow("no floor: wraps in a box of two lines") << 18 << QSizeF(50, 10) << 0.0 << true << false
+                                                         << true;
+    QTest::newRow("no floor, one line high: cut") << 18 << QSizeF(50, 5) << 0.0 << false << false << false;
+    QTest::newRow("too long for the floor: cut at the floor") << 60 << QSizeF(50, 5) << 7.0 << false << true
+                                                              << false;
+    QTest::newRow("too long, two lines high: wrapped at the floor") << 60 << QSizeF(50, 7) << 7.0 << false
+                                                                    << true << true;
+}
+
+void TestReport::fitText_shrinksToTheFloorOrWraps()
+{
+    QFETCH(int, chars);
+    QFETCH(QSizeF, box);
+    QFETCH(double, floor);
+    QFETCH(bool, fits);
+    QFETCH(bool, shrunk);
+    QFETCH(bool, wrapped);
+    ReportObject memo;
+    memo.name = QStringLiteral("M");
+    memo.font.height = -13 * 10 / 9 - 1; // 10.5 points
+    memo.wordWrap = false;
+    memo.gapX = memo.gapY = 0;
+    memo.shrinkToFit = floor;
+    const QList<DrawItem> items = ObjectDrawItems(memo, QRectF(QPointF(0, 0), box), QString(chars, QChar(u'鑫')), {});
+    QCOMPARE(items.size(), 1);
+    const DrawItem& text = items.first();
+    QCOMPARE(TextFits(text), fits);
+    QCOMPARE(text.pointSize < memo.font.pointSize(), shrunk);
+    QVERIFY(text.pointSize >= (floor > 0 ? floor : memo.font.pointSize()) - 1e-9);
+    QCOMPARE(text.wordWrap, wrapped);
+}
+
+void TestReport::pageSum_carriedForwardOnEveryPageButTheLast()
+{
+    const double h = 6 * kPxPerMm;
+    const QString master =
+        QStringLiteral(R"(<TfrxMasterData Name="D" Left="0" Top="0" Width="302" Height="%1" DataSetName="frxDsDetail" PadRows="2">
+      <TfrxMemoView Name="Row" Left="0" Top="0" Width="302" Height="%1" Text="[frxDsDetail.&#34;SubTotal&#34;]"/>
+    </TfrxMasterData>
+    <TfrxPageFooter Name="F" Left="0" Top="0" Width="302" Height="%1">
+      <TfrxMemoView Name="Carried" Left="0" Top="0" Width="150" Height="%1" PrintOnLastPage="False" Text="本页小计 [PageSum(&lt;frxDsDetail.&#34;SubTotal&#34;&gt;)]"/>
+      <TfrxMemoView Name="Page" Left="150" Top="0" Width="150" Height="%1" Text="第 [Page#] 页 / 共 [TotalPages#] 页"/>
+    </TfrxPageFooter>)")
+            .arg(h);
+    const ReportTemplate t = load(reportXml(master));
+    ReportData data;
+    data.setDataSet("frxDsDetail", rows(QStringLiteral("Name"), 5)); // 1.5, 3, 4.5, 6, 7.5
+    LayoutOptions copies;
+    copies.copyNames = QStringList{QStringLiteral("存根"), QStringLiteral("客户")};
+    const auto doc = LayoutReport(t, data, copies);
+    QVERIFY2(doc.ok(), qPrintable(doc.error()));
+    QCOMPARE(doc->pages.size(), 6);
+    const QStringList expected[] = {{"1.5", "3", "本页小计 4.5", "第 1 页 / 共 3 页"},
+                                    {"4.5", "6", "本页小计 10.5", "第 2 页 / 共 3 页"},
+                                    {"7.5", "第 3 页 / 共 3 页"}};
+    for (int p = 0; p < 6; ++p) {
+        QStringList texts = textsOf(doc->pages[p]);
+        QCOMPARE(texts, expected[p % 3]);
+    }
+}
+
+void TestReport::fieldCaption_isTheColumnCaptionOrTheLabelBeside()
+{
+    const double h = 6 * kPxPerMm;
+    const QString bands =
+        QStringLiteral(R"(<TfrxPageHeader Name="P" Left="0" Top="0" Width="302" Height="%1">
+      <TfrxMemoView Name="Unit" Left="0" Top="0" Width="200" Height="%1" Text="交款单位：[frxDsMain.&#34;PayUnit&#34;]"/>
+      <TfrxMemoView Name="Title" Left="0" Top="0" Width="302" Height="%1" Text="收 款 收 据"/>
+    </TfrxPageHeader>
+    <TfrxHeader Name="H" Left="0" Top="0" Width="302" Height="%1">
+      <TfrxMemoView Name="C1" Left="0" Top="0" Width="100" Height="%1" Text="名 称　及　规 格"/>
+      <TfrxMemoView Name="C2" Left="100" Top="0" Width="202" Height="%1" Text="单位"/>
+    </TfrxHeader>
+    <TfrxMasterData Name="D" Left="0" Top="0" Width="302" Height="%1" DataSetName="frxDsDetail">
+      <TfrxMemoView Name="Product" Left="0" Top="0" Width="100" Height="%1" Text="[frxDsDetail.&#34;Product&#34;]"/>
+      <TfrxMemoView Name="ProUnit" Left="100" Top="0" Width="202" Height="%1" Text="[frxDsDetail.&#34;ProUnit&#34;]"/>
+    </TfrxMasterData>
+    <TfrxFooter Name="F" Left="0" Top="0" Width="302" Height="%1">
+      <TfrxMemoView Name="PayeeLabel" Left="0" Top="0" Width="60" Height="%1" Text="收 款 人"/>
+      <TfrxMemoView Name="Payee" Left="60" Top="0" Width="100" Height="%1" Text="[frxDsMain.&#34;Payee&#34;]"/>
+      <TfrxMemoView Name="Alone" Left="0" Top="100" Width="100" Height="%1" Text="[frxDsMain.&#34;Remark&#34;]"/>
+    </TfrxFooter>)")
+            .arg(h);
+    const ReportTemplate t = load(reportXml(bands));
+    QCOMPARE(FieldCaption(t, "Product"), QStringLiteral("名称及规格"));
+    QCOMPARE(FieldCaption(t, "ProUnit"), QStringLiteral("单位"));
+    QCOMPARE(FieldCaption(t, "Unit"), QStringLiteral("交款单位"));
+    QCOMPARE(FieldCaption(t, "Payee"), QStringLiteral("收款人"));
+    QCOMPARE(FieldCaption(t, "Alone"), QString());
 }
 
 QTEST_MAIN(TestReport)

@@ -429,5 +429,5 @@ void TestTemplateFiles::papers_coverTheShippedTemplates()
     }));
 }
 
-QTEST_GUILESS_MAIN(TestTemplateFiles)
+QTEST_MAIN(TestTemplateFiles) // laying out measures texts: fonts need a QGuiApplication
 #include "tst_templatefiles.moc"

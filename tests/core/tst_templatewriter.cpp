@@ -296,6 +296,9 @@ void TestTemplateWriter::oneEdit_changesOnlyThatValue_data()
     QTest::newRow("a memo moved in a decimal point file") << thirds << Edit([](ReportTemplate& t) {
         nudge(object(t, "MemoPageHeader1_3"), 3, 0, 0, 0);
     }) << QByteArray(R"(Left="226.77")") << QByteArray(R"(Left="238.10858268")");
+    QTest::newRow("the smallest size a value shrinks to")
+        << thirds << Edit([](ReportTemplate& t) { object(t, "MemoPageHeader1_7").shrinkToFit = 8.5; })
+        << QByteArray(R"(ShrinkToFit="7" Text="[CopyName]")") << QByteArray(R"(ShrinkToFit="8.5" Text="[CopyName]")");
     QTest::newRow("a text in a shipped template")
         << thirds << Edit([](ReportTemplate& t) { object(t, "MemoPageHeader1_3").text = "收 据"; })
         << QByteArray(R"(Text="收 款 收 据")") << QByteArray(R"(Text="收 据")");

@@ -100,6 +100,7 @@ private slots:
     void realBoxes_printWithoutSelection_saysSoAndPrintsNothing();
     void capitalsForm_standardChosen_isWhatANewReceiptStores();
     void copyNames_givesOneCopyPerName();
+    void realBoxes_amountBeyondTheDigitBoxes_isStoredWithAWarning_andPrintingAsksFirst();
 
 private:
     void openWindow(const QString& power = QStringLiteral("管理员"));
@@ -1514,3 +1515,38 @@ void TestFrmPrint::realBoxes_deleteSelected_asksNamingTheReceipt()
 
 QTEST_MAIN(TestFrmPrint)
 #include "tst_frmprint.moc"
+
+void TestFrmPrint::realBoxes_amountBeyondTheDigitBoxes_isStoredWithAWarning_andPrintingAsksFirst()
+{
+    m_sink.reset();
+    MessageBoxSink realBoxes(nullptr);
+    MessageSink* before = messageSink();
+    setMessageSink(&realBoxes);
+    const auto restore = qScopeGuard([before] { setMessageSink(before); });
+    MessageBoxCloser closer; // Enter: the default button
+    openWindow();
+    find<QComboBox>("cbTemplate")->setCurrentText(QStringLiteral("三等分（固定行数）"));
+    typeLine(1, QStringLiteral("厂房租金"), "1", "12345678.90");
+    QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    // Stored as typed; the clerk is told the paper cannot hold it.
+    const Result<StoredReceipt> stored = LoadReceipt(*m_db, NewestReceiptNO(*m_db).value());
+    QVERIFY2(stored.ok(), qPrintable(stored.error()));
+    QCOMPARE(stored->header.totalMoney, 12345678.90);
+    QVERIFY2(closer.boxes.at(0).text.contains(
+                 QStringLiteral("第 1 行的金额 12,345,678.90 有 10 位，模板只有 9 个数字格")),
+             qPrintable(closer.boxes.at(0).text));
+
+    // Printing asks first, and Enter (否) stops: nothing reaches the printer.
+    QApplication::setActiveWindow(m_window.get());
+    QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+    QCOMPARE(closer.boxes.size(), 2);
+    QVERIFY(closer.boxes.at(1).text.contains(QStringLiteral("最高位会丢失")));
+    QCOMPARE(closer.boxes.at(1).defaultButton, QStringLiteral("否"));
+    QCOMPARE(m_chooser->printDialogs, 0);
+    // 是 goes on to the print dialog.
+    closer.clickButton(QStringLiteral("是"));
+    QTest::mouseClick(find<QPushButton>("btnPrintReceipt"), Qt::LeftButton);
+    QCOMPARE(closer.boxes.size(), 3);
+    QCOMPARE(m_chooser->printDialogs, 1);
+}

@@ -22,6 +22,7 @@ private slots:
     void cleanupTestCase();
 
     void twoReceipts_oneAfterTheOther_inOnePdf();
+    void copies_oneLabelledCopyPerName_fromTheOptionOrTheSettings();
     void refusals_data();
     void refusals();
     void helpAndVersion_printInChinese_withoutADisplay_data();
@@ -105,6 +106,33 @@ void TestPdfCommand::twoReceipts_oneAfterTheOther_inOnePdf()
     QVERIFY(pages.at(1).contains("PDF-002"));
 }
 
+void TestPdfCommand::copies_oneLabelledCopyPerName_fromTheOptionOrTheSettings()
+{
+    const QString pdf = QDir(m_folder->paths().programDir()).filePath("分联.pdf");
+    const QStringList base{"--pdf", "PDF-001", "--template", QStringLiteral("三等分（固定行数）"), "--output", pdf};
+    auto pages = [&] {
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        text.waitForFinished(30000);
+        return QString::fromUtf8(text.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+    };
+    QString errors;
+    QCOMPARE(runProgram(base + QStringList{"--copies", QStringLiteral("第一联 存根，第二联 客户,第三联 财务")}, &errors), 0);
+    QStringList printed = pages();
+    QCOMPARE(printed.size(), 3);
+    QVERIFY2(printed.at(0).contains(QStringLiteral("第一联 存根")), qPrintable(printed.at(0)));
+    QVERIFY(printed.at(1).contains(QStringLiteral("第二联 客户")));
+    QVERIFY(printed.at(2).contains(QStringLiteral("第三联 财务")));
+
+    // Without the option: the names of the print settings, as the window prints them.
+    QVERIFY(WriteIniString("Print", "CopyNames", QStringLiteral("存根,客户"), m_folder->config()));
+    QCOMPARE(runProgram(base, &errors), 0);
+    printed = pages();
+    QCOMPARE(printed.size(), 2);
+    QVERIFY(printed.at(1).contains(QStringLiteral("客户")));
+    QVERIFY(WriteIniString("Print", "CopyNames", QString(), m_folder->config()));
+}
+
 void TestPdfCommand::refusals_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -147,6 +175,7 @@ void TestPdfCommand::helpAndVersion_printInChinese_withoutADisplay_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("--help") << QStringLiteral("--help") << QStringLiteral("用法: lanshi-receipt");
     QTest::newRow("-h") << QStringLiteral("-h") << QStringLiteral("--pdf <收据编号>");
+    QTest::newRow("--help names --copies") << QStringLiteral("--help") << QStringLiteral("--copies <名称,名称,...>");
     QTest::newRow("--version") << QStringLiteral("--version") << QStringLiteral("澜石票据助手 V3.0");
 }
 

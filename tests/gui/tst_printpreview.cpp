@@ -1,3 +1,4 @@
+#include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestChooser.h"
 #include "TestFolder.h"
@@ -36,6 +37,7 @@ private slots:
     void print_cancelled_printsNothing();
     void exportPdf_writesTheChosenFile_cancelWritesNothing();
     void escape_closesTheWindow();
+    void realBoxes_cutValues_areNamedInTheNoticeLine_andPrintOrExportAskFirst();
 
 private:
     void openPreview(int lines);
@@ -245,3 +247,48 @@ void TestPrintPreview::escape_closesTheWindow()
 
 QTEST_MAIN(TestPrintPreview)
 #include "tst_printpreview.moc"
+
+void TestPrintPreview::realBoxes_cutValues_areNamedInTheNoticeLine_andPrintOrExportAskFirst()
+{
+    EntryLines lines;
+    lines[0] = {QStringLiteral("瓷砖"), QStringLiteral("箱"), QStringLiteral("1"), QStringLiteral("10"),
+                QStringLiteral("10.00"), QString()};
+    // A unit far longer than its column holds, even at the smallest size.
+    lines[2] = {QStringLiteral("勾缝剂"), QString(40, QChar(u'鑫')), QStringLiteral("2"), QStringLiteral("5"),
+                QStringLiteral("10.00"), QString()};
+    ReceiptEntryHeader h;
+    h.receiptNO = QStringLiteral("YL-0002");
+    h.date = QDate(2015, 9, 13);
+    h.time = QTime(9, 30);
+    h.totalText = QStringLiteral("20.00");
+    h.totalBigText = AmountToCapitals(20);
+    QVERIFY(AddReceipt(*m_db, {m_folder->config(), h.date}, h, lines).ok());
+    Result<report::ReportDocument> document =
+        LayoutReceipts(*m_db, m_folder->paths(), {h.receiptNO}, QStringLiteral("三等分（固定行数）"));
+    QVERIFY2(document.ok(), qPrintable(document.error()));
+    m_preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 YL-0002"), m_folder->config());
+    m_preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_preview));
+
+    auto* notice = find<QLabel>("lblNotice");
+    QVERIFY(notice->isVisible());
+    // The second stored line, named by its column's caption.
+    QCOMPARE(notice->text(), QStringLiteral("第 2 行的单位放不下，打印时会被截断"));
+
+    m_sink.reset();
+    RealBoxes realBoxes;
+    MessageBoxCloser closer; // Enter: 否
+    m_chooser->saveFile = m_out.filePath("cut.pdf");
+    QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("btnPrint"), Qt::LeftButton);
+    QCOMPARE(closer.boxes.size(), 2);
+    for (const MessageBoxCloser::Box& box : closer.boxes) {
+        QVERIFY(box.text.startsWith(QStringLiteral("第 2 行的单位放不下")));
+        QCOMPARE(box.defaultButton, QStringLiteral("否"));
+    }
+    QVERIFY(!QFile::exists(m_out.filePath("cut.pdf")));
+    QCOMPARE(m_chooser->printDialogs, 0);
+    closer.clickButton(QStringLiteral("是"));
+    QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QVERIFY(QFile::exists(m_out.filePath("cut.pdf")));
+}

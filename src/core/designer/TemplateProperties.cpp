@@ -41,6 +41,7 @@ const QList<PropertyInfo>& allProperties()
         {Property::HAlign, QStringLiteral("水平对齐"), ValueKind::Choice, kHAlignNames},
         {Property::VAlign, QStringLiteral("垂直对齐"), ValueKind::Choice, kVAlignNames},
         {Property::WordWrap, QStringLiteral("自动换行"), ValueKind::Bool},
+        {Property::ShrinkToFit, QStringLiteral("放不下时缩小到 (磅，0 不缩小)"), ValueKind::Number, {}, 0, 500, 1},
         {Property::Rotation, QStringLiteral("旋转"), ValueKind::Choice, kRotationNames},
         {Property::FrameLeft, QStringLiteral("左边框"), ValueKind::Bool},
         {Property::FrameRight, QStringLiteral("右边框"), ValueKind::Bool},
@@ -55,6 +56,7 @@ const QList<PropertyInfo>& allProperties()
         {Property::Center, QStringLiteral("居中"), ValueKind::Bool},
         {Property::Shape, QStringLiteral("形状"), ValueKind::Choice, kShapeNames},
         {Property::Locked, QStringLiteral("锁定位置"), ValueKind::Bool},
+        {Property::PrintOnLastPage, QStringLiteral("末页也打印"), ValueKind::Bool},
         {Property::PadRows, QStringLiteral("每页行数 (0 为自适应)"), ValueKind::Integer, {}, 0, 1000, 0},
         {Property::DataSetName, QStringLiteral("数据源"), ValueKind::Text},
         {Property::ReprintOnNewPage, QStringLiteral("每页重印"), ValueKind::Bool},
@@ -162,9 +164,10 @@ QList<PropertyInfo> ObjectProperties(ObjectKind kind)
     switch (kind) {
     case ObjectKind::Memo:
         return rowsOf({P::Name, P::Left, P::Top, P::Width, P::Height, P::Text, P::FontName, P::FontSize, P::Bold,
-                       P::Italic, P::Underline, P::HAlign, P::VAlign, P::WordWrap, P::Rotation, P::FrameLeft,
+                       P::Italic, P::Underline, P::HAlign, P::VAlign, P::WordWrap, P::ShrinkToFit, P::Rotation,
+                       P::FrameLeft,
                        P::FrameRight, P::FrameTop, P::FrameBottom, P::FrameWidth, P::FormatKind, P::FormatStr,
-                       P::Visible, P::Locked});
+                       P::Visible, P::PrintOnLastPage, P::Locked});
     case ObjectKind::Picture:
         return rowsOf({P::Name, P::Left, P::Top, P::Width, P::Height, P::Stretched, P::KeepAspectRatio, P::Center,
                        P::FrameLeft, P::FrameRight, P::FrameTop, P::FrameBottom, P::FrameWidth, P::Visible, P::Locked});
@@ -247,6 +250,8 @@ QVariant ObjectValue(const ReportObject& o, Property property)
         return int(o.vAlign);
     case Property::WordWrap:
         return o.wordWrap;
+    case Property::ShrinkToFit:
+        return o.shrinkToFit;
     case Property::Rotation: {
         const int degrees = ((o.rotation % 360) + 360) % 360;
         return degrees % 90 == 0 ? degrees / 90 : 0;
@@ -277,6 +282,8 @@ QVariant ObjectValue(const ReportObject& o, Property property)
         return int(o.shape);
     case Property::Locked:
         return IsLocked(o);
+    case Property::PrintOnLastPage:
+        return o.printOnLastPage;
     default:
         return {};
     }
@@ -346,6 +353,9 @@ Result<ReportObject> WithObjectValue(ReportObject o, Property property, const QV
     case Property::WordWrap:
         o.wordWrap = v->toBool();
         break;
+    case Property::ShrinkToFit:
+        o.shrinkToFit = v->toDouble();
+        break;
     case Property::Rotation:
         o.rotation = v->toInt() * 90;
         break;
@@ -388,6 +398,9 @@ Result<ReportObject> WithObjectValue(ReportObject o, Property property, const QV
         break;
     case Property::Locked:
         SetLocked(o, v->toBool());
+        break;
+    case Property::PrintOnLastPage:
+        o.printOnLastPage = v->toBool();
         break;
     default:
         return noSuchProperty(info);

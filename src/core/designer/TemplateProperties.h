@@ -27,6 +27,7 @@ enum class Property {
     HAlign,
     VAlign,
     WordWrap,
+    ShrinkToFit,
     Rotation,
     FrameLeft,
     FrameRight,
@@ -41,6 +42,7 @@ enum class Property {
     Center,
     Shape,
     Locked,
+    PrintOnLastPage,
     // bands
     PadRows,
     DataSetName,

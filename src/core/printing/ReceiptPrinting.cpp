@@ -10,9 +10,12 @@
 #include "core/report/ReportPainter.h"
 #include "core/report/TemplateFile.h"
 #include "core/report/TemplateFiles.h"
+#include "core/report/TextOverflow.h"
 
 #include <QDir>
 #include <QImageReader>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace lanshi {
 
@@ -274,6 +277,137 @@ Result<QString> ReceiptTemplateFile(const AppPaths& paths, const QString& templa
     return ExistingTemplateFile(paths.templateDir(), templateName);
 }
 
+namespace {
+
+/// The columns an object prints: its DataSet/DataField and every ds."Column" in its text.
+QList<std::pair<QString, QString>> printedColumns(const report::ReportObject& o)
+{
+    QList<std::pair<QString, QString>> columns;
+    if (!o.dataSet.isEmpty() && !o.dataField.isEmpty())
+        columns.append({o.dataSet, o.dataField});
+    static const QRegularExpression column(
+        QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*\"?([A-Za-z_][A-Za-z0-9_]*)\"?"));
+    for (auto it = column.globalMatch(o.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        columns.append({m.captured(1), m.captured(2)});
+    }
+    return columns;
+}
+
+/// The number N of a frxDsDetail."MoneyN" column, or 0.
+int moneyColumnNumber(const std::pair<QString, QString>& column)
+{
+    static const QRegularExpression money(QStringLiteral("^Money([1-9][0-9]*)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (column.first.compare(kDetail, Qt::CaseInsensitive) != 0)
+        return 0;
+    const QRegularExpressionMatch m = money.match(column.second);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+/// The object printing the highest digit box, for its caption.
+QString highestBoxObject(const report::ReportTemplate& form)
+{
+    QString name;
+    int highest = 0;
+    for (const report::ReportPage& page : form.pages)
+        for (const report::ReportBand& band : page.bands)
+            for (const report::ReportObject& o : band.objects)
+                for (const auto& column : printedColumns(o))
+                    if (const int n = moneyColumnNumber(column); n > highest) {
+                        highest = n;
+                        name = o.name;
+                    }
+    return name;
+}
+
+/// What the clerk calls the field an object prints: the form's caption, else the data source's
+/// caption of the first column it prints, else its fixed text.
+QString fieldName(const report::ReportTemplate& form, const QString& objectName)
+{
+    const QString caption = report::FieldCaption(form, objectName);
+    if (!caption.isEmpty())
+        return caption;
+    for (const report::ReportPage& page : form.pages)
+        for (const report::ReportBand& band : page.bands)
+            for (const report::ReportObject& o : band.objects) {
+                if (o.name != objectName)
+                    continue;
+                for (const auto& column : printedColumns(o))
+                    for (const ReceiptDataSource& source : ReceiptDataSources()) {
+                        if (source.name.compare(column.first, Qt::CaseInsensitive) != 0)
+                            continue;
+                        for (qsizetype i = 0; i < source.columns.size(); ++i)
+                            if (source.columns[i].compare(column.second, Qt::CaseInsensitive) == 0)
+                                return source.columnCaptions.value(i);
+                    }
+                return QStringLiteral("“%1”").arg(o.text.left(12));
+            }
+    return QString();
+}
+
+} // namespace
+
+int DigitBoxCount(const report::ReportTemplate& form)
+{
+    int highest = 0;
+    for (const report::ReportPage& page : form.pages)
+        for (const report::ReportBand& band : page.bands)
+            for (const report::ReportObject& o : band.objects)
+                for (const auto& column : printedColumns(o))
+                    highest = std::max(highest, moneyColumnNumber(column));
+    return highest;
+}
+
+QStringList DigitBoxCuts(const report::ReportTemplate& form, const std::vector<ReceiptLine>& lines)
+{
+    QStringList cuts;
+    const int boxes = DigitBoxCount(form);
+    if (boxes == 0)
+        return cuts;
+    QString caption = report::FieldCaption(form, highestBoxObject(form));
+    if (caption.isEmpty())
+        caption = QStringLiteral("金额");
+    const QLocale grouping(QLocale::Chinese, QLocale::China);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString amount = MoneyText(lines[i].subTotal);
+        const int digits = int(amount.size()) - 1; // every character has a box but the point
+        if (digits <= boxes)
+            continue;
+        cuts << QStringLiteral("第 %1 行的%2 %3 有 %4 位，模板只有 %5 个数字格，打印时最高位会丢失")
+                    .arg(lines[i].index > 0 ? lines[i].index : int(i) + 1)
+                    .arg(caption, grouping.toString(lines[i].subTotal, 'f', 2))
+                    .arg(digits)
+                    .arg(boxes);
+    }
+    return cuts;
+}
+
+QStringList DigitBoxCuts(const AppPaths& paths, const QString& templateName, const std::vector<ReceiptLine>& lines)
+{
+    const Result<QString> file = ReceiptTemplateFile(paths, templateName);
+    if (!file)
+        return {};
+    const Result<report::ReportTemplate> form = report::LoadTemplate(file.value());
+    return form ? DigitBoxCuts(form.value(), lines) : QStringList();
+}
+
+QStringList ReceiptCuts(const report::ReportTemplate& form, const report::ReportDocument& laidOut,
+                        const StoredReceipt& receipt)
+{
+    QStringList cuts;
+    for (const report::TextOverflow& overflow : report::FindOverflows(laidOut)) {
+        const QString field = fieldName(form, overflow.source);
+        const QString cut = overflow.row >= 0
+                                ? QStringLiteral("第 %1 行的%2放不下，打印时会被截断").arg(overflow.row + 1).arg(field)
+                                : QStringLiteral("%1放不下，打印时会被截断").arg(field);
+        if (!cuts.contains(cut))
+            cuts << cut;
+    }
+    cuts << DigitBoxCuts(form, receipt.lines);
+    return cuts;
+}
+
 Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths& paths,
                                               const QStringList& receiptNOs, const QString& templateName,
                                               const report::LayoutOptions& options)
@@ -300,6 +434,8 @@ Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths
         if (!laidOut)
             return laidOut.failure();
         const report::ReportDocument& pages = laidOut.value();
+        for (const QString& cut : ReceiptCuts(form.value(), pages, receipt.value()))
+            document.cuts << (receiptNOs.size() > 1 ? QStringLiteral("收据 %1：").arg(receiptNO) + cut : cut);
         document.pages += pages.pages;
         for (const QString& notice : pages.notices) {
             if (!document.notices.contains(notice))
@@ -310,11 +446,14 @@ Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths
 }
 
 Status PrintReceiptsToPdf(const Database& db, const AppPaths& paths, const QStringList& receiptNOs,
-                          const QString& templateName, const QString& pdfFile)
+                          const QString& templateName, const QString& pdfFile,
+                          const report::LayoutOptions& options, QStringList* cuts)
 {
-    const Result<report::ReportDocument> document = LayoutReceipts(db, paths, receiptNOs, templateName);
+    const Result<report::ReportDocument> document = LayoutReceipts(db, paths, receiptNOs, templateName, options);
     if (!document)
         return document.failure();
+    if (cuts)
+        *cuts = document->cuts;
     const Status written =
         report::RenderToPdf(document.value(), pdfFile, receiptNOs.join(QStringLiteral(", ")));
     if (!written)

@@ -86,14 +86,39 @@ report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSe
 /// folder).
 Result<QString> ReceiptTemplateFile(const AppPaths& paths, const QString& templateName);
 
+/// How many digit boxes a form has for a line's amount: the highest N of the columns
+/// frxDsDetail."MoneyN" its objects print (Money1 is 分, Money2 角, Money3 元, …); 0 for a form
+/// without them.
+int DigitBoxCount(const report::ReportTemplate& form);
+
+/// The lines whose amount has more digits than the form's digit boxes hold (the highest ones
+/// would be lost on the paper), a sentence each: "第 2 行的金额 12,345,678.90 有 10 位数字，
+/// 模板只有 9 个数字格，打印时最高位会丢失". Empty for a form without digit boxes.
+QStringList DigitBoxCuts(const report::ReportTemplate& form, const std::vector<ReceiptLine>& lines);
+
+/// DigitBoxCuts through the template of that name; empty when the template cannot be read (the
+/// printing says why).
+QStringList DigitBoxCuts(const AppPaths& paths, const QString& templateName,
+                         const std::vector<ReceiptLine>& lines);
+
+/// What of one receipt laid out through the form will not print whole: every text that does not
+/// fit its box ("第 3 行的名称及规格放不下，打印时会被截断", the field named as the form names it,
+/// FieldCaption, or else as the data source names it) and DigitBoxCuts. Each is said once,
+/// however many copies and pages repeat it.
+QStringList ReceiptCuts(const report::ReportTemplate& form, const report::ReportDocument& laidOut,
+                        const StoredReceipt& receipt);
+
 /// The stored receipts, one after the other, laid out through the template into one document.
-/// An unknown number, a missing or broken template is refused with its own message.
+/// An unknown number, a missing or broken template is refused with its own message. The
+/// document's cuts are ReceiptCuts, each after its receipt's number when there are several.
 Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths& paths,
                                               const QStringList& receiptNOs, const QString& templateName,
                                               const report::LayoutOptions& options = {});
 
-/// LayoutReceipts written to a PDF file (written whole or not at all).
+/// LayoutReceipts written to a PDF file (written whole or not at all). The document's cuts go
+/// to *cuts when given: the file is written all the same (there is nobody to ask).
 Status PrintReceiptsToPdf(const Database& db, const AppPaths& paths, const QStringList& receiptNOs,
-                          const QString& templateName, const QString& pdfFile);
+                          const QString& templateName, const QString& pdfFile,
+                          const report::LayoutOptions& options = {}, QStringList* cuts = nullptr);
 
 } // namespace lanshi

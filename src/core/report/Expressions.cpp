@@ -70,7 +70,8 @@ QVariant column(const QRegularExpressionMatch& m, const ExpressionContext& conte
     return set->value(rowFor(dataSet, *set, context), name);
 }
 
-QVariant sum(const QString& argument, const ExpressionContext& context, bool* recognised)
+/// The sum of a column over the rows printed so far; on this page only when pageOnly.
+QVariant sum(const QString& argument, const ExpressionContext& context, bool* recognised, bool pageOnly)
 {
     const QRegularExpressionMatch m = columnPattern().match(argument);
     const ReportDataSet* set = m.hasMatch() && context.data ? context.data->dataSet(m.captured(1)) : nullptr;
@@ -80,9 +81,11 @@ QVariant sum(const QString& argument, const ExpressionContext& context, bool* re
         return QVariant();
     }
     const int column = set->columnIndex(name);
-    const int rows = std::min(context.rowsDone.value(m.captured(1).toLower(), 0), set->rowCount());
+    const QString key = m.captured(1).toLower();
+    const int rows = std::min(context.rowsDone.value(key, 0), set->rowCount());
+    const int first = pageOnly ? std::min(context.rowsBeforePage.value(key, 0), rows) : 0;
     double total = 0;
-    for (int r = 0; r < rows; ++r)
+    for (int r = first; r < rows; ++r)
         total += ToNumber(set->value(r, column)).value_or(0);
     return total;
 }
@@ -145,7 +148,9 @@ QVariant evaluate(const QString& expression, const ExpressionContext& context, b
     const QString function = m.captured(1).toLower();
     const QStringList args = splitArguments(m.captured(2));
     if (function == QLatin1String("sum") && (args.size() == 1 || args.size() == 2))
-        return sum(args[0], context, recognised);
+        return sum(args[0], context, recognised, false);
+    if (function == QLatin1String("pagesum") && args.size() == 1)
+        return sum(args[0], context, recognised, true);
     if ((function == QLatin1String("formatfloat") || function == QLatin1String("formatdatetime")) &&
         args.size() == 2) {
         bool isPattern = false;

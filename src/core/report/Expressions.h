@@ -23,6 +23,8 @@ struct ExpressionContext {
     QDateTime now;          ///< [Date], [Time]
     /// Rows of each data source (lower-case name) printed so far: what SUM adds up.
     QHash<QString, int> rowsDone;
+    /// … and of them, those printed before the current page began: PAGESUM adds up the rest.
+    QHash<QString, int> rowsBeforePage;
 };
 
 /// The value of one expression (the text between "[" and "]"). Sets *recognised to false and

@@ -54,6 +54,10 @@ struct DocumentPage {
 struct ReportDocument {
     QList<DocumentPage> pages;
     QStringList notices;
+    /// Values that will not print whole, a sentence each naming the line and the field (filled
+    /// by whoever knows what the data means): the preview shows them, and nothing is printed or
+    /// exported before the user has chosen to go on.
+    QStringList cuts;
 };
 
 } // namespace lanshi::report

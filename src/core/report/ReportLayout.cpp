@@ -2,6 +2,7 @@
 
 #include "core/report/Expressions.h"
 #include "core/report/Formats.h"
+#include "core/report/ReportPainter.h"
 
 #include <QHash>
 #include <QSet>
@@ -183,6 +184,7 @@ private:
         m_doc.pages.append(DocumentPage{m_page.pageSizeMm(), {}});
         m_started = true;
         ++m_context.page;
+        m_context.rowsBeforePage = m_context.rowsDone;
         m_y = m_bodyTop;
         if (m_first) {
             for (const ReportBand* title : m_bands[int(BandKind::ReportTitle)])
@@ -253,6 +255,9 @@ private:
         }
         if (!o.visible)
             return;
+        // The page count is known in the second pass; in the first nothing depends on it.
+        if (!o.printOnLastPage && m_context.totalPages > 0 && m_context.page >= m_context.totalPages)
+            return;
         QString text;
         QImage image;
         if (o.kind == ObjectKind::Memo && !blank) {
@@ -320,12 +325,12 @@ private:
     int m_row = -1;
 };
 
-bool mentionsTotalPages(const ReportTemplate& report)
+bool needsPageCount(const ReportTemplate& report)
 {
     for (const ReportPage& page : report.pages)
         for (const ReportBand& band : page.bands)
             for (const ReportObject& o : band.objects)
-                if (o.text.contains(QLatin1String("TotalPages#"), Qt::CaseInsensitive))
+                if (o.text.contains(QLatin1String("TotalPages#"), Qt::CaseInsensitive) || !o.printOnLastPage)
                     return true;
     return false;
 }
@@ -357,6 +362,7 @@ QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QS
             t.vAlign = o.vAlign;
             t.wordWrap = o.wordWrap;
             t.rotation = ((o.rotation % 360) + 360) % 360;
+            FitTextItem(t, o.shrinkToFit);
             items.append(t);
         }
         appendFrame(o, r, items);
@@ -425,9 +431,10 @@ Result<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportDa
     QSet<QString> skipped;
     QHash<const ReportObject*, QImage> images;
 
-    // Pages of one copy; laid out again when [TotalPages#] needs the count.
+    // Pages of one copy; laid out again when [TotalPages#] or an object kept off the last page needs
+    // the count.
     int pagesPerCopy = 0;
-    const int passes = mentionsTotalPages(report) ? 2 : 1;
+    const int passes = needsPageCount(report) ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
         doc.pages.clear();
         for (int copy = 0; copy < copies; ++copy) {

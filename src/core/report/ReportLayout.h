@@ -33,7 +33,8 @@ QList<DrawItem> ObjectDrawItems(const ReportObject& object, const QRectF& rectMm
 
 /// Lays out a template filled with data into pages of drawing items. Bands are stacked by kind,
 /// a band that does not fit above the page footer starts a new page, fixed-row forms are padded
-/// with empty ruled rows. Fails with a message when a band cannot fit on any page or the
+/// with empty ruled rows. Texts are fitted to their boxes (FitTextItem), which measures them: a
+/// QGuiApplication must exist. Fails with a message when a band cannot fit on any page or the
 /// document would grow beyond kMaxDocumentPages.
 Result<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
                                      const LayoutOptions& options = {});

@@ -112,6 +112,12 @@ struct ReportObject {
     int rotation = 0;
     double gapX = 2;
     double gapY = 2;
+    /// ShrinkToFit (ours): the smallest size in points the text may shrink to when it does not
+    /// fit its box at the font's size; 0 keeps the font's size.
+    double shrinkToFit = 0;
+    /// PrintOnLastPage (ours, any object): false prints it only on pages another page of the
+    /// same copy follows ("转下页").
+    bool printOnLastPage = true;
     QString dataSet;
     QString dataField;
     FormatKind formatKind = FormatKind::Text;

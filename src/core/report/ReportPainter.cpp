@@ -318,6 +318,36 @@ bool TextFits(const DrawItem& item)
            needed.height() <= box.height() + kTextFitToleranceMm;
 }
 
+void FitTextItem(DrawItem& item, double minPointSize)
+{
+    if (item.kind != DrawItem::Kind::Text || TextFits(item))
+        return;
+    const bool ownWrap = item.wordWrap;
+    const double own = item.pointSize;
+    const double floor = minPointSize > 0 && minPointSize < own ? minPointSize : own;
+    auto fitsAt = [&](double size) {
+        item.pointSize = size;
+        item.wordWrap = ownWrap;
+        if (TextFits(item))
+            return true;
+        if (ownWrap)
+            return false;
+        item.wordWrap = true;
+        return TextFits(item);
+    };
+    for (double size = own; size > floor + 1e-9; size -= kShrinkStepPoints)
+        if (fitsAt(size))
+            return;
+    if (fitsAt(floor))
+        return;
+    // Cut either way: wrapped, two whole lines show more of it than one.
+    DrawItem twoLines = item;
+    twoLines.text = QStringLiteral("国\n国");
+    twoLines.wordWrap = false;
+    item.wordWrap = ownWrap || TextSizeMm(twoLines).height() <= textBox(item, item.rect.size()).height() +
+                                                                   kTextFitToleranceMm;
+}
+
 void PaintPage(QPainter& painter, const DocumentPage& page, double sx, double sy, QPointF offset)
 {
     painter.save();

@@ -34,6 +34,17 @@ QSizeF TextSizeMm(const DrawItem& item);
 /// An empty text, and anything that is no text, fits.
 bool TextFits(const DrawItem& item);
 
+/// Steps a text shrinks by on its way to its smallest size (points).
+inline constexpr double kShrinkStepPoints = 0.5;
+
+/// Sets a text item so that its text fits its box where it can: at its own size first, then
+/// ever smaller in kShrinkStepPoints down to minPointSize (0 or a size not below the item's: no
+/// shrinking); at each size on one line as the item says and, where that does not fit, wrapped
+/// within the box. A text that fits nowhere is left at the smallest size, wrapped when the box
+/// holds two lines of it: it is cut when painted (TextFits says so). Items that fit are left as
+/// they are.
+void FitTextItem(DrawItem& item, double minPointSize);
+
 /// Draws one laid-out page. The painter must be active on a device whose logical resolution
 /// gives its units (QImage, QPdfWriter, QPrinter); dotsPerMm are the device units per millimetre
 /// in x and y. offsetMm moves everything (printer calibration; zero for preview and PDF).

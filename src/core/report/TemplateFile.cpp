@@ -637,6 +637,7 @@ QList<WrittenAttribute> attributesOf(const ReportObject& o)
     w.always("Name", o.name);
     w.geometry(o.geometry);
     w.boolean("Visible", o.visible, true);
+    w.boolean("PrintOnLastPage", o.printOnLastPage, true);
     frameAttributes(w, o.frame);
     w.num("Color", double(o.fillColor), double(d.fillColor));
     switch (o.kind) {
@@ -651,6 +652,7 @@ QList<WrittenAttribute> attributesOf(const ReportObject& o)
         w.num("Rotation", o.rotation, d.rotation);
         w.num("GapX", o.gapX, d.gapX);
         w.num("GapY", o.gapY, d.gapY);
+        w.num("ShrinkToFit", o.shrinkToFit, d.shrinkToFit);
         w.text("DataSetName", o.dataSet);
         w.text("DataField", o.dataField);
         w.choice("DisplayFormat.Kind", o.formatKind, d.formatKind, kFormatKinds);
@@ -774,6 +776,7 @@ ReportObject readObject(const XmlNode& node, Reading& reading)
     a.text("Name", o.name);
     readGeometry(a, o.geometry);
     a.boolean("Visible", o.visible);
+    a.boolean("PrintOnLastPage", o.printOnLastPage);
     readFrame(a, o.frame);
     a.integer("Color", o.fillColor, -qint64(0x7FFFFFFF) - 1, 0x7FFFFFFF);
     switch (o.kind) {
@@ -799,6 +802,7 @@ ReportObject readObject(const XmlNode& node, Reading& reading)
         a.integer("Rotation", o.rotation, -360, 360);
         a.number("GapX", o.gapX, 1000);
         a.number("GapY", o.gapY, 1000);
+        a.number("ShrinkToFit", o.shrinkToFit, 500);
         if (a.has("DataSetName"))
             a.text("DataSetName", o.dataSet);
         else

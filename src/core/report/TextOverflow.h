@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/report/ReportDocument.h"
+#include "core/report/ReportModel.h"
 
 #include <QList>
 #include <QRectF>
@@ -20,5 +21,16 @@ struct TextOverflow {
 /// Every text item of the document whose text does not fit its box when painted (TextFits),
 /// in page order and, on a page, in drawing order.
 QList<TextOverflow> FindOverflows(const ReportDocument& document);
+
+/// What the form calls the field an object of the template prints, as the clerk reads it on the
+/// paper, blanks taken out: for an object of a data band, the caption of its column (the widest
+/// fixed text of a header band, TfrxHeader, over its middle); otherwise the label written before the value in its
+/// own text ("交款单位：[…]"), or the nearest fixed text left of it on the same band. Empty when
+/// the form names it nowhere.
+QString FieldCaption(const ReportTemplate& report, const QString& objectName);
+
+/// The question asked before a document with cuts (ReportDocument::cuts) is printed or
+/// exported: the cuts, and 是 to go on, 否 (the answer Enter and Esc give) to stop.
+QString CutsQuestion(const QStringList& cuts);
 
 } // namespace lanshi::report

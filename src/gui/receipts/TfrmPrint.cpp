@@ -13,6 +13,7 @@
 #include "core/data/Settings.h"
 #include "core/money/Money.h"
 #include "core/printing/ReceiptPrinting.h"
+#include "core/report/TextOverflow.h"
 #include "core/receipts/ReceiptEntry.h"
 #include "core/receipts/ReceiptNumbers.h"
 #include "core/refdata/NameLists.h"
@@ -467,12 +468,14 @@ void TfrmPrint::btnAddClick()
     if (!takeNowIfUntouched())
         return;
     const QString shownNO = m_lblReceiptNO->text();
-    const Result<SavedReceipt> saved =
-        AddReceipt(*m_context.db, numbering(), entryHeader(), m_sgAdd->lines());
+    const EntryLines typed = m_sgAdd->lines();
+    const Result<SavedReceipt> saved = AddReceipt(*m_context.db, numbering(), entryHeader(), typed);
     if (!saved) {
         showFailure(saved.failure());
         return;
     }
+    if (const Result<std::vector<ReceiptLine>> lines = CollectReceiptLines(typed); lines)
+        warnOfDigitBoxes(lines.value());
     if (saved->numberReplaced) {
         // The number shown is the number printed on the paper: the clerk must know it changed.
         m_edtReceiptNO->setText(saved->header.receiptNO);
@@ -495,12 +498,14 @@ void TfrmPrint::btnEditClick()
     if (!requireAdministrator())
         return;
     m_sgAdd->finishEditing();
-    const Result<SavedReceipt> saved =
-        EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), m_sgAdd->lines());
+    const EntryLines typed = m_sgAdd->lines();
+    const Result<SavedReceipt> saved = EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), typed);
     if (!saved) {
         showFailure(saved.failure());
         return;
     }
+    if (const Result<std::vector<ReceiptLine>> lines = CollectReceiptLines(typed); lines)
+        warnOfDigitBoxes(lines.value());
     // Stored again under the loaded number: the old row goes, the receipt comes back on top.
     const bool sameNumber = saved->header.receiptNO.compare(m_loadedReceiptNO, Qt::CaseInsensitive) == 0;
     showStoredReceipt(saved.value(), sameNumber ? m_loadedReceiptNO : QString());
@@ -654,9 +659,23 @@ void TfrmPrint::PrintSelectedReceipt(bool preview)
         window->show();
         return;
     }
+    // Printing a cut receipt is worse than not printing it: 否 (Enter) stops.
+    if (!document->cuts.isEmpty() && !ShowConfirm(report::CutsQuestion(document->cuts)))
+        return;
     const Status printed = PrintWithDialog(this, document.value(), jobName, ini);
     if (!printed)
         showFailure(printed.failure());
+}
+
+void TfrmPrint::warnOfDigitBoxes(const std::vector<ReceiptLine>& lines)
+{
+    // Stored as typed all the same: the book holds what the clerk typed, the paper may not.
+    const QStringList cuts = DigitBoxCuts(m_context.paths, m_gbList->templateBox()->currentText(), lines);
+    if (cuts.isEmpty())
+        return;
+    const QString message = QStringLiteral("收据已保存。") + cuts.join(QLatin1Char('\r')) +
+                            QStringLiteral("\r请换用数字格更多的模板，或把这一行分成几行。");
+    RunAfterEvent(this, [message] { ShowTip(message); });
 }
 
 void TfrmPrint::btnPrintReceiptClick()

@@ -90,6 +90,8 @@ private:
     bool takeNowIfUntouched();
     void LoadSelectedReceipt();
     void PrintSelectedReceipt(bool preview);
+    /// After storing: says which lines have more digits than the chosen template's digit boxes.
+    void warnOfDigitBoxes(const std::vector<ReceiptLine>& lines);
 
     ReceiptEntryHeader entryHeader() const;
     ReceiptNumbering numbering() const;

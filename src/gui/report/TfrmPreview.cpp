@@ -5,6 +5,7 @@
 #include "gui/common/FileChooser.h"
 #include "core/data/Messages.h"
 #include "core/report/ReportPainter.h"
+#include "core/report/TextOverflow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -63,8 +64,12 @@ TfrmPreview::TfrmPreview(report::ReportDocument document, const QString& jobName
     m_lblNotice = new QLabel(this);
     m_lblNotice->setObjectName(QStringLiteral("lblNotice"));
     m_lblNotice->setWordWrap(true);
-    m_lblNotice->setText(m_document.notices.join(QStringLiteral("；")));
-    m_lblNotice->setVisible(!m_document.notices.isEmpty());
+    // What will not print whole comes first, in red: the clerk must see it before printing.
+    const QStringList said = m_document.cuts + m_document.notices;
+    m_lblNotice->setText(said.join(QStringLiteral("；")));
+    m_lblNotice->setVisible(!said.isEmpty());
+    if (!m_document.cuts.isEmpty())
+        m_lblNotice->setStyleSheet(QStringLiteral("QLabel { color: #b00000; padding: 3px 6px; }"));
 
     m_view = new ReportPageView;
     m_scroll = new QScrollArea(this);
@@ -271,8 +276,15 @@ void TfrmPreview::cbZoomChange()
     applyZoom();
 }
 
+bool TfrmPreview::goOnDespiteCuts() const
+{
+    return m_document.cuts.isEmpty() || ShowConfirm(report::CutsQuestion(m_document.cuts));
+}
+
 void TfrmPreview::btnPrintClick()
 {
+    if (!goOnDespiteCuts())
+        return;
     const Status printed = PrintWithDialog(this, m_document, m_jobName, m_iniFile);
     if (!printed && !printed.failure().reported())
         ShowError(printed.error());
@@ -280,6 +292,8 @@ void TfrmPreview::btnPrintClick()
 
 void TfrmPreview::btnExportPdfClick()
 {
+    if (!goOnDespiteCuts())
+        return;
     QString safeName = m_jobName;
     safeName.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -53,6 +53,8 @@ private:
     void showPage(int page);
     void applyZoom();
     void setZoomFactor(double zoom);
+    /// True when nothing will be cut, or the user chose to go on all the same.
+    bool goOnDespiteCuts() const;
 
     report::ReportDocument m_document;
     QString m_jobName;

@@ -16,7 +16,9 @@ StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifier
                                           QStringLiteral("模板名"));
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("要写出的PDF文件。"),
                                     QStringLiteral("文件"));
-    parser.addOptions({login, pdf, templateName, output});
+    const QCommandLineOption copies(QStringLiteral("copies"), QStringLiteral("分联名称，以逗号分开。"),
+                                    QStringLiteral("名称"));
+    parser.addOptions({login, pdf, templateName, output, copies});
     // An unknown argument is no reason to refuse the start.
     parser.parse(arguments);
 
@@ -32,6 +34,8 @@ StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifier
     }
     options.pdfTemplate = parser.value(templateName).trimmed();
     options.pdfOutput = parser.value(output).trimmed();
+    if (parser.isSet(copies))
+        options.pdfCopies = parser.value(copies);
     if (!parser.unknownOptionNames().isEmpty())
         options.pdfError =
             QStringLiteral("无法识别的参数: ") + parser.unknownOptionNames().join(QStringLiteral(", "));
@@ -68,6 +72,9 @@ QString InfoText(int argc, const char* const* argv)
                                             "  --login          启动时显示登录窗口（启动时按住 Shift 键也一样）\n"
                                             "  --pdf <收据编号>... --template <模板名> --output <文件.pdf>\n"
                                             "                   把保存的收据按模板写成一个PDF文件，不打开任何窗口\n"
+                                            "  --copies <名称,名称,...>\n"
+                                            "                   和 --pdf 一起：每个分联名称一份，名称印在联上（如 存根,客户,财务）；\n"
+                                            "                   不给时用打印设置中的分联名称\n"
                                             "  -h, --help       显示本帮助后退出\n"
                                             "  -v, --version    显示版本后退出\n");
     }
@@ -76,7 +83,8 @@ QString InfoText(int argc, const char* const* argv)
 
 QString PdfUsage()
 {
-    return QStringLiteral("用法: lanshi-receipt --pdf <收据编号>... --template <模板名> --output <文件.pdf>\n"
+    return QStringLiteral("用法: lanshi-receipt --pdf <收据编号>... --template <模板名> --output <文件.pdf> "
+                          "[--copies <名称,名称,...>]\n"
                           "把程序 Data/ 中保存的收据按模板写成一个PDF文件，不打开任何窗口。");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -19,6 +21,8 @@ struct StartOptions {
     QString pdfTemplate;
     /// --output: the PDF file to write.
     QString pdfOutput;
+    /// --copies: the copy names, split as the print settings' are; unset: those of the settings.
+    std::optional<QString> pdfCopies;
     /// What is missing from a --pdf command line, in Chinese; empty when it is complete.
     QString pdfError;
 };
