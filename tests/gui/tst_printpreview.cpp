@@ -16,12 +16,17 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace lanshi;
 using namespace lanshi::test;
+
+namespace {
+const QString kThirds = QStringLiteral("三等分（固定行数）");
+} // namespace
 
 /// The preview window: navigation, zoom, printing through the dialog and export to PDF.
 class TestPrintPreview : public QObject {
@@ -32,13 +37,19 @@ private slots:
 
     void navigation_walksThePagesAndStopsAtTheEnds();
     void zoom_fitWidthFitPageAndSteps();
+    void fitWidth_fillsTheViewAsShownAndAfterAResize_data();
+    void fitWidth_fillsTheViewAsShownAndAfterAResize();
     void print_goesToTheChosenPrinterAtTheFormsSize_withoutCalibrationForAFile();
     void print_cancelled_printsNothing();
     void exportPdf_writesTheChosenFile_cancelWritesNothing();
     void escape_closesTheWindow();
 
 private:
-    void openPreview(int lines);
+    /// Opens the preview of a receipt of that many lines, at the window size given (or its own).
+    void openPreview(int lines, QSize size = {});
+    /// The paper fills the width of the scroll area's view, less the desk's margins, and the view
+    /// needs no sideways scrolling.
+    void verifyFittedToWidth();
     template <typename T> T* find(const char* name) const
     {
         T* w = m_preview->findChild<T*>(QLatin1String(name));
@@ -77,7 +88,7 @@ void TestPrintPreview::cleanup()
     m_sink.reset();
 }
 
-void TestPrintPreview::openPreview(int count)
+void TestPrintPreview::openPreview(int count, QSize size)
 {
     EntryLines lines;
     for (int i = 0; i < count; ++i)
@@ -96,10 +107,12 @@ void TestPrintPreview::openPreview(int count)
     const Result<SavedReceipt> saved = AddReceipt(*m_db, {m_folder->config(), h.date}, h, lines);
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     Result<report::ReportDocument> document =
-        LayoutReceipts(*m_db, m_folder->paths(), {h.receiptNO}, QStringLiteral("三等分（固定行数）"));
+        LayoutReceipts(*m_db, m_folder->paths(), {h.receiptNO}, kThirds);
     QVERIFY2(document.ok(), qPrintable(document.error()));
     m_preview =
-        new TfrmPreview(std::move(document).value(), QStringLiteral("收据 YL-0001"), m_folder->config());
+        new TfrmPreview(std::move(document).value(), QStringLiteral("收据 YL-0001"), kThirds, m_folder->config());
+    if (size.isValid())
+        m_preview->resize(size);
     m_preview->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_preview));
 }
@@ -173,6 +186,42 @@ void TestPrintPreview::zoom_fitWidthFitPageAndSteps()
     // At 100% the paper is the form's true width on this screen.
     zoom->setCurrentIndex(TfrmPreview::Zoom100);
     QCOMPARE(view->width() - 2 * ReportPageView::kMargin, qRound(218 * view->logicalDpiX() / 25.4));
+}
+
+void TestPrintPreview::verifyFittedToWidth()
+{
+    auto* view = find<ReportPageView>("pbPage");
+    auto* scroll = find<QScrollArea>("scrPages");
+    const int paper = view->width() - 2 * ReportPageView::kMargin;
+    const int room = scroll->viewport()->width() - 2 * ReportPageView::kMargin;
+    QVERIFY2(qAbs(paper - room) <= 1, qPrintable(QStringLiteral("paper %1 px, room %2 px").arg(paper).arg(room)));
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QCOMPARE(find<QComboBox>("cbZoom")->currentText(), QStringLiteral("适合宽度"));
+}
+
+void TestPrintPreview::fitWidth_fillsTheViewAsShownAndAfterAResize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("resized");
+    QTest::newRow("1600×1000") << QSize(1600, 1000) << QSize(1366, 768);
+    QTest::newRow("1366×768") << QSize(1366, 768) << QSize(1600, 1000);
+}
+
+void TestPrintPreview::fitWidth_fillsTheViewAsShownAndAfterAResize()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, resized);
+    openPreview(5, size);
+    // As first shown, before anything else happens.
+    verifyFittedToWidth();
+    if (!qEnvironmentVariableIsEmpty("LANSHI_SHOTS"))
+        m_preview->grab().save(QStringLiteral("%1/print-preview-%2x%3.png")
+                                   .arg(qEnvironmentVariable("LANSHI_SHOTS"))
+                                   .arg(size.width())
+                                   .arg(size.height()));
+    m_preview->resize(resized);
+    QCoreApplication::processEvents();
+    verifyFittedToWidth();
 }
 
 void TestPrintPreview::print_goesToTheChosenPrinterAtTheFormsSize_withoutCalibrationForAFile()
