@@ -42,6 +42,7 @@ private slots:
     void print_goesToTheChosenPrinterAtTheFormsSize_withoutCalibrationForAFile();
     void print_cancelled_printsNothing();
     void exportPdf_writesTheChosenFile_cancelWritesNothing();
+    void exportPdf_unwritableFolder_saysSoInChinese();
     void escape_closesTheWindow();
 
 private:
@@ -265,24 +266,53 @@ void TestPrintPreview::print_cancelled_printsNothing()
 void TestPrintPreview::exportPdf_writesTheChosenFile_cancelWritesNothing()
 {
     openPreview(10);
+    // Nothing exported yet: the home folder, the file named after the receipt.
     QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
     QCOMPARE(m_chooser->fileDialogs, 1);
-    QVERIFY(m_chooser->proposedFile.endsWith(QStringLiteral("收据 YL-0001.pdf")));
+    QCOMPARE(m_chooser->proposedFile, QDir(QDir::homePath()).filePath(QStringLiteral("收据 YL-0001.pdf")));
     QVERIFY(m_sink->messages.isEmpty());
 
-    m_chooser->saveFile = m_out.filePath("导出"); // the extension is added
+    const QString folder = m_out.filePath(QStringLiteral("票据"));
+    QVERIFY(QDir().mkpath(folder));
+    m_chooser->saveFile = QDir(folder).filePath(QStringLiteral("导出")); // the extension is added
     QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
-    const QString file = m_out.filePath("导出.pdf");
+    const QString file = QDir(folder).filePath(QStringLiteral("导出.pdf"));
     QVERIFY(QFile::exists(file));
     QVERIFY(pdfInfo(file).contains(QRegularExpression("Pages:\\s+2\\n")));
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Done);
-
-    m_chooser->saveFile = m_out.filePath("no/such/folder/x.pdf");
+    // The folder just used is proposed next, while it exists; gone, the home folder again.
+    m_chooser->saveFile.clear();
     QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QCOMPARE(m_chooser->proposedFile, QDir(folder).filePath(QStringLiteral("收据 YL-0001.pdf")));
+    QVERIFY(QDir(folder).removeRecursively());
+    QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QCOMPARE(m_chooser->proposedFile, QDir(QDir::homePath()).filePath(QStringLiteral("收据 YL-0001.pdf")));
+    QCOMPARE(m_sink->messages.size(), 1);
+}
+
+void TestPrintPreview::exportPdf_unwritableFolder_saysSoInChinese()
+{
+    openPreview(1);
+    const QString missing = m_out.filePath(QStringLiteral("no/such/folder/x.pdf"));
+    m_chooser->saveFile = missing;
+    QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    QCOMPARE(m_sink->messages.at(0).text,
+             QStringLiteral("无法写入 %1：文件夹不存在或没有写入权限。请选择其他文件夹。")
+                 .arg(QDir::toNativeSeparators(missing)));
+    QVERIFY(!QFile::exists(missing));
+    // A failed export is no folder to propose.
+    m_chooser->saveFile.clear();
+    QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QVERIFY(m_chooser->proposedFile.startsWith(QDir::homePath()));
+
+    // The same file chosen in the print dialog ("打印到文件") is told the same way.
+    m_chooser->printToFile = missing;
+    QTest::mouseClick(find<QPushButton>("btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 2);
-    QCOMPARE(m_sink->messages.at(1).kind, MessageSink::Kind::Error);
-    QVERIFY(!m_sink->messages.at(1).text.isEmpty());
+    QCOMPARE(m_sink->messages.at(1).text, m_sink->messages.at(0).text);
 }
 
 void TestPrintPreview::escape_closesTheWindow()
