@@ -108,20 +108,29 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(document.error()));
             return 1;
         }
-        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 ") + number,
+        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 ") + number, thirds,
                                         paths.configFile());
         preview->show();
         preview->repaint();
         QCoreApplication::processEvents();
         times << clock.nsecsElapsed() / 1000;
-        if (run < 6) {
-            delete preview;
-            continue;
-        }
-        preview->resize(1100, 640);
-        settle(800);
-        preview->grab().save(out.filePath(QStringLiteral("print-preview.png")));
         delete preview;
+    }
+    // The preview as it first opens, filling a large and a small screen.
+    const struct {
+        QSize size;
+        const char* file;
+    } shots[] = {{{1600, 1000}, "print-preview.png"}, {{1366, 768}, "print-preview-1366.png"}};
+    for (const auto& shot : shots) {
+        Result<report::ReportDocument> document = LayoutReceipts(db, paths, {number}, thirds);
+        if (!document)
+            return 1;
+        TfrmPreview preview(std::move(document).value(), QStringLiteral("收据 ") + number, thirds,
+                            paths.configFile());
+        preview.resize(shot.size);
+        preview.show();
+        settle(800);
+        preview.grab().save(out.filePath(QLatin1String(shot.file)));
     }
     std::sort(times.begin(), times.end());
     std::printf("preview opens (layout, window, first drawing): median %.1f ms\n",

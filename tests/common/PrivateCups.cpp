@@ -148,9 +148,14 @@ bool PrivateCups::start()
                       .arg(installedPpd());
         return false;
     }
+    return addQueue(queueName());
+}
+
+bool PrivateCups::addQueue(const QString& name)
+{
     int exitCode = -1;
     run(QStringLiteral("lpadmin"),
-        {QStringLiteral("-p"), queueName(), QStringLiteral("-E"), QStringLiteral("-v"),
+        {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
          QStringLiteral("file://") + jobFile(), QStringLiteral("-P"),
          path(QStringLiteral("pdf-printer.ppd"))},
         &exitCode);
@@ -187,7 +192,7 @@ bool PrivateCups::waitForJob(int deadlineMs)
 {
     const QDeadlineTimer deadline(deadlineMs);
     while (!deadline.hasExpired()) {
-        const QString pending = run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queueName()});
+        const QString pending = run(QStringLiteral("lpstat"), {QStringLiteral("-o")});
         const QFileInfo out(jobFile());
         if (pending.trimmed().isEmpty() && out.exists() && out.size() > 0)
             return true;

@@ -18,13 +18,16 @@ public:
     bool start();
     QString error() const { return m_error; }
 
+    /// Adds another queue writing to the same job file; false with the reason in error().
+    bool addQueue(const QString& name);
+
     /// The socket clients reach the daemon through (CUPS_SERVER).
     QString socket() const;
     /// The queue's name.
     static QString queueName() { return QStringLiteral("lanshi_test"); }
     /// The file the queue writes each job to: PDF, at the page size the queue chose.
     QString jobFile() const;
-    /// Waits until the queue has no job left and the job file is written; false after the
+    /// Waits until no queue has a job left and the job file is written; false after the
     /// deadline, with the reason in error().
     bool waitForJob(int deadlineMs);
 

@@ -8,8 +8,8 @@
 namespace lanshi::test {
 
 /// Answers the program's print and file dialogs as the test says, and installs itself for its
-/// lifetime. The print dialog is answered with a PDF file as the printer (or cancelled), so
-/// that what the program prints can be read back.
+/// lifetime. The print dialog is answered with a printer named by the test, or a PDF file as the
+/// printer (so that what the program prints can be read back), or cancelled.
 class TestChooser final : public FileChooser {
 public:
     TestChooser() { setFileChooser(this); }
@@ -21,6 +21,10 @@ public:
         offeredPrinter = printer.printerName();
         offeredPageSize = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
         offeredCopies = printer.copyCount();
+        if (!printOn.isEmpty()) {
+            printer.setPrinterName(printOn);
+            return true;
+        }
         if (printToFile.isEmpty())
             return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -42,7 +46,9 @@ public:
         return openFile;
     }
 
-    /// Empty: the print dialog is cancelled.
+    /// The printer the clerk chooses in the print dialog; empty: printToFile.
+    QString printOn;
+    /// Empty (and no printOn): the print dialog is cancelled.
     QString printToFile;
     QString saveFile;
     QString openFile;

@@ -1,29 +1,39 @@
 #include "PrivateCups.h"
 #include "RecordingSink.h"
+#include "TestChooser.h"
 #include "TestFolder.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/money/Money.h"
 #include "core/printing/ReceiptPrinting.h"
 #include "core/report/ReportPainter.h"
+#include "gui/common/AppContext.h"
+#include "gui/receipts/TfrmPrint.h"
 #include "gui/report/ReportPrinter.h"
+#include "gui/report/TfrmPreview.h"
 
+#include <QComboBox>
 #include <QLineF>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace lanshi;
 using lanshi::test::PrivateCups;
 using lanshi::test::RecordingSink;
+using lanshi::test::TestChooser;
 using lanshi::test::TestFolder;
 
 namespace {
 const QString kThirds = QStringLiteral("三等分（固定行数）");
+/// A second queue, listed before the test queue, which is the system's default.
+const QString kOtherQueue = QStringLiteral("lanshi_other");
 constexpr double kPointsPerMm = 72.0 / 25.4;
 } // namespace
 
@@ -37,6 +47,7 @@ private slots:
 
     void receipt_reachesTheQueue_atTheFormsSizeWithNumberAndCapitals();
     void calibration_movesThePrintByTheOffset();
+    void lastPrinter_isProposedForItsTemplate_aGoneOneFallsBackToTheDefault();
 
 private:
     /// Prints the receipt on the test queue and gives the queue's output as a PDF file.
@@ -65,6 +76,10 @@ void TestCupsPrint::initTestCase()
         QFAIL(qPrintable(QStringLiteral("测试用打印系统无法启动: ") + m_cups->error()));
     // The program's print code reaches the private daemon only: libcups reads this on first use.
     qputenv("CUPS_SERVER", m_cups->socket().toLocal8Bit());
+    QVERIFY2(m_cups->addQueue(kOtherQueue), qPrintable(m_cups->error()));
+    int exitCode = -1;
+    m_cups->run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), PrivateCups::queueName()}, &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(m_cups->error()));
     QVERIFY2(QPrinterInfo::availablePrinterNames().contains(PrivateCups::queueName()),
              qPrintable(QPrinterInfo::availablePrinterNames().join(", ")));
 
@@ -192,6 +207,60 @@ void TestCupsPrint::calibration_movesThePrintByTheOffset()
     // The text keeps its true size and only moves: 6 mm right and 4 mm up.
     QVERIFY2(qAbs(shifted.x() - at.x() - 6.0) < 0.5, qPrintable(QString::number(shifted.x() - at.x())));
     QVERIFY2(qAbs(shifted.y() - at.y() + 4.0) < 0.5, qPrintable(QString::number(shifted.y() - at.y())));
+}
+
+void TestCupsPrint::lastPrinter_isProposedForItsTemplate_aGoneOneFallsBackToTheDefault()
+{
+    QCOMPARE(QPrinterInfo::defaultPrinterName(), PrivateCups::queueName());
+    RecordingSink sink;
+    TestChooser chooser;
+    const QString ini = m_folder->config();
+
+    // The clerk prints from the entry window on the other queue.
+    const QDateTime now(QDate(2015, 9, 13), QTime(11, 0));
+    AppContext context{m_folder->paths(), m_db.get(), Session{"clerk", QStringLiteral("管理员")},
+                       [] { return QString(); }, [now] { return now; }};
+    {
+        TfrmPrint window(context);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QComboBox*>(QStringLiteral("cbTemplate"))->setCurrentText(kThirds);
+        auto* list = window.findChild<QTableView*>(QStringLiteral("sgList"));
+        QVERIFY(list->model()->rowCount() > 0);
+        list->selectRow(0);
+        QFile::remove(m_cups->jobFile());
+        chooser.printOn = kOtherQueue;
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnPrintReceipt")), Qt::LeftButton);
+        QVERIFY2(m_cups->waitForJob(30000), qPrintable(m_cups->error()));
+        QVERIFY2(sink.messages.isEmpty(), qPrintable(sink.messages.value(0).text));
+        QCOMPARE(chooser.offeredPrinter, PrivateCups::queueName());
+        QCOMPARE(ReadLastPrinter(ini, kThirds), kOtherQueue);
+    }
+
+    // The next print of that template, from the preview, proposes it; another template the
+    // system's default. The dialogs are cancelled.
+    chooser.printOn.clear();
+    const struct {
+        QString templateName;
+        QString stored;
+        QString proposed;
+    } cases[] = {{kThirds, kOtherQueue, kOtherQueue},
+                 {QStringLiteral("A4纸张（固定行数）"), QString(), PrivateCups::queueName()},
+                 {kThirds, QStringLiteral("已经拆掉的打印机"), PrivateCups::queueName()}};
+    for (const auto& c : cases) {
+        if (!c.stored.isEmpty())
+            QVERIFY(WriteLastPrinter(ini, c.templateName, c.stored).ok());
+        Result<report::ReportDocument> document =
+            LayoutReceipts(*m_db, m_folder->paths(), {m_receiptNO}, c.templateName);
+        QVERIFY2(document.ok(), qPrintable(document.error()));
+        TfrmPreview preview(std::move(document).value(), QStringLiteral("收据 ") + m_receiptNO, c.templateName,
+                            ini);
+        preview.show();
+        QTest::mouseClick(preview.findChild<QPushButton*>(QStringLiteral("btnPrint")), Qt::LeftButton);
+        QCOMPARE(chooser.offeredPrinter, c.proposed);
+        // A printer gone from the system is passed over without a word.
+        QVERIFY2(sink.messages.isEmpty(), qPrintable(sink.messages.value(0).text));
+    }
 }
 
 QTEST_MAIN(TestCupsPrint)

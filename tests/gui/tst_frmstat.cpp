@@ -555,8 +555,9 @@ void TestFrmStat::export_clerkPath_writesTheGridShownAndSaysDone()
     AnsweringChooser chooser;
     chooser.answer = dir.filePath("out.docx");
     QTest::mouseClick(find<QPushButton>("btnExportDoc"), Qt::LeftButton);
-    QCOMPARE(chooser.offered.value(0).section('/', -1),
-             QStringLiteral("收据统计(统计时间2015年09月13日).docx"));
+    // Nothing exported yet: the home folder, never a folder that is not there.
+    QCOMPARE(chooser.offered.value(0),
+             QDir(QDir::homePath()).filePath(QStringLiteral("收据统计(统计时间2015年09月13日).docx")));
     QCOMPARE(chooser.filters.value(0), QStringLiteral("Word文件 (*.docx)|docx"));
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages[0].kind, RecordingSink::Kind::Done);
@@ -572,6 +573,8 @@ void TestFrmStat::export_clerkPath_writesTheGridShownAndSaysDone()
     QTest::mouseClick(find<QPushButton>("btnExportExcel"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.last().text, QStringLiteral("导出成功！"));
     QVERIFY(ZipPart(chooser.answer, "xl/charts/chart1.xml").contains("<c:barChart>"));
+    // The folder exported to is proposed next time.
+    QCOMPARE(QFileInfo(chooser.offered.value(1)).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
 }
 
 void TestFrmStat::export_folderThatCannotBeWritten_realBoxSaysWhy()

@@ -17,12 +17,17 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 using namespace lanshi;
 using namespace lanshi::test;
+
+namespace {
+const QString kThirds = QStringLiteral("三等分（固定行数）");
+} // namespace
 
 /// The preview window: navigation, zoom, printing through the dialog and export to PDF.
 class TestPrintPreview : public QObject {
@@ -33,14 +38,21 @@ private slots:
 
     void navigation_walksThePagesAndStopsAtTheEnds();
     void zoom_fitWidthFitPageAndSteps();
+    void fitWidth_fillsTheViewAsShownAndAfterAResize_data();
+    void fitWidth_fillsTheViewAsShownAndAfterAResize();
     void print_goesToTheChosenPrinterAtTheFormsSize_withoutCalibrationForAFile();
     void print_cancelled_printsNothing();
     void exportPdf_writesTheChosenFile_cancelWritesNothing();
+    void exportPdf_unwritableFolder_saysSoInChinese();
     void escape_closesTheWindow();
     void realBoxes_cutValues_areNamedInTheNoticeLine_andPrintOrExportAskFirst();
 
 private:
-    void openPreview(int lines);
+    /// Opens the preview of a receipt of that many lines, at the window size given (or its own).
+    void openPreview(int lines, QSize size = {});
+    /// The paper fills the width of the scroll area's view, less the desk's margins, and the view
+    /// needs no sideways scrolling.
+    void verifyFittedToWidth();
     template <typename T> T* find(const char* name) const
     {
         T* w = m_preview->findChild<T*>(QLatin1String(name));
@@ -79,7 +91,7 @@ void TestPrintPreview::cleanup()
     m_sink.reset();
 }
 
-void TestPrintPreview::openPreview(int count)
+void TestPrintPreview::openPreview(int count, QSize size)
 {
     EntryLines lines;
     for (int i = 0; i < count; ++i)
@@ -98,10 +110,12 @@ void TestPrintPreview::openPreview(int count)
     const Result<SavedReceipt> saved = AddReceipt(*m_db, {m_folder->config(), h.date}, h, lines);
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     Result<report::ReportDocument> document =
-        LayoutReceipts(*m_db, m_folder->paths(), {h.receiptNO}, QStringLiteral("三等分（固定行数）"));
+        LayoutReceipts(*m_db, m_folder->paths(), {h.receiptNO}, kThirds);
     QVERIFY2(document.ok(), qPrintable(document.error()));
     m_preview =
-        new TfrmPreview(std::move(document).value(), QStringLiteral("收据 YL-0001"), m_folder->config());
+        new TfrmPreview(std::move(document).value(), QStringLiteral("收据 YL-0001"), kThirds, m_folder->config());
+    if (size.isValid())
+        m_preview->resize(size);
     m_preview->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_preview));
 }
@@ -177,6 +191,42 @@ void TestPrintPreview::zoom_fitWidthFitPageAndSteps()
     QCOMPARE(view->width() - 2 * ReportPageView::kMargin, qRound(218 * view->logicalDpiX() / 25.4));
 }
 
+void TestPrintPreview::verifyFittedToWidth()
+{
+    auto* view = find<ReportPageView>("pbPage");
+    auto* scroll = find<QScrollArea>("scrPages");
+    const int paper = view->width() - 2 * ReportPageView::kMargin;
+    const int room = scroll->viewport()->width() - 2 * ReportPageView::kMargin;
+    QVERIFY2(qAbs(paper - room) <= 1, qPrintable(QStringLiteral("paper %1 px, room %2 px").arg(paper).arg(room)));
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QCOMPARE(find<QComboBox>("cbZoom")->currentText(), QStringLiteral("适合宽度"));
+}
+
+void TestPrintPreview::fitWidth_fillsTheViewAsShownAndAfterAResize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("resized");
+    QTest::newRow("1600×1000") << QSize(1600, 1000) << QSize(1366, 768);
+    QTest::newRow("1366×768") << QSize(1366, 768) << QSize(1600, 1000);
+}
+
+void TestPrintPreview::fitWidth_fillsTheViewAsShownAndAfterAResize()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, resized);
+    openPreview(5, size);
+    // As first shown, before anything else happens.
+    verifyFittedToWidth();
+    if (!qEnvironmentVariableIsEmpty("LANSHI_SHOTS"))
+        m_preview->grab().save(QStringLiteral("%1/print-preview-%2x%3.png")
+                                   .arg(qEnvironmentVariable("LANSHI_SHOTS"))
+                                   .arg(size.width())
+                                   .arg(size.height()));
+    m_preview->resize(resized);
+    QCoreApplication::processEvents();
+    verifyFittedToWidth();
+}
+
 void TestPrintPreview::print_goesToTheChosenPrinterAtTheFormsSize_withoutCalibrationForAFile()
 {
     // A calibration for a printer of that name would move the print; a file gets none.
@@ -218,24 +268,53 @@ void TestPrintPreview::print_cancelled_printsNothing()
 void TestPrintPreview::exportPdf_writesTheChosenFile_cancelWritesNothing()
 {
     openPreview(10);
+    // Nothing exported yet: the home folder, the file named after the receipt.
     QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
     QCOMPARE(m_chooser->fileDialogs, 1);
-    QVERIFY(m_chooser->proposedFile.endsWith(QStringLiteral("收据 YL-0001.pdf")));
+    QCOMPARE(m_chooser->proposedFile, QDir(QDir::homePath()).filePath(QStringLiteral("收据 YL-0001.pdf")));
     QVERIFY(m_sink->messages.isEmpty());
 
-    m_chooser->saveFile = m_out.filePath("导出"); // the extension is added
+    const QString folder = m_out.filePath(QStringLiteral("票据"));
+    QVERIFY(QDir().mkpath(folder));
+    m_chooser->saveFile = QDir(folder).filePath(QStringLiteral("导出")); // the extension is added
     QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
-    const QString file = m_out.filePath("导出.pdf");
+    const QString file = QDir(folder).filePath(QStringLiteral("导出.pdf"));
     QVERIFY(QFile::exists(file));
     QVERIFY(pdfInfo(file).contains(QRegularExpression("Pages:\\s+2\\n")));
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Done);
-
-    m_chooser->saveFile = m_out.filePath("no/such/folder/x.pdf");
+    // The folder just used is proposed next, while it exists; gone, the home folder again.
+    m_chooser->saveFile.clear();
     QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QCOMPARE(m_chooser->proposedFile, QDir(folder).filePath(QStringLiteral("收据 YL-0001.pdf")));
+    QVERIFY(QDir(folder).removeRecursively());
+    QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QCOMPARE(m_chooser->proposedFile, QDir(QDir::homePath()).filePath(QStringLiteral("收据 YL-0001.pdf")));
+    QCOMPARE(m_sink->messages.size(), 1);
+}
+
+void TestPrintPreview::exportPdf_unwritableFolder_saysSoInChinese()
+{
+    openPreview(1);
+    const QString missing = m_out.filePath(QStringLiteral("no/such/folder/x.pdf"));
+    m_chooser->saveFile = missing;
+    QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    QCOMPARE(m_sink->messages.at(0).text,
+             QStringLiteral("无法写入 %1：文件夹不存在或没有写入权限。请选择其他文件夹。")
+                 .arg(QDir::toNativeSeparators(missing)));
+    QVERIFY(!QFile::exists(missing));
+    // A failed export is no folder to propose.
+    m_chooser->saveFile.clear();
+    QTest::mouseClick(find<QPushButton>("btnExportPdf"), Qt::LeftButton);
+    QVERIFY(m_chooser->proposedFile.startsWith(QDir::homePath()));
+
+    // The same file chosen in the print dialog ("打印到文件") is told the same way.
+    m_chooser->printToFile = missing;
+    QTest::mouseClick(find<QPushButton>("btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 2);
-    QCOMPARE(m_sink->messages.at(1).kind, MessageSink::Kind::Error);
-    QVERIFY(!m_sink->messages.at(1).text.isEmpty());
+    QCOMPARE(m_sink->messages.at(1).text, m_sink->messages.at(0).text);
 }
 
 void TestPrintPreview::escape_closesTheWindow()

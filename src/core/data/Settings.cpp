@@ -18,13 +18,14 @@ Status written(bool ok, const QString& iniFile)
 }
 
 const QString kCalibrationSection = QStringLiteral("PrinterCalibration");
+const QString kLastPrinterSection = QStringLiteral("LastPrinter");
 
-/// A printer name as a settings key: the characters that end a key or a line, start a section,
+/// A printer or template name as a settings key: the characters that end a key or a line, start a section,
 /// or start a comment are written as %XX, so that any name reads back as itself.
-QString printerKey(const QString& printerName)
+QString nameKey(const QString& name)
 {
     QString key;
-    for (const QChar c : printerName) {
+    for (const QChar c : name) {
         if (c == u'%' || c == u'=' || c == u'[' || c == u']' || c == u';' || c == u'#' || c.unicode() < 0x20)
             key += QStringLiteral("%%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
@@ -41,7 +42,7 @@ QString printerKey(const QString& printerName)
 
 PrinterOffset ReadPrinterOffset(const QString& iniFile, const QString& printerName)
 {
-    const QString value = ReadIniString(kCalibrationSection, printerKey(printerName), QString(), iniFile);
+    const QString value = ReadIniString(kCalibrationSection, nameKey(printerName), QString(), iniFile);
     const QStringList parts = value.split(u',');
     if (parts.size() != 2)
         return {};
@@ -58,7 +59,17 @@ Status WritePrinterOffset(const QString& iniFile, const QString& printerName, Pr
 {
     const QString value =
         QStringLiteral("%1,%2").arg(QString::number(offset.x, 'f', 1), QString::number(offset.y, 'f', 1));
-    return written(WriteIniString(kCalibrationSection, printerKey(printerName), value, iniFile), iniFile);
+    return written(WriteIniString(kCalibrationSection, nameKey(printerName), value, iniFile), iniFile);
+}
+
+QString ReadLastPrinter(const QString& iniFile, const QString& templateName)
+{
+    return ReadIniString(kLastPrinterSection, nameKey(templateName), QString(), iniFile);
+}
+
+Status WriteLastPrinter(const QString& iniFile, const QString& templateName, const QString& printerName)
+{
+    return written(WriteIniString(kLastPrinterSection, nameKey(templateName), printerName, iniFile), iniFile);
 }
 
 QStringList SplitCopyNames(const QString& text)

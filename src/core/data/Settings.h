@@ -55,6 +55,10 @@ inline constexpr TextSetting PrintCopyNames{"Print", "CopyNames", ""};
 /// The form of the capitals written for stored totals: 0 every place ("捌拾零元零角零分"),
 /// 1 the banking form ("捌拾元整"). See CapitalsForm.
 inline constexpr IntSetting PrintCapitalsForm{"Print", "CapitalsForm", 0};
+/// The folders files were last exported to, proposed for the next export while they exist:
+/// the preview's PDF and the statistics tables.
+inline constexpr TextSetting PdfExportFolder{"Main", "PdfExportFolder", ""};
+inline constexpr TextSetting StatExportFolder{"Main", "StatExportFolder", ""};
 /// The folder that backups are written to; empty means the program's default backup folder.
 inline constexpr TextSetting BackupFolder{"Main", "BackupFolder", ""};
 /// How many automatic backups (made when the program ends) are kept; older ones are deleted.
@@ -76,6 +80,12 @@ struct PrinterOffset {
 PrinterOffset ReadPrinterOffset(const QString& iniFile, const QString& printerName);
 /// Stores a printer's calibration, each offset to a tenth of a millimetre.
 Status WritePrinterOffset(const QString& iniFile, const QString& printerName, PrinterOffset offset);
+
+/// The printer last printed on with a template (section "LastPrinter", the template's name as
+/// the key); empty when none is stored.
+QString ReadLastPrinter(const QString& iniFile, const QString& templateName);
+/// Stores the printer a template was just printed on.
+Status WriteLastPrinter(const QString& iniFile, const QString& templateName, const QString& printerName);
 
 /// The copy names of a stored list: split at commas (either width), blanks trimmed, empty
 /// names left out.

@@ -918,7 +918,7 @@ void TfrmDesigner::showFailure(const Failure& failure)
 
 void TfrmDesigner::showPreview(report::ReportDocument document, const QString& title)
 {
-    auto* preview = new TfrmPreview(std::move(document), QStringLiteral("%1 - %2").arg(m_name, title),
+    auto* preview = new TfrmPreview(std::move(document), QStringLiteral("%1 - %2").arg(m_name, title), m_name,
                                     m_context.paths.configFile(), this);
     preview->setWindowModality(Qt::WindowModal);
     preview->show();

@@ -646,15 +646,16 @@ void TfrmPrint::PrintSelectedReceipt(bool preview)
     const QString ini = m_context.paths.configFile();
     report::LayoutOptions options;
     options.copyNames = SplitCopyNames(ReadSetting(ini, Settings::PrintCopyNames));
-    Result<report::ReportDocument> document = LayoutReceipts(*m_context.db, m_context.paths, {receiptNO},
-                                                             m_gbList->templateBox()->currentText(), options);
+    const QString templateName = m_gbList->templateBox()->currentText();
+    Result<report::ReportDocument> document =
+        LayoutReceipts(*m_context.db, m_context.paths, {receiptNO}, templateName, options);
     if (!document) {
         showFailure(document.failure());
         return;
     }
     const QString jobName = QStringLiteral("收据 ") + receiptNO;
     if (preview) {
-        auto* window = new TfrmPreview(std::move(document).value(), jobName, ini, this);
+        auto* window = new TfrmPreview(std::move(document).value(), jobName, templateName, ini, this);
         window->setWindowModality(Qt::ApplicationModal);
         window->show();
         return;
@@ -662,7 +663,7 @@ void TfrmPrint::PrintSelectedReceipt(bool preview)
     // Printing a cut receipt is worse than not printing it: 否 (Enter) stops.
     if (!document->cuts.isEmpty() && !ShowConfirm(report::CutsQuestion(document->cuts)))
         return;
-    const Status printed = PrintWithDialog(this, document.value(), jobName, ini);
+    const Status printed = PrintWithDialog(this, document.value(), jobName, templateName, ini);
     if (!printed)
         showFailure(printed.failure());
 }

@@ -1,11 +1,13 @@
 #include "gui/report/ReportPrinter.h"
 
 #include "gui/common/FileChooser.h"
+#include "gui/common/SaveFolder.h"
 #include "core/report/ReportPainter.h"
 
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace lanshi {
 
@@ -83,19 +85,33 @@ Status PrintDocument(QPrinter& printer, const report::ReportDocument& document, 
 }
 
 Status PrintWithDialog(QWidget* parent, const report::ReportDocument& document, const QString& jobName,
-                       const QString& iniFile)
+                       const QString& templateName, const QString& iniFile)
 {
     if (document.pages.isEmpty())
         return Failure::file(QStringLiteral("没有可打印的页面。"));
     QPrinter printer(QPrinter::HighResolution);
+    // Named before the page is set up: a printer named later may take its own default page.
+    const QString last = templateName.isEmpty() ? QString() : ReadLastPrinter(iniFile, templateName);
+    if (!last.isEmpty() && QPrinterInfo::availablePrinterNames().contains(last))
+        printer.setPrinterName(last);
     PreparePrinter(printer, document, jobName);
     if (!fileChooser().choosePrinter(printer, parent))
         return {};
-    // A file chosen in the dialog is no printer: it gets the print as laid out.
-    const PrinterOffset offset = printer.outputFileName().isEmpty()
-                                     ? ReadPrinterOffset(iniFile, printer.printerName())
-                                     : PrinterOffset{};
-    return PrintDocument(printer, document, offset);
+    const QString toFile = printer.outputFileName();
+    if (!toFile.isEmpty()) {
+        // A file chosen in the dialog is no printer: it gets the print as laid out, uncalibrated.
+        if (const Status printed = PrintDocument(printer, document, PrinterOffset{}); !printed)
+            return Failure::file(CannotWriteText(toFile));
+        return {};
+    }
+    const QString printerName = printer.printerName();
+    const Status printed = PrintDocument(printer, document, ReadPrinterOffset(iniFile, printerName));
+    if (!printed || templateName.isEmpty())
+        return printed;
+    if (const Status kept = WriteLastPrinter(iniFile, templateName, printerName); !kept)
+        return Failure::file(QStringLiteral("收据已交给打印机 %1，但这次选择的打印机无法记住：%2")
+                                 .arg(printerName, kept.error()));
+    return {};
 }
 
 } // namespace lanshi

@@ -28,8 +28,11 @@ void PreparePrinter(QPrinter& printer, const report::ReportDocument& document, c
 Status PrintDocument(QPrinter& printer, const report::ReportDocument& document, PrinterOffset offset);
 
 /// Prints the document the way the clerk does: the print dialog (through the dialog chooser),
-/// then the chosen printer's calibration from the settings file. Cancelling is no failure.
+/// proposing the printer the template was last printed on while that printer exists (else the
+/// system's default), then the chosen printer's calibration from the settings file. A print that
+/// went to a printer keeps it as the template's printer. Cancelling is no failure; a file chosen
+/// in the dialog that cannot be written is told in Chinese with what to do.
 Status PrintWithDialog(QWidget* parent, const report::ReportDocument& document, const QString& jobName,
-                       const QString& iniFile);
+                       const QString& templateName, const QString& iniFile);
 
 } // namespace lanshi

@@ -3,6 +3,7 @@
 #include "gui/report/ReportPageView.h"
 #include "gui/report/ReportPrinter.h"
 #include "gui/common/FileChooser.h"
+#include "gui/common/SaveFolder.h"
 #include "core/data/Messages.h"
 #include "core/report/ReportPainter.h"
 #include "core/report/TextOverflow.h"
@@ -13,10 +14,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardPaths>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,9 +50,10 @@ QPushButton* pushButton(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-TfrmPreview::TfrmPreview(report::ReportDocument document, const QString& jobName, const QString& iniFile,
-                         QWidget* parent)
-    : QDialog(parent), m_document(std::move(document)), m_jobName(jobName), m_iniFile(iniFile)
+TfrmPreview::TfrmPreview(report::ReportDocument document, const QString& jobName, const QString& templateName,
+                         const QString& iniFile, QWidget* parent)
+    : QDialog(parent), m_document(std::move(document)), m_jobName(jobName), m_templateName(templateName),
+      m_iniFile(iniFile)
 {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("打印预览 - ") + jobName);
@@ -78,6 +79,7 @@ TfrmPreview::TfrmPreview(report::ReportDocument document, const QString& jobName
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setWidget(m_view);
     m_scroll->setWidgetResizable(false);
+    m_scroll->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -177,13 +179,22 @@ void TfrmPreview::applyZoom()
         return;
     const QSizeF pageMm = m_document.pages.at(m_page).sizeMm;
     const double perMm = m_view->pixelsPerMm();
-    // The room inside the scroll area, less the desk around the paper and a scroll bar's width.
-    const QSize room = m_scroll->viewport()->size() -
-                       QSize(2 * ReportPageView::kMargin + m_scroll->verticalScrollBar()->sizeHint().width(),
-                             2 * ReportPageView::kMargin);
-    const double widthZoom = room.width() / (pageMm.width() * perMm);
-    const double heightZoom = room.height() / (pageMm.height() * perMm);
-    const double fitted = choice == FitWidth ? widthZoom : std::min(widthZoom, heightZoom);
+    // The room inside the scroll area with no scroll bar shown, less the desk around the paper.
+    // Measured so, the fit does not depend on the bars the last zoom left, and settles at once.
+    const QSize room = m_scroll->maximumViewportSize() - QSize(2 * ReportPageView::kMargin, 2 * ReportPageView::kMargin);
+    if (room.width() <= 0 || room.height() <= 0)
+        return;
+    // Half a pixel less, so that the view's rounding never makes it wider than the room.
+    auto zoomFor = [&](double pixels, double mm) { return (pixels - 0.5) / (mm * perMm); };
+    double fitted = std::min(zoomFor(room.width(), pageMm.width()), zoomFor(room.height(), pageMm.height()));
+    if (choice == FitWidth) {
+        fitted = zoomFor(room.width(), pageMm.width());
+        // A page taller than the room brings the vertical bar, which takes its width from the room.
+        if (pageMm.height() * perMm * fitted > room.height())
+            fitted = zoomFor(room.width() - m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                        m_scroll->verticalScrollBar()),
+                             pageMm.width());
+    }
     setZoomFactor(std::max(0.1, fitted));
 }
 
@@ -192,10 +203,13 @@ void TfrmPreview::setZoomFactor(double zoom)
     m_view->setZoom(std::clamp(zoom, 0.1, 8.0));
 }
 
-void TfrmPreview::resizeEvent(QResizeEvent* event)
+bool TfrmPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    applyZoom();
+    // The scroll area gets its size when the window is first shown and whenever the window or the
+    // notice line changes: each time the fitted zoom is measured again.
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        applyZoom();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPreview::keyPressEvent(QKeyEvent* event)
@@ -285,7 +299,7 @@ void TfrmPreview::btnPrintClick()
 {
     if (!goOnDespiteCuts())
         return;
-    const Status printed = PrintWithDialog(this, m_document, m_jobName, m_iniFile);
+    const Status printed = PrintWithDialog(this, m_document, m_jobName, m_templateName, m_iniFile);
     if (!printed && !printed.failure().reported())
         ShowError(printed.error());
 }
@@ -294,22 +308,24 @@ void TfrmPreview::btnExportPdfClick()
 {
     if (!goOnDespiteCuts())
         return;
-    QString safeName = m_jobName;
-    safeName.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed = QDir(folder).filePath(safeName + QStringLiteral(".pdf"));
+    const QString proposed =
+        ProposedSaveFile(m_iniFile, Settings::PdfExportFolder, m_jobName, QStringLiteral("pdf"));
     QString file = fileChooser().saveFileName(this, QStringLiteral("导出PDF"), proposed,
                                               QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf"));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    const Status written = report::RenderToPdf(m_document, file, m_jobName);
-    if (!written) {
-        ShowError(written.error());
+    // The engine's own message names the system's reason in English: the clerk gets the file and
+    // what to do instead.
+    if (const Status written = report::RenderToPdf(m_document, file, m_jobName); !written) {
+        ShowError(CannotWriteText(file));
         return;
     }
-    ShowDone(QStringLiteral("已导出PDF: ") + QDir::toNativeSeparators(file));
+    QString done = QStringLiteral("已导出PDF: ") + QDir::toNativeSeparators(file);
+    if (const Status kept = RememberSaveFolder(m_iniFile, Settings::PdfExportFolder, file); !kept)
+        done += QStringLiteral("\r\r这次的文件夹无法记住：") + kept.error();
+    ShowDone(done);
 }
 
 } // namespace lanshi

@@ -23,10 +23,11 @@ public:
     /// The zoom choices of cbZoom, in its order.
     enum ZoomChoice { FitWidth, FitPage, Zoom50, Zoom75, Zoom100, Zoom150, Zoom200 };
 
-    /// jobName names the print job and the proposed PDF file; iniFile holds the calibration
-    /// of the printers.
-    TfrmPreview(report::ReportDocument document, const QString& jobName, const QString& iniFile,
-                QWidget* parent = nullptr);
+    /// jobName names the print job and the proposed PDF file; templateName is the template the
+    /// document was laid out with, whose last printer the print dialog proposes; iniFile holds
+    /// the printers' calibration, the last printers and the last export folder.
+    TfrmPreview(report::ReportDocument document, const QString& jobName, const QString& templateName,
+                const QString& iniFile, QWidget* parent = nullptr);
 
     int pageCount() const { return int(m_document.pages.size()); }
     /// The page on view, from 0.
@@ -45,7 +46,7 @@ public slots:
     void btnExportPdfClick();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -58,6 +59,7 @@ private:
 
     report::ReportDocument m_document;
     QString m_jobName;
+    QString m_templateName;
     QString m_iniFile;
     int m_page = 0;
     /// The zoom of the steps; fit-width and fit-page compute theirs from the window.

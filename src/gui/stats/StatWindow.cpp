@@ -8,6 +8,7 @@
 #include "gui/common/FileChooser.h"
 #include "gui/common/FormControls.h"
 #include "gui/common/PickLists.h"
+#include "gui/common/SaveFolder.h"
 #include "core/data/Database.h"
 #include "core/data/Messages.h"
 #include "core/data/Settings.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -463,12 +463,11 @@ void StatWindow::exportResult(ExportKind kind)
     const QString suffix = QLatin1String(format.suffix);
     const QString name = m_caption + QStringLiteral("(统计时间") +
                          m_context.now().date().toString(QStringLiteral("yyyy年MM月dd日")) + QLatin1Char(')');
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    const QString file = fileChooser().saveFileName(this, QStringLiteral("导出") + m_caption,
-                                                    QDir(folder).filePath(name + QLatin1Char('.') + suffix),
-                                                    QString::fromUtf16(format.filter), suffix);
+    const QString ini = m_context.paths.configFile();
+    const QString file =
+        fileChooser().saveFileName(this, QStringLiteral("导出") + m_caption,
+                                   ProposedSaveFile(ini, Settings::StatExportFolder, name, suffix),
+                                   QString::fromUtf16(format.filter), suffix);
     if (file.trimmed().isEmpty())
         return;
 
@@ -489,9 +488,11 @@ void StatWindow::exportResult(ExportKind kind)
         break;
     }
     QApplication::restoreOverrideCursor();
-    if (written)
-        ShowDone(QStringLiteral("导出成功！"));
-    else
+    if (written) {
+        const Status kept = RememberSaveFolder(ini, Settings::StatExportFolder, file);
+        ShowDone(kept ? QStringLiteral("导出成功！")
+                      : QStringLiteral("导出成功！\r\r这次的文件夹无法记住：") + kept.error());
+    } else
         ShowError(QStringLiteral("导出失败：") + written.error());
 }
 
