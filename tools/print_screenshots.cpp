@@ -154,12 +154,10 @@ int main(int argc, char** argv)
         const Result<SavedReceipt> saved = AddReceipt(db, {paths.configFile(), h.date}, h, lines);
         Result<report::ReportDocument> document =
             LayoutReceipts(db, paths, {saved ? saved->header.receiptNO : number}, thirds);
-        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 A1509130000019"),
+        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 A1509130000019"), thirds,
                                         paths.configFile());
         preview->resize(1100, 640);
         preview->show();
-        settle(400);
-        preview->cbZoomChange(); // fit the width the window has now
         settle(400);
         preview->grab().save(out.filePath(QStringLiteral("print-overflow-notice.png")));
         delete preview;

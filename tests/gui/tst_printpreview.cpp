@@ -345,7 +345,7 @@ void TestPrintPreview::realBoxes_cutValues_areNamedInTheNoticeLine_andPrintOrExp
     Result<report::ReportDocument> document =
         LayoutReceipts(*m_db, m_folder->paths(), {h.receiptNO}, QStringLiteral("三等分（固定行数）"));
     QVERIFY2(document.ok(), qPrintable(document.error()));
-    m_preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 YL-0002"), m_folder->config());
+    m_preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 YL-0002"), kThirds, m_folder->config());
     m_preview->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_preview));
 
