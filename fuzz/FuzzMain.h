@@ -1,9 +1,10 @@
 #pragma once
 
-// What every fuzz target shares: a Qt application object for the process, and the abort that
-// turns a broken promise of an entry point into a finding.
+// What every fuzz target shares: a Qt application object for the process (a GUI one, offscreen:
+// laying out a template measures its texts with the fonts), and the abort that turns a broken
+// promise of an entry point into a finding.
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace lanshi::fuzz {
 inline void StartQt(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QCoreApplication app(*argc, *argv);
+    static QGuiApplication app(*argc, *argv);
 }
 
 inline void Check(const QString& problem)

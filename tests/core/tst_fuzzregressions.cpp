@@ -60,5 +60,5 @@ void TestFuzzRegressions::inputs()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
-QTEST_GUILESS_MAIN(TestFuzzRegressions)
+QTEST_MAIN(TestFuzzRegressions) // laying out a template measures texts: fonts need a GUI application
 #include "tst_fuzzregressions.moc"
