@@ -1,6 +1,8 @@
+#include "WindowFixture.h"
 #include "gui/common/AppStyle.h"
 #include "gui/common/FileChooser.h"
 #include "gui/common/Translations.h"
+#include "gui/designer/TfrmDesigner.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -58,14 +60,18 @@ QStringList visibleTexts(QWidget* window)
     return texts;
 }
 
-/// The English words among the texts: three Latin letters or more, once file patterns, paths,
-/// "PDF" and the like are left out.
+/// The English words among the texts: three Latin letters or more, once file patterns, paths and
+/// the names a Chinese clerk reads as they are (PDF, Excel, Word, Logo, the keys Ctrl, Shift, Alt,
+/// Esc, Enter, the account admin) are left out.
 QStringList englishWords(const QStringList& texts, const QString& folder)
 {
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
     static const QSet<QString> ours{QStringLiteral("PDF"), QStringLiteral("png"), QStringLiteral("jpg"),
                                     QStringLiteral("jpeg"), QStringLiteral("bmp"), QStringLiteral("xlsx"),
-                                    QStringLiteral("csv"), QStringLiteral("CUPS")};
+                                    QStringLiteral("csv"), QStringLiteral("CUPS"), QStringLiteral("Excel"),
+                                    QStringLiteral("Word"), QStringLiteral("Html"), QStringLiteral("Logo"),
+                                    QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Alt"),
+                                    QStringLiteral("Esc"), QStringLiteral("Enter"), QStringLiteral("admin")};
     QStringList found;
     for (QString text : texts) {
         text.remove(folder);
@@ -92,6 +98,8 @@ private slots:
     void dialog_data();
     void dialog();
     void contextMenus_ofTextBoxes();
+    void everyWindow_data();
+    void everyWindow();
 
 private:
     QTemporaryDir m_folder;
@@ -170,6 +178,38 @@ void TestChineseDialogs::contextMenus_ofTextBoxes()
     QVERIFY(QTest::qWaitForWindowExposed(&date));
     QVERIFY(date.calendarWidget());
     const QStringList english = englishWords(visibleTexts(date.calendarWidget()), QString());
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral("; "))));
+}
+
+void TestChineseDialogs::everyWindow_data()
+{
+    QTest::addColumn<int>("form");
+    for (int id = 0; id < kFormCount; ++id)
+        QTest::newRow(qPrintable(QString::number(id))) << id;
+    QTest::newRow("template designer") << -1;
+}
+
+void TestChineseDialogs::everyWindow()
+{
+    QFETCH(int, form);
+    test::WindowFixture fixture;
+    QVERIFY(fixture.isValid());
+    QWidget* window = nullptr;
+    std::unique_ptr<TfrmDesigner> designer;
+    if (form >= 0) {
+        window = fixture.open(FormId(form), QSize(1366, 700));
+    } else {
+        designer = std::make_unique<TfrmDesigner>(
+            fixture.context(), QDir(fixture.folder().paths().templateDir()).filePath(QStringLiteral("新模板.fr3")));
+        designer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(designer.get()));
+        window = designer.get();
+    }
+    QVERIFY(window);
+    QStringList texts = visibleTexts(window);
+    for (QMenu* menu : window->findChildren<QMenu*>())
+        texts += visibleTexts(menu);
+    const QStringList english = englishWords(texts, fixture.folder().paths().programDir());
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral("; "))));
 }
 
