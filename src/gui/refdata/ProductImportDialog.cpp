@@ -65,6 +65,11 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return text(row, index.column());
+        case Qt::ToolTipRole:
+            // A long 处理 text (a problem, a rounded price) reads whole on hovering.
+            if (index.column() == ColAction)
+                return text(row, index.column());
+            return {};
         case Qt::TextAlignmentRole:
             return int(index.column() == ColName || index.column() == ColRemark || index.column() == ColAction
                            ? Qt::AlignLeft | Qt::AlignVCenter
@@ -135,7 +140,7 @@ ProductImportDialog::ProductImportDialog(ProductImportPlan plan, QWidget* parent
     setObjectName(QStringLiteral("dlgProductImport"));
     setWindowTitle(QStringLiteral("导入产品"));
     setWindowModality(Qt::WindowModal);
-    resize(860, 520);
+    resize(1000, 560);
     auto* layout = new QVBoxLayout(this);
 
     m_lblFile = new QLabel(this);
@@ -179,7 +184,7 @@ ProductImportDialog::ProductImportDialog(ProductImportPlan plan, QWidget* parent
     m_filter->setSourceModel(m_model);
     m_filter->setFilterRole(ImportPreviewModel::RefusedRole);
     m_tvPreview = MakeListView(QStringLiteral("tvImportPreview"), m_filter, {.sortable = false, .stretchLast = true}, this);
-    const int widths[] = {50, 90, 200, 60, 130, 120};
+    const int widths[] = {50, 90, 180, 60, 130, 100};
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_tvPreview->setColumnWidth(c, widths[c]);
     layout->addWidget(m_tvPreview, 1);

@@ -52,6 +52,8 @@ TfrmProduct::TfrmProduct(AppContext& context, QWidget* parent)
     m_edtPrice = new QLineEdit(group);
     m_edtPrice->setObjectName(QStringLiteral("edtPrice"));
     m_edtPrice->installEventFilter(this);
+    // A dropped text would pass by the key filter.
+    m_edtPrice->setAcceptDrops(false);
     m_lblCode = MakeLabel(QStringLiteral("lblCode"), QStringLiteral("助记码:"), group);
     m_edtCode = new QLineEdit(group);
     m_edtCode->setObjectName(QStringLiteral("edtCode"));
