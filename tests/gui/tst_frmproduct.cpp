@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -193,6 +195,17 @@ void TestFrmProduct::priceEditingKeys()
     PressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(price->text(), QStringLiteral("-1280.00"));
     QCOMPARE(price->selectedText(), QStringLiteral("-1280.00"));
+    // 粘贴 of the box's menu checks the text alike.
+    QApplication::clipboard()->setText(QStringLiteral("RMB 4,5"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), price->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(price, &menuEvent);
+    auto* menu = window()->findChild<QMenu*>(QStringLiteral("mnPrice"));
+    QVERIFY(menu);
+    auto* paste = menu->findChild<QAction*>(QStringLiteral("actPastePrice"));
+    QVERIFY(paste);
+    paste->trigger();
+    menu->close();
+    QCOMPARE(price->text(), QStringLiteral("45"));
 }
 
 void TestFrmProduct::refusedInput_data()

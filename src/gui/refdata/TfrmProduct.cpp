@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
@@ -168,6 +170,24 @@ bool TfrmProduct::eventFilter(QObject* watched, QEvent* event)
             FillProductGrid();
             return true;
         }
+    }
+    if (watched == m_edtPrice && event->type() == QEvent::ContextMenu) {
+        // The box's own menu, with 粘贴 going through the same check as Ctrl+V.
+        QMenu* menu = m_edtPrice->createStandardContextMenu();
+        menu->setObjectName(QStringLiteral("mnPrice"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's 粘贴 is the entry that names the paste keys, in whatever language.
+        const QString pasteKeys =
+            QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* action : menu->actions()) {
+            if (!action->text().endsWith(pasteKeys))
+                continue;
+            action->setObjectName(QStringLiteral("actPastePrice"));
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &TfrmProduct::pastePrice);
+        }
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
     }
     if (watched == m_edtPrice && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

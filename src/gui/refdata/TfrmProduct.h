@@ -50,7 +50,7 @@ protected:
 private:
     /// True when the key may reach the price box (see PriceKeyAccepted).
     bool edtPriceKeyPress(const QKeyEvent* event) const;
-    /// Ctrl+V in the price box: what of the clipboard's text may be typed there (PastedPriceText)
+    /// Ctrl+V (or 粘贴 of its menu) in the price box: what of the clipboard's text may be typed there (PastedPriceText)
     /// replaces the selection.
     void pastePrice();
     /// Reads the boxes into m_input; false with the hint when name or price is missing or the
