@@ -191,7 +191,12 @@ void TestProductFiles::badRows_listedAndNeverStored()
                                         "安装服务,90,小时\n"
                                         "SAFE 灯,1,\n"
                                         "safe 灯,2,\n") +
-                         longName + QStringLiteral(",1,\n巨价,1e12,\n");
+                         longName +
+                         QStringLiteral(",1,\n巨价,1e12,\n"
+                                        // A price list saved as shown, and one priced in fractions of a cent.
+                                        "铜锁,\"￥1,280.00\",个\n"
+                                        "螺丝,0.125,个\n"
+                                        "错分组,\"1,28\",个\n");
     const QString file = path(QStringLiteral("有问题.csv"));
     QVERIFY(WriteTestFile(file, text.toUtf8()));
     const QStringList before = catalogue();
@@ -203,6 +208,7 @@ void TestProductFiles::badRows_listedAndNeverStored()
         int line;
         ImportAction action;
         const char16_t* problem;
+        const char16_t* notice = u"";
     } expected[] = {
         {2, ImportAction::Add, u""},
         {3, ImportAction::Refused, u"缺少产品名称"},
@@ -215,6 +221,9 @@ void TestProductFiles::badRows_listedAndNeverStored()
         {10, ImportAction::Refused, u"与第9行的产品名称相同"},
         {11, ImportAction::Refused, u"产品名称太长（超过200个字）"},
         {12, ImportAction::Refused, u"单价太大：1e12"},
+        {13, ImportAction::Add, u""},
+        {14, ImportAction::Add, u"", u"单价 0.125 将按 0.13 保存"},
+        {15, ImportAction::Refused, u"单价不是数字：1,28"},
     };
     QCOMPARE(plan->rows.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -222,14 +231,17 @@ void TestProductFiles::badRows_listedAndNeverStored()
         QCOMPARE(row.line, expected[i].line);
         QCOMPARE(row.action, expected[i].action);
         QCOMPARE(row.problem, QString::fromUtf16(expected[i].problem));
+        QCOMPARE(row.priceNotice, QString::fromUtf16(expected[i].notice));
     }
+    QCOMPARE(plan->roundedPrices(), 1);
 
     const Result<ProductImportOutcome> stored = ImportProducts(*m_db, plan.value(), ExistingProducts::Skip);
     QVERIFY(stored.ok());
-    QCOMPARE(stored->added, 2);
+    QCOMPARE(stored->added, 4);
     QCOMPARE(stored->skipped, 1);
     QCOMPARE(stored->updated, 0);
-    QCOMPARE(catalogue(), before + QStringList({"|好产品|个|10|", "|SAFE 灯||1|"}));
+    QCOMPARE(catalogue(),
+             before + QStringList({"|好产品|个|10|", "|SAFE 灯||1|", "|铜锁|个|1280|", "|螺丝|个|0.13|"}));
 }
 
 void TestProductFiles::failingStatement_storesNothing()
@@ -274,6 +286,9 @@ void TestProductFiles::existingNames_skipOrUpdate()
                                  {"新产品", 3.0, "个", "N1"}}));
     const Result<ProductImportPlan> plan = ReadProductImport(*m_db, file);
     QVERIFY(plan.ok());
+    // The preview of an update shows the stored price beside the new one.
+    QVERIFY(plan->rows[0].storedPrice == 80.0);
+    QVERIFY(!plan->rows[1].storedPrice);
     const Result<ProductImportOutcome> outcome = ImportProducts(*m_db, plan.value(), existing);
     QVERIFY(outcome.ok());
     QCOMPARE(outcome->added, 1);

@@ -1,6 +1,7 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "core/data/Database.h"
+#include "core/money/Money.h"
 #include "core/refdata/NameLists.h"
 #include "core/refdata/ProductSearch.h"
 #include "core/refdata/Products.h"
@@ -28,6 +29,8 @@ private slots:
     void nameRows_addFindRenameDelete_data();
     void nameRows_addFindRenameDelete();
     void nameExists_quoteAndOtherTables();
+    void nameKey_data();
+    void nameKey();
     void addName_data();
     void addName();
     void addName_everyNameTable_refusesItsDuplicates_data();
@@ -37,6 +40,8 @@ private slots:
     void addProduct_trimsAndRefusesAsNamesAre();
     void productPrice_data();
     void productPrice();
+    void pastedPrice_data();
+    void pastedPrice();
     void products_addChangeDelete_priceInPlainForm();
 
 private:
@@ -201,6 +206,27 @@ void TestRefData::nameExists_quoteAndOtherTables()
     QCOMPARE(sink.messages.size(), 0);
 }
 
+void TestRefData::nameKey_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("full-width upper and half-width lower") << "ＫＧ" << "kg" << true;
+    QTest::newRow("full-width digits") << "１２号" << "12号" << true;
+    QTest::newRow("letters beyond A-Z") << "Ärger" << "äRGER" << true;
+    QTest::newRow("Greek") << "ΣΑ" << "σα" << true;
+    QTest::newRow("full-width bracket stays") << "（大）" << "(大)" << false;
+    QTest::newRow("other letters") << "kg" << "km" << false;
+}
+
+void TestRefData::nameKey()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(NameKey(a) == NameKey(b), same);
+}
+
 void TestRefData::addName_data()
 {
     // tb_PayUnit holds "Abc 商行" before each row.
@@ -226,6 +252,12 @@ void TestRefData::addName_data()
     QTest::newRow("duplicate with blanks") << "  ABC 商行\t" << int(R::Duplicate) << "ABC 商行"
                                            << "提示: 名称已存在: ABC 商行";
     QTest::newRow("another name beginning alike") << "Abc 商" << int(R::None) << "Abc 商" << QString();
+    QTest::newRow("full-width letters") << "ＡＢＣ 商行" << int(R::Duplicate) << "ＡＢＣ 商行"
+                                        << "提示: 名称已存在: ＡＢＣ 商行";
+    QTest::newRow("full-width in other letters") << "ａｂｃ 商行" << int(R::Duplicate) << "ａｂｃ 商行"
+                                                 << "提示: 名称已存在: ａｂｃ 商行";
+    // Full-width punctuation and spaces are other characters, as before.
+    QTest::newRow("full-width space is no blank") << "Abc　商行" << int(R::None) << "Abc　商行" << QString();
 }
 
 void TestRefData::addName()
@@ -333,17 +365,45 @@ void TestRefData::productPrice_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<double>("price");
-    QTest::newRow("plain") << "12.5" << true << 12.5;
-    QTest::newRow("minus first") << "-3" << true << -3.0;
-    QTest::newRow("leading dot") << ".5" << true << 0.5;
-    QTest::newRow("trailing dot") << "7." << true << 7.0;
-    QTest::newRow("rounded to cents") << "0.125" << true << 0.13;
-    QTest::newRow("lone minus") << "-" << false << 0.0;
-    QTest::newRow("lone dot") << "." << false << 0.0;
-    QTest::newRow("minus dot") << "-." << false << 0.0;
-    QTest::newRow("empty") << "" << false << 0.0;
-    QTest::newRow("letters") << "12a" << false << 0.0;
-    QTest::newRow("two dots") << "1.2.3" << false << 0.0;
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("plain") << "12.5" << true << 12.5 << "";
+    QTest::newRow("minus first") << "-3" << true << -3.0 << "";
+    QTest::newRow("leading dot") << ".5" << true << 0.5 << "";
+    QTest::newRow("trailing dot") << "7." << true << 7.0 << "";
+    QTest::newRow("two decimals, zeros after") << "12.3400" << true << 12.34 << "";
+    QTest::newRow("third decimal rounds up") << "0.125" << true << 0.13 << "单价 0.125 将按 0.13 保存";
+    QTest::newRow("half as typed, not as stored in binary") << " 12.345 " << true << 12.35
+                                                            << "单价 12.345 将按 12.35 保存";
+    QTest::newRow("2.675 as typed") << "2.675" << true << 2.68 << "单价 2.675 将按 2.68 保存";
+    QTest::newRow("negative half") << "-0.125" << true << -0.13 << "单价 -0.125 将按 -0.13 保存";
+    QTest::newRow("rounds down") << "3.1416" << true << 3.14 << "单价 3.1416 将按 3.14 保存";
+    QTest::newRow("to nothing") << "0.001" << true << 0.0 << "单价 0.001 将按 0.00 保存";
+    // A price list saved by a spreadsheet as shown.
+    QTest::newRow("yuan sign, grouping") << "￥1,280.00" << true << 1280.0 << "";
+    QTest::newRow("yen sign") << "¥45" << true << 45.0 << "";
+    QTest::newRow("RMB and a blank") << "RMB 45" << true << 45.0 << "";
+    QTest::newRow("cny lower case") << "cny12.5" << true << 12.5 << "";
+    QTest::newRow("full-width RMB and digits") << "ＲＭＢ４５" << true << 45.0 << "";
+    QTest::newRow("full-width comma") << "１，２８０．５" << true << 1280.5 << "";
+    QTest::newRow("grouping without sign") << "1,280,000.5" << true << 1280000.5 << "";
+    QTest::newRow("minus before sign") << "-￥3" << true << -3.0 << "";
+    QTest::newRow("minus after sign") << "￥-3" << true << -3.0 << "";
+    QTest::newRow("grouped and rounded") << "￥1,280.125" << true << 1280.13 << "单价 ￥1,280.125 将按 1280.13 保存";
+    QTest::newRow("group of two") << "1,28" << false << 0.0 << "";
+    QTest::newRow("group of four") << "1,2800" << false << 0.0 << "";
+    QTest::newRow("leading group of four") << "1280,000" << false << 0.0 << "";
+    QTest::newRow("comma after point") << "1.280,00" << false << 0.0 << "";
+    QTest::newRow("comma first") << ",280" << false << 0.0 << "";
+    QTest::newRow("sign only") << "￥" << false << 0.0 << "";
+    QTest::newRow("two signs") << "-￥-3" << false << 0.0 << "";
+    QTest::newRow("yuan after") << "45元" << false << 0.0 << "";
+    QTest::newRow("blank inside") << "￥1 280" << false << 0.0 << "";
+    QTest::newRow("lone minus") << "-" << false << 0.0 << "";
+    QTest::newRow("lone dot") << "." << false << 0.0 << "";
+    QTest::newRow("minus dot") << "-." << false << 0.0 << "";
+    QTest::newRow("empty") << "" << false << 0.0 << "";
+    QTest::newRow("letters") << "12a" << false << 0.0 << "";
+    QTest::newRow("two dots") << "1.2.3" << false << 0.0 << "";
 }
 
 void TestRefData::productPrice()
@@ -351,12 +411,36 @@ void TestRefData::productPrice()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(double, price);
+    QFETCH(QString, notice);
     const Result<double> parsed = ParseProductPrice(text);
     QCOMPARE(parsed.ok(), ok);
     if (ok)
         QCOMPARE(parsed.value(), price);
     else
         QCOMPARE(parsed.error(), QStringLiteral("提示: 单价格式不正确！"));
+    QCOMPARE(ParseMoneyText(text).ok(), ok);
+    QCOMPARE(PriceRoundingNotice(text), notice);
+}
+
+void TestRefData::pastedPrice_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("accepted");
+    QTest::newRow("spreadsheet as shown") << "" << "￥-1,280.00" << "-1280.00";
+    QTest::newRow("second point dropped") << "1." << "2.5" << "25";
+    QTest::newRow("minus only at the start") << "" << "3-4" << "34";
+    QTest::newRow("minus into a filled box") << "7" << "-1" << "1";
+    QTest::newRow("letters") << "" << "单价abc" << "";
+    QTest::newRow("full-width digits as typed") << "" << "１2" << "2";
+}
+
+void TestRefData::pastedPrice()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, accepted);
+    QCOMPARE(PastedPriceText(box, pasted), accepted);
 }
 
 void TestRefData::products_addChangeDelete_priceInPlainForm()

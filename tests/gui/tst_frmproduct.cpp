@@ -8,6 +8,7 @@
 #include "gui/common/FileChooser.h"
 #include "core/data/Database.h"
 #include "core/refdata/ProductFiles.h"
+#include "core/refdata/ProductSearch.h"
 #include "core/refdata/Products.h"
 #include "gui/refdata/TfrmProduct.h"
 
@@ -15,6 +16,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +30,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -69,11 +73,16 @@ private slots:
     void formShow_listsCatalogueAndPickLists();
     void priceKeys_data();
     void priceKeys();
+    void priceEditingKeys();
     void refusedInput_data();
     void refusedInput();
     void add_keepsUnitAsTyped_andClearKeepsUnitAndRemark();
     void rowClick_change_delete();
+    void roundedPrice_isAskedBeforeStoring_data();
+    void roundedPrice_isAskedBeforeStoring();
     void refreshImages_pickUpNewNames();
+    void search_findsAsThePickerDoes_data();
+    void search_findsAsThePickerDoes();
     void import_previewListsProblems_thenStoresWithTheChoice();
     void import_thatStoresNothing_data();
     void import_thatStoresNothing();
@@ -161,9 +170,42 @@ void TestFrmProduct::priceKeys()
     QCOMPARE(price->text(), shown);
     PressKey(Qt::Key_Backspace);
     QCOMPARE(price->text(), shown.chopped(1));
-    QApplication::clipboard()->setText("99");
+    // Pasted text goes in as if typed.
+    QApplication::clipboard()->setText("9a9");
     PressKey(Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(price->text(), shown.chopped(1));
+    QCOMPARE(price->text(), shown.chopped(1) + "99");
+}
+
+void TestFrmProduct::priceEditingKeys()
+{
+    QLineEdit* price = edit("edtPrice");
+    price->setFocus();
+    TypeText("12.5");
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(price->selectedText(), QStringLiteral("12.5"));
+    PressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12.5"));
+    // A price copied from a spreadsheet as shown replaces the selection with what may be typed.
+    QApplication::clipboard()->setText(QStringLiteral("￥-1,280.00元"));
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(price->text(), QStringLiteral("-1280.00"));
+    // Nothing that could be typed changes nothing.
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(QStringLiteral("单价"));
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(price->text(), QStringLiteral("-1280.00"));
+    QCOMPARE(price->selectedText(), QStringLiteral("-1280.00"));
+    // 粘贴 of the box's menu checks the text alike.
+    QApplication::clipboard()->setText(QStringLiteral("RMB 4,5"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), price->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(price, &menuEvent);
+    auto* menu = window()->findChild<QMenu*>(QStringLiteral("mnPrice"));
+    QVERIFY(menu);
+    auto* paste = menu->findChild<QAction*>(QStringLiteral("actPastePrice"));
+    QVERIFY(paste);
+    paste->trigger();
+    menu->close();
+    QCOMPARE(price->text(), QStringLiteral("45"));
 }
 
 void TestFrmProduct::refusedInput_data()
@@ -280,6 +322,93 @@ void TestFrmProduct::rowClick_change_delete()
     QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 5 ）"));
 }
 
+void TestFrmProduct::roundedPrice_isAskedBeforeStoring_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("add, go on") << "是" << false << "提示: 增加成功！";
+    QTest::newRow("add, stop") << "否" << false << "提示: 未保存，请修改单价。";
+    QTest::newRow("change, go on") << "是" << true << "提示: 修改成功！";
+    QTest::newRow("change, stop") << "否" << true << "提示: 未保存，请修改单价。";
+}
+
+void TestFrmProduct::roundedPrice_isAskedBeforeStoring()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, update);
+    QFETCH(QString, hint);
+    if (update) {
+        QVERIFY(InsertProduct(m_f->db(), {"", "垫片", "个", 0.2, ""}).ok());
+        window()->FillProductGrid();
+        ClickCell(list(), 0, 3);
+    }
+    const size_t before = products().size();
+    fill("垫片", "0.125");
+    RealBoxes boxes;
+    MessageBoxCloser closer;
+    closer.clickButton(answer);
+    click(update ? "btnUpdate" : "btnAdd");
+    QTRY_COMPARE(window()->hint(), hint);
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes[0].text,
+             QStringLiteral("单价 0.125 将按 0.13 保存（单价只保留两位小数）。\n要按这个单价保存吗？"));
+    const bool stored = answer == QStringLiteral("是");
+    QCOMPARE(products().size(), before + (stored && !update ? 1 : 0));
+    if (stored || update)
+        QCOMPARE(products().front().fields.price, stored ? 0.13 : 0.2);
+    // Stopped: the typed price waits in its box to be mended.
+    QCOMPARE(edit("edtPrice")->text(), stored ? QString() : QStringLiteral("0.125"));
+}
+
+void TestFrmProduct::search_findsAsThePickerDoes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("part of the name") << "抛光" << QStringList{"抛光砖 800×800", "抛光砖 600×600"}
+                                      << "产品列表 （查找结果: 2 ）";
+    QTest::newRow("code in other letters") << "qz" << QStringList{"瓷片 300×450"} << "产品列表 （查找结果: 1 ）";
+    QTest::newRow("blanks around") << " 800 " << QStringList{"抛光砖 800×800"} << "产品列表 （查找结果: 1 ）";
+    QTest::newRow("percent is a character") << "%" << QStringList{} << "产品列表 （查找结果: 0 ）";
+}
+
+void TestFrmProduct::search_findsAsThePickerDoes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    QFETCH(QString, title);
+    const auto listed = [this] {
+        QStringList names;
+        for (int row = 0; row < list()->model()->rowCount(); ++row)
+            names << list()->model()->index(row, 3).data().toString();
+        return names;
+    };
+    QLineEdit* search = edit("edtSearch");
+    search->setFocus();
+    TypeText(typed);
+    // The list waits for the typing to pause.
+    QVERIFY(find<QTimer>("tmrSearch")->isActive());
+    QCOMPARE(list()->model()->rowCount(), 5);
+    window()->tmrSearchTimer();
+    QCOMPARE(listed(), found);
+    QCOMPARE(find<QGroupBox>("gbList")->title(), title);
+    const Result<std::vector<ProductMatch>> matches = SearchProducts(m_f->db(), typed);
+    QVERIFY(matches.ok());
+    QStringList picked;
+    for (const ProductMatch& match : matches.value())
+        picked << match.name;
+    QCOMPARE(listed(), picked);
+
+    // Enter searches at once and adds nothing; an empty box lists the whole catalogue again.
+    search->clear();
+    PressKey(Qt::Key_Return);
+    QCOMPARE(list()->model()->rowCount(), 5);
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 5 ）"));
+    QVERIFY(!window()->hint().contains(QStringLiteral("请填写名称")));
+    QCOMPARE(m_f->sink().messages.size(), 0);
+}
+
 void TestFrmProduct::refreshImages_pickUpNewNames()
 {
     QVERIFY(m_f->db().ExecSql("delete from tb_ProductUnit"));
@@ -323,7 +452,8 @@ void TestFrmProduct::import_previewListsProblems_thenStoresWithTheChoice()
                                                                      "铜门锁,120,把\r\n"
                                                                      "安装服务,99,小时\r\n"
                                                                      "坏价格,一百,个\r\n"
-                                                                     ",3,个\r\n"))));
+                                                                     ",3,个\r\n"
+                                                                     "垫片,0.125,个\r\n"))));
     AnsweringChooser chooser;
     chooser.answer = file;
     RealBoxes boxes;
@@ -333,24 +463,29 @@ void TestFrmProduct::import_previewListsProblems_thenStoresWithTheChoice()
     QVERIFY(dialog);
     QCOMPARE(chooser.asked, QStringList{QStringLiteral("导入产品")});
     QCOMPARE(dialog->findChild<QLabel*>("lblImportSummary")->text(),
-             QStringLiteral("共 4 行产品：新产品 1 个，已有同名产品 1 个，有问题不导入 2 行。"));
+             QStringLiteral("共 5 行产品：新产品 2 个，已有同名产品 1 个，有问题不导入 2 行。\n"
+                            "注意：1 行单价超过两位小数，将四舍五入到分保存（见“处理”列）。"));
     QVERIFY(
         dialog->findChild<QLabel*>("lblImportFile")->text().endsWith(QStringLiteral("（CSV文件（GBK））")));
-    QCOMPARE(previewColumn(0), (QStringList{"2", "3", "4", "5"}));
+    QCOMPARE(previewColumn(0), (QStringList{"2", "3", "4", "5", "6"}));
     QCOMPARE(previewColumn(6), (QStringList{"新增", "跳过（已有同名产品）", "不导入：单价不是数字：一百",
-                                            "不导入：缺少产品名称"}));
+                                            "不导入：缺少产品名称", "新增；单价 0.125 将按 0.13 保存"}));
+    QCOMPARE(previewColumn(4)[1], QStringLiteral("99"));
     QTest::mouseClick(dialog->findChild<QRadioButton*>("rbUpdateExisting"), Qt::LeftButton);
     QCOMPARE(previewColumn(6)[1], QStringLiteral("更新已有产品"));
+    // An update shows the stored price and the one it becomes.
+    QCOMPARE(previewColumn(4), (QStringList{"120", "80.00 → 99.00", "一百", "3", "0.125"}));
     QTest::mouseClick(dialog->findChild<QCheckBox*>("chkProblemsOnly"), Qt::LeftButton);
     QCOMPARE(previewColumn(0), (QStringList{"4", "5"}));
     QCOMPARE(products().size(), size_t(5)); // the preview stores nothing
 
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnImportOk"), Qt::LeftButton);
     QTRY_COMPARE(closer.boxes.size(), 1);
-    QCOMPARE(closer.boxes[0].text, QStringLiteral("导入完成：新增1个产品，更新1个，有问题未导入2行。"));
+    QCOMPARE(closer.boxes[0].text, QStringLiteral("导入完成：新增2个产品，更新1个，有问题未导入2行。"));
     QCOMPARE(window()->hint(), QStringLiteral("提示: 导入成功！"));
-    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 6 ）"));
-    QCOMPARE(list()->model()->index(0, 3).data().toString(), QStringLiteral("铜门锁"));
+    QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("产品列表 （产品总数: 7 ）"));
+    QCOMPARE(list()->model()->index(0, 3).data().toString(), QStringLiteral("垫片"));
+    QCOMPARE(list()->model()->index(0, 5).data().toString(), QStringLiteral("0.13"));
     const std::vector<ProductRow> all = products();
     const auto service = std::find_if(all.begin(), all.end(), [](const ProductRow& p) {
         return p.fields.name == QStringLiteral("安装服务");

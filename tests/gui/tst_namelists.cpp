@@ -37,6 +37,7 @@ private slots:
     void blankName_isRefused_data();
     void blankName_isRefused();
     void fullWidthSpaceAndQuote_areKept();
+    void fullWidthLetters_areDuplicates_butStoredAsTyped();
     void clean_emptiesTheBoxOnly();
     void hint_returnsWithinFiveTicks();
     void emptyTable_headerAndEmptyClicksDoNothing();
@@ -230,6 +231,20 @@ void TestNameLists::fullWidthSpaceAndQuote_areKept()
     add(QStringLiteral("\u3000o'neil 小陈\u3000"));
     QCOMPARE(window()->hint(), QStringLiteral("提示: 名称已存在: \u3000o'neil 小陈\u3000"));
     QCOMPARE(m_f->sink().messages.size(), 0);
+}
+
+void TestNameLists::fullWidthLetters_areDuplicates_butStoredAsTyped()
+{
+    open(FormId::ProductUnit);
+    add(QStringLiteral("ＫＧ"));
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 增加成功！"));
+    QCOMPARE(stored().last(), QStringLiteral("ＫＧ"));
+    const QStringList before = stored();
+    for (const QString& typed : {QStringLiteral("KG"), QStringLiteral("kg"), QStringLiteral("ｋｇ")}) {
+        add(typed);
+        QCOMPARE(window()->hint(), QStringLiteral("提示: 名称已存在: ") + typed);
+    }
+    QCOMPARE(stored(), before);
 }
 
 void TestNameLists::clean_emptiesTheBoxOnly()

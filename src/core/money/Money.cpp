@@ -19,21 +19,21 @@ constexpr int kSignificantDigits = 18;
 const QString kTooLarge = QStringLiteral("数值太大，无法计算金额。");
 
 /// Decimal digits of |amount| rounded to hundredths, as the integer number of hundredths.
-std::string hundredthsDigits(double amount)
+std::string hundredthsDigits(double amount, int significantDigits = kSignificantDigits)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, std::fabs(amount));
+    std::snprintf(buf, sizeof buf, "%.*e", significantDigits - 1, std::fabs(amount));
     std::string digits;
     digits += buf[0];
-    digits.append(buf + 2, size_t(kSignificantDigits - 1));
+    digits.append(buf + 2, size_t(significantDigits - 1));
     const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
 
     // digits d1 d2 ... stand for 0.d1d2... x 10^(exponent+1); keeping `keep` of them leaves hundredths.
     const int keep = exponent + 1 + 2;
     if (keep < 0)
         return "0";
-    if (keep >= kSignificantDigits)
-        return digits + std::string(size_t(keep - kSignificantDigits), '0');
+    if (keep >= significantDigits)
+        return digits + std::string(size_t(keep - significantDigits), '0');
 
     const bool roundUp = digits[size_t(keep)] >= '5';
     std::string kept = digits.substr(0, size_t(keep));
@@ -69,6 +69,15 @@ QString MoneyText(double amount)
     return (negative ? QStringLiteral("-") : QString()) + QString::fromLatin1(digits.c_str());
 }
 
+double RoundTypedToCents(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    // A typed number keeps 15 significant digits exactly: its halves are decided on those.
+    const double hundredths = std::strtod(hundredthsDigits(value, 15).c_str(), nullptr);
+    return (value < 0 ? -hundredths : hundredths) / 100;
+}
+
 bool IsAmountInRange(double value)
 {
     // "999999999999.99": the integer digits, the point and two decimals.
@@ -81,6 +90,41 @@ Result<double> ParseAmount(const QString& text)
     if (value && !IsAmountInRange(value.value()))
         return Failure::conversion(
             QStringLiteral("“%1”太大：整数部分最多 %2 位。").arg(text).arg(kMaxIntegerDigits));
+    return value;
+}
+
+Result<double> ParseMoneyText(const QString& text)
+{
+    const auto refused = [&text] {
+        return Failure::conversion(QStringLiteral("“%1”不是有效的数字。").arg(text));
+    };
+    QString t = NormalizeNumberText(HalfWidthText(text)).trimmed();
+    QString sign;
+    const auto takeSign = [&] {
+        if (sign.isEmpty() && (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))) {
+            sign = t.left(1);
+            t = t.mid(1).trimmed();
+        }
+    };
+    takeSign();
+    static const QRegularExpression currency(QStringLiteral("^(?:\\x{FFE5}|\\x{00A5}|RMB|CNY)\\s*"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = currency.match(t); m.hasMatch()) {
+        t = t.mid(m.capturedLength());
+        takeSign();
+    }
+    if (t.contains(QLatin1Char(','))) {
+        static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(?:,\\d{3})+(?:\\.\\d*)?$"));
+        if (!grouped.match(t).hasMatch())
+            return refused();
+        t.remove(QLatin1Char(','));
+    }
+    // Only the number itself is left: no second sign, no blank inside.
+    if (t.isEmpty() || t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+') || t != t.trimmed())
+        return refused();
+    const Result<double> value = ParseNumberText(sign + t);
+    if (!value)
+        return refused();
     return value;
 }
 

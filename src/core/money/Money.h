@@ -12,6 +12,11 @@ namespace lanshi {
 /// (0.125 gives "0.13", 2.675 gives "2.67").
 QString MoneyText(double amount);
 
+/// The value rounded to hundredths as the decimal number that was typed: halves away from zero,
+/// decided on its first 15 significant digits, which a typed number keeps exactly (12.345 gives
+/// 12.35 and 2.675 gives 2.68, where MoneyText sees the binary value's 2.67499…).
+double RoundTypedToCents(double value);
+
 /// Quantities, prices, amounts and totals have at most this many digits before the point: a REAL
 /// column keeps 15 significant digits exactly (12 and two decimals), and the capitals name places
 /// up to 千亿.
@@ -24,6 +29,14 @@ bool IsAmountInRange(double value);
 /// failure "“<text>”不是有效的数字。", and a number out of range (see IsAmountInRange) the
 /// conversion failure "“<text>”太大：整数部分最多 12 位。".
 Result<double> ParseAmount(const QString& text);
+
+/// Reads a money text as the clerk types it or as a spreadsheet shows it: a number as
+/// ParseNumberText reads it, after a currency sign ("￥", "¥", "RMB", "CNY", full-width forms too,
+/// blanks after it allowed; a sign may stand before or after it) and with thousands separators
+/// ("," or "，") only where they belong: one to three digits, then groups of three up to the point
+/// ("1,280.00" is 1280, "1,28" and "12,80" are no number). Anything else is the conversion failure
+/// "“<text>”不是有效的数字。". Nothing is rounded here.
+Result<double> ParseMoneyText(const QString& text);
 
 /// The amount in Chinese financial capitals, every place written out with its unit
 /// (0 gives "零元零角零分"); a negative amount gets one "负" in front.

@@ -36,17 +36,41 @@ Result<std::vector<NameRow>> ReadNameRows(const Database& db, const QString& tab
     return rows;
 }
 
+QString NameKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key) {
+        const char16_t u = c.unicode();
+        if ((u >= u'\uFF10' && u <= u'\uFF19') || (u >= u'\uFF21' && u <= u'\uFF3A') ||
+            (u >= u'\uFF41' && u <= u'\uFF5A'))
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return key.toCaseFolded();
+}
+
 Result<bool> NameExists(const Database& db, const QString& table, const QString& name)
 {
     if (!IsNameTable(table) && table != kProductTable)
         return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
-    // Name is declared COLLATE NOCASE, so "=" ignores the letter case of A-Z.
-    Statement select(db, QStringLiteral("select 1 from %1 where Name = ? limit 1").arg(table));
-    select.bind({name});
-    const bool found = select.next();
+    if (table == kProductTable) {
+        // Name is declared COLLATE NOCASE, so "=" ignores the letter case of A-Z.
+        Statement select(db, QStringLiteral("select 1 from %1 where Name = ? limit 1").arg(table));
+        select.bind({name});
+        const bool found = select.next();
+        if (select.failed())
+            return Failure::database();
+        return found;
+    }
+    // SQLite compares A-Z only; a name list is a few dozen names, compared here by their keys.
+    const QString key = NameKey(name);
+    Statement select(db, QStringLiteral("select Name from %1").arg(table));
+    while (select.next()) {
+        if (NameKey(select.text(0)) == key)
+            return true;
+    }
     if (select.failed())
         return Failure::database();
-    return found;
+    return false;
 }
 
 AddedName AddNamedRow(const Database& db, const QString& table, const QString& name,

@@ -41,9 +41,14 @@ struct NameRow {
 /// Every row of a name table, newest first.
 Result<std::vector<NameRow>> ReadNameRows(const Database& db, const QString& table);
 
-/// True when a row of the table holds the name, letter case ignored (A-Z as in the table's
-/// collation). The table is a name table or the product table; any other is refused. A name with
-/// a single quote is looked up like any other.
+/// The name as a name list decides duplicates: full-width Latin letters and digits as their
+/// half-width forms ("ＫＧ" as "KG") and the letter case of every letter ignored, not only A-Z
+/// ("Ä" as "ä"). Only the comparison uses it: names are stored as typed.
+QString NameKey(const QString& name);
+
+/// True when a row of the table holds the name: in a name table when a name has its NameKey; in
+/// the product table with the letter case of A-Z ignored (the column's collation). Any other
+/// table is refused. A name with a single quote is looked up like any other.
 Result<bool> NameExists(const Database& db, const QString& table, const QString& name);
 
 /// Adds a name to a name table, as given. Duplicates are not checked here: windows add with
@@ -77,8 +82,8 @@ QString DuplicateNameHint(const QString& name);
 QString TypedName(const QString& typed);
 
 /// Adds the typed name to a name table as the name windows do: the blanks at both ends removed,
-/// refused when nothing is left or when the table holds the name already (letter case of A-Z
-/// ignored), otherwise stored. Check and insert run in one transaction.
+/// refused when nothing is left or when the table holds the name already (see NameExists: "ＫＧ"
+/// beside "kg" is refused), otherwise stored as typed. Check and insert run in one transaction.
 AddedName AddName(const Database& db, const QString& table, const QString& typed);
 
 /// The steps of AddName for a table whose rows hold more than a name (the product catalogue):

@@ -2,6 +2,7 @@
 
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
+#include "core/money/Money.h"
 #include "core/sheets/SheetRead.h"
 #include "core/sheets/XlsxBook.h"
 #include "core/text/Blanks.h"
@@ -75,6 +76,13 @@ int ProductImportPlan::count(ImportAction action) const
 {
     return int(std::count_if(rows.begin(), rows.end(),
                              [action](const ProductImportRow& row) { return row.action == action; }));
+}
+
+int ProductImportPlan::roundedPrices() const
+{
+    return int(std::count_if(rows.begin(), rows.end(), [](const ProductImportRow& row) {
+        return row.action != ImportAction::Refused && !row.priceNotice.isEmpty();
+    }));
 }
 
 Result<int> ExportProductsXlsx(const Database& db, const QString& file)
@@ -151,7 +159,7 @@ Result<ProductImportPlan> ReadProductImport(const Database& db, const QString& f
     plan.hasRemark = has(Field::Remark);
     plan.rows.reserve(rows.size() - 1);
 
-    Statement exists(db, QStringLiteral("select 1 from tb_Product where Name = ? limit 1"));
+    Statement stored(db, QStringLiteral("select Price from tb_Product where Name = ? limit 1"));
     QHash<QString, int> firstLineOfName;
     for (size_t r = 1; r < rows.size(); ++r) {
         const SheetRow& source = rows[r];
@@ -186,12 +194,13 @@ Result<ProductImportPlan> ReadProductImport(const Database& db, const QString& f
         if (row.action != ImportAction::Refused) {
             if (row.priceText.isEmpty()) {
                 refuse(QStringLiteral("缺少单价"));
-            } else if (const Result<double> number = ParseNumberText(row.priceText); !number) {
+            } else if (const Result<double> number = ParseMoneyText(row.priceText); !number) {
                 refuse(QStringLiteral("单价不是数字：%1").arg(row.priceText.left(20)));
             } else if (std::fabs(number.value()) >= kMaxImportPrice) {
                 refuse(QStringLiteral("单价太大：%1").arg(row.priceText.left(20)));
             } else {
                 row.fields.price = ParseProductPrice(row.priceText).value();
+                row.priceNotice = PriceRoundingNotice(row.priceText);
             }
         }
         if (row.action != ImportAction::Refused) {
@@ -200,10 +209,12 @@ Result<ProductImportPlan> ReadProductImport(const Database& db, const QString& f
                 refuse(QStringLiteral("与第%1行的产品名称相同").arg(*earlier));
             } else {
                 firstLineOfName.insert(key, row.line);
-                exists.bind({row.fields.name});
-                if (exists.next())
+                stored.bind({row.fields.name});
+                if (stored.next()) {
                     row.action = ImportAction::Existing;
-                if (exists.failed())
+                    row.storedPrice = stored.number(0);
+                }
+                if (stored.failed())
                     return Failure::database();
             }
         }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace lanshi {
@@ -35,6 +36,10 @@ struct ProductImportRow {
     QString priceText; ///< the price as the file holds it
     ImportAction action = ImportAction::Add;
     QString problem; ///< why a refused row is not imported
+    /// The price the catalogue holds for an existing name: what an update replaces.
+    std::optional<double> storedPrice;
+    /// What storing does to a price with more than two decimals (see PriceRoundingNotice).
+    QString priceNotice;
 };
 
 /// A file read for import, before anything is stored.
@@ -49,14 +54,18 @@ struct ProductImportPlan {
     std::vector<ProductImportRow> rows;
 
     int count(ImportAction action) const;
+    /// The rows that are imported and whose price is rounded on storing.
+    int roundedPrices() const;
 };
 
 /// Reads a chosen xlsx or CSV file for import. Its first row names the columns (产品名称 or
 /// 名称, 单价 or 价格 are needed; 助记码, 单位, 备注 may be there, in any order). Every later
-/// row is checked: a missing name, a missing or bad price, an over-long text, or a name that an
-/// earlier row of the file already has refuses the row with its problem; a name the catalogue
-/// holds (letter case of A-Z ignored, as on adding) marks it as existing. Texts are trimmed of
-/// blanks. Stores nothing; a file that cannot be read is refused with the reason.
+/// row is checked: a missing name, a missing price or one that is no money text (see
+/// ParseMoneyText: "￥1,280.00" is read as a spreadsheet shows it), an over-long text, or a name
+/// that an earlier row of the file already has refuses the row with its problem; a name the
+/// catalogue holds (letter case of A-Z ignored, as on adding) marks it as existing, with the
+/// price stored for it. A price with
+/// more than two decimals gets its notice. Texts are trimmed of blanks. Stores nothing; a file that cannot be read is refused with the reason.
 Result<ProductImportPlan> ReadProductImport(const Database& db, const QString& file);
 
 /// What to do with rows whose name is already in the catalogue.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/refdata/Products.h"
 
 #include <QString>
 
@@ -26,5 +27,9 @@ struct ProductMatch {
 /// and the backslash are characters like any other, not wildcards), newest first. An empty search text
 /// finds every product.
 Result<std::vector<ProductMatch>> SearchProducts(const Database& db, const QString& searchText);
+
+/// The same products as SearchProducts finds, as the product window lists them (with ID and the
+/// price as stored).
+Result<std::vector<ProductRow>> SearchProductRows(const Database& db, const QString& searchText);
 
 } // namespace lanshi

@@ -3,19 +3,29 @@
 #include "core/data/RowWrite.h"
 #include "core/data/Statement.h"
 #include "core/money/Money.h"
+#include "core/refdata/ProductSearch.h"
+#include "core/text/Blanks.h"
 #include "core/text/TextValues.h"
 
 namespace lanshi {
 
 Result<double> ParseProductPrice(const QString& text)
 {
-    const Result<double> price = ParseNumberText(text);
+    const Result<double> price = ParseMoneyText(text);
     if (!price)
         return Failure::conversion(QStringLiteral("提示: 单价格式不正确！"));
     if (!IsAmountInRange(price.value()))
         return Failure::conversion(QStringLiteral("提示: 单价太大，整数部分最多 %1 位！").arg(kMaxIntegerDigits));
     // Prices are kept rounded to two decimals, as the receipt lines show them.
-    return MoneyText(price.value()).toDouble();
+    return RoundTypedToCents(price.value());
+}
+
+QString PriceRoundingNotice(const QString& text)
+{
+    const Result<double> price = ParseProductPrice(text);
+    if (!price || price.value() == ParseMoneyText(text).value())
+        return {};
+    return QStringLiteral("单价 %1 将按 %2 保存").arg(TrimBlanks(text), MoneyText(price.value()));
 }
 
 bool PriceKeyAccepted(const QString& boxText, QChar typed)
@@ -29,19 +39,22 @@ bool PriceKeyAccepted(const QString& boxText, QChar typed)
     return false;
 }
 
+QString PastedPriceText(const QString& boxText, const QString& pasted)
+{
+    QString box = boxText;
+    QString accepted;
+    for (const QChar c : pasted) {
+        if (PriceKeyAccepted(box, c)) {
+            box += c;
+            accepted += c;
+        }
+    }
+    return accepted;
+}
+
 Result<std::vector<ProductRow>> ReadProducts(const Database& db)
 {
-    Statement select(db, QStringLiteral("select ID, Code, Name, Unit, Price, Remark from tb_Product"
-                                        " order by ID desc"));
-    std::vector<ProductRow> rows;
-    while (select.next()) {
-        rows.push_back({select.integer(0),
-                        {select.text(1), select.text(2), select.text(3), select.number(4), select.text(5)},
-                        select.text(4)});
-    }
-    if (select.failed())
-        return Failure::database();
-    return rows;
+    return SearchProductRows(db, QString());
 }
 
 Status InsertProduct(const Database& db, const ProductFields& p)

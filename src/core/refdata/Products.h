@@ -29,17 +29,26 @@ struct ProductRow {
     QString priceText;
 };
 
-/// The price typed into the price box: a number ("12.5", "-3", ".5") rounded to two decimals,
-/// as prices are kept. A lone "-" or ".", an empty box or letters are refused with the hint
-/// "提示: 单价格式不正确！"; a price out of range (see IsAmountInRange) with "提示: 单价太大，整数部分
-/// 最多 12 位！".
+/// The price typed into the price box or read from a price list: a money text ("12.5", "-3",
+/// ".5", "￥1,280.00", see ParseMoneyText) rounded to two decimals, as prices are kept. A lone "-"
+/// or ".", an empty box or letters are refused with the hint "提示: 单价格式不正确！"; a price out
+/// of range (see IsAmountInRange) with "提示: 单价太大，整数部分最多 12 位！".
 Result<double> ParseProductPrice(const QString& text);
+
+/// What storing the price does to it when it has more than two decimals: "单价 0.125 将按 0.13
+/// 保存" (the price as given, then as kept); empty when the price is kept as given or is no price.
+QString PriceRoundingNotice(const QString& text);
 
 /// The key filter of the price box: true when the typed character may go into a box that holds
 /// boxText. Digits always; "." only while the box holds none; "-" only into an empty box. Every
-/// other character is dropped (control characters such as Ctrl+V included); the caret and a
-/// selection do not matter.
+/// other character is dropped (control characters included); the caret and a selection do not
+/// matter.
 bool PriceKeyAccepted(const QString& boxText, QChar typed);
+
+/// What of a pasted text goes into the price box: its characters one by one as if typed (see
+/// PriceKeyAccepted) into a box that holds boxText (the box without its selection), "￥1,280.00"
+/// giving "1280.00".
+QString PastedPriceText(const QString& boxText, const QString& pasted);
 
 /// Every product, newest first.
 Result<std::vector<ProductRow>> ReadProducts(const Database& db);

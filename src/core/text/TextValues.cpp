@@ -23,6 +23,19 @@ QString NormalizeNumberText(const QString& text)
     return plain;
 }
 
+QString HalfWidthText(const QString& text)
+{
+    QString plain = text;
+    for (QChar& c : plain) {
+        const char16_t u = c.unicode();
+        if (u >= u'\uFF01' && u <= u'\uFF5E')
+            c = QChar(char16_t(u - 0xFEE0));
+        else if (u == u'\u3000')
+            c = QLatin1Char(' ');
+    }
+    return plain;
+}
+
 bool IsNumberText(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));

@@ -12,6 +12,11 @@ namespace lanshi {
 /// typed numbers are made plain: whatever reads a number goes through here.
 QString NormalizeNumberText(const QString& text);
 
+/// The text with the full-width forms of the ASCII characters (U+FF01 to U+FF5E: "ＫＧ", "１２",
+/// "，", "＄") and the ideographic space as their half-width characters; every other character,
+/// "￥" included, stays as it is.
+QString HalfWidthText(const QString& text);
+
 /// True when the text, blanks around it ignored, is a number as the clerk types it: optional
 /// sign, digits with an optional "." and fraction (or "." and digits), optional exponent. Full-width characters count as their half-width ones (NormalizeNumberText).
 bool IsNumberText(const QString& text);

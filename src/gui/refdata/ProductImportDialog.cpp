@@ -1,6 +1,7 @@
 #include "gui/refdata/ProductImportDialog.h"
 
 #include "gui/common/ListView.h"
+#include "core/money/Money.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>
@@ -34,7 +35,7 @@ public:
     {
         m_existing = existing;
         if (rowCount() > 0)
-            emit dataChanged(index(0, ColAction), index(rowCount() - 1, ColAction));
+            emit dataChanged(index(0, ColPrice), index(rowCount() - 1, ColAction));
     }
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -64,11 +65,18 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return text(row, index.column());
+        case Qt::ToolTipRole:
+            // A long 处理 text (a problem, a rounded price) reads whole on hovering.
+            if (index.column() == ColAction)
+                return text(row, index.column());
+            return {};
         case Qt::TextAlignmentRole:
             return int(index.column() == ColName || index.column() == ColRemark || index.column() == ColAction
                            ? Qt::AlignLeft | Qt::AlignVCenter
                            : Qt::AlignCenter);
         case Qt::ForegroundRole:
+            if (index.column() == ColAction && !refused && !row.priceNotice.isEmpty())
+                return QBrush(QColor(0x9A, 0x60, 0x00));
             if (index.column() == ColAction)
                 return QBrush(refused                           ? QColor(0xC0, 0x1C, 0x1C)
                               : row.action == ImportAction::Add ? QColor(0x1E, 0x7B, 0x34)
@@ -94,16 +102,19 @@ private:
         case ColUnit:
             return row.fields.unit;
         case ColPrice:
+            // An update shows what the stored price becomes.
+            if (row.action == ImportAction::Existing && m_existing == ExistingProducts::Update && row.storedPrice)
+                return QStringLiteral("%1 → %2").arg(MoneyText(*row.storedPrice), MoneyText(row.fields.price));
             return row.priceText;
         case ColRemark:
             return row.fields.remark;
         case ColAction:
             switch (row.action) {
             case ImportAction::Add:
-                return QStringLiteral("新增");
+                return QStringLiteral("新增") + notice(row);
             case ImportAction::Existing:
                 return m_existing == ExistingProducts::Skip ? QStringLiteral("跳过（已有同名产品）")
-                                                            : QStringLiteral("更新已有产品");
+                                                            : QStringLiteral("更新已有产品") + notice(row);
             case ImportAction::Refused:
                 return QStringLiteral("不导入：") + row.problem;
             }
@@ -112,6 +123,11 @@ private:
             break;
         }
         return {};
+    }
+
+    static QString notice(const ProductImportRow& row)
+    {
+        return row.priceNotice.isEmpty() ? QString() : QStringLiteral("；") + row.priceNotice;
     }
 
     const ProductImportPlan& m_plan;
@@ -124,7 +140,7 @@ ProductImportDialog::ProductImportDialog(ProductImportPlan plan, QWidget* parent
     setObjectName(QStringLiteral("dlgProductImport"));
     setWindowTitle(QStringLiteral("导入产品"));
     setWindowModality(Qt::WindowModal);
-    resize(860, 520);
+    resize(1000, 560);
     auto* layout = new QVBoxLayout(this);
 
     m_lblFile = new QLabel(this);
@@ -146,6 +162,12 @@ ProductImportDialog::ProductImportDialog(ProductImportPlan plan, QWidget* parent
             .arg(added)
             .arg(existing)
             .arg(refused));
+    if (const int rounded = m_plan.roundedPrices(); rounded > 0) {
+        // Prices are kept with two decimals: the administrator decides with the rounding in view.
+        m_lblSummary->setText(m_lblSummary->text() +
+                              QStringLiteral("\n注意：%1 行单价超过两位小数，将四舍五入到分保存（见“处理”列）。")
+                                  .arg(rounded));
+    }
     auto* summaryRow = new QHBoxLayout;
     summaryRow->addWidget(m_lblSummary, 1);
     layout->addLayout(summaryRow);
@@ -162,7 +184,7 @@ ProductImportDialog::ProductImportDialog(ProductImportPlan plan, QWidget* parent
     m_filter->setSourceModel(m_model);
     m_filter->setFilterRole(ImportPreviewModel::RefusedRole);
     m_tvPreview = MakeListView(QStringLiteral("tvImportPreview"), m_filter, {.sortable = false, .stretchLast = true}, this);
-    const int widths[] = {50, 90, 200, 60, 80, 120};
+    const int widths[] = {50, 90, 180, 60, 130, 100};
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_tvPreview->setColumnWidth(c, widths[c]);
     layout->addWidget(m_tvPreview, 1);

@@ -2,6 +2,7 @@
 
 #include "gui/refdata/ProductImportDialog.h"
 #include "gui/refdata/RefDataModels.h"
+#include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/ComboHelpers.h"
 #include "gui/common/FileChooser.h"
@@ -9,23 +10,32 @@
 #include "gui/common/PickLists.h"
 #include "core/data/Messages.h"
 #include "core/refdata/NameLists.h"
+#include "core/refdata/ProductSearch.h"
 #include "core/text/Blanks.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 
 namespace lanshi {
 
 namespace {
+
+/// How long typing in the search box pauses before the list is searched again.
+constexpr int kSearchPauseMs = 250;
 
 /// Where the file choices start: the clerk's documents.
 QString startFolder()
@@ -44,6 +54,8 @@ TfrmProduct::TfrmProduct(AppContext& context, QWidget* parent)
     m_edtPrice = new QLineEdit(group);
     m_edtPrice->setObjectName(QStringLiteral("edtPrice"));
     m_edtPrice->installEventFilter(this);
+    // A dropped text would pass by the key filter.
+    m_edtPrice->setAcceptDrops(false);
     m_lblCode = MakeLabel(QStringLiteral("lblCode"), QStringLiteral("助记码:"), group);
     m_edtCode = new QLineEdit(group);
     m_edtCode->setObjectName(QStringLiteral("edtCode"));
@@ -82,6 +94,24 @@ TfrmProduct::TfrmProduct(AppContext& context, QWidget* parent)
     setTabOrder(m_btnClean, m_btnImport);
     setTabOrder(m_btnImport, m_btnExport);
 
+    // The search over name and code: the picker's query, run once typing pauses so that a long
+    // catalogue never holds up the keys.
+    m_edtSearch = new QLineEdit(m_gbList);
+    m_edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    m_edtSearch->setPlaceholderText(QStringLiteral("输入名称或助记码中的文字，列表随输入筛选"));
+    m_edtSearch->setClearButtonEnabled(true);
+    m_edtSearch->installEventFilter(this);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(MakeLabel(QStringLiteral("lblSearch"), QStringLiteral("查找产品:"), m_gbList));
+    searchRow->addWidget(m_edtSearch, 1);
+    static_cast<QBoxLayout*>(m_gbList->layout())->insertLayout(0, searchRow);
+    m_tmrSearch = new QTimer(this);
+    m_tmrSearch->setObjectName(QStringLiteral("tmrSearch"));
+    m_tmrSearch->setSingleShot(true);
+    m_tmrSearch->setInterval(kSearchPauseMs);
+    connect(m_edtSearch, &QLineEdit::textChanged, m_tmrSearch, qOverload<>(&QTimer::start));
+    connect(m_tmrSearch, &QTimer::timeout, this, &TfrmProduct::tmrSearchTimer);
+
     m_model = new ProductListModel(this);
     setListModel(m_model);
     m_gbList->setTitle(QStringLiteral("产品列表 （产品总数: 0 ）"));
@@ -101,15 +131,24 @@ void TfrmProduct::FormShow()
 
 bool TfrmProduct::FillProductGrid()
 {
-    Result<std::vector<ProductRow>> rows = ReadProducts(*m_context.db);
+    m_tmrSearch->stop();
+    const QString search = TrimBlanks(m_edtSearch->text());
+    Result<std::vector<ProductRow>> rows = SearchProductRows(*m_context.db, search);
     if (!rows) {
         if (!rows.failure().reported())
             ShowError(rows.error());
         return false;
     }
     m_model->setRows(std::move(rows).value());
-    m_gbList->setTitle(QStringLiteral("产品列表 （产品总数: %1 ）").arg(m_model->rowCount()));
+    m_gbList->setTitle(search.isEmpty()
+                           ? QStringLiteral("产品列表 （产品总数: %1 ）").arg(m_model->rowCount())
+                           : QStringLiteral("产品列表 （查找结果: %1 ）").arg(m_model->rowCount()));
     return true;
+}
+
+void TfrmProduct::tmrSearchTimer()
+{
+    FillProductGrid();
 }
 
 void TfrmProduct::imgRefreshProUnitClick()
@@ -124,15 +163,53 @@ void TfrmProduct::imgRefreshRemarkClick()
 
 bool TfrmProduct::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edtPrice && event->type() == QEvent::KeyPress &&
-        !edtPriceKeyPress(static_cast<QKeyEvent*>(event)))
+    // Enter in the search box searches at once; it does not press 增加 as elsewhere in the window.
+    if (watched == m_edtSearch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            FillProductGrid();
+            return true;
+        }
+    }
+    if (watched == m_edtPrice && event->type() == QEvent::ContextMenu) {
+        // The box's own menu, with 粘贴 going through the same check as Ctrl+V.
+        QMenu* menu = m_edtPrice->createStandardContextMenu();
+        menu->setObjectName(QStringLiteral("mnPrice"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's 粘贴 is the entry that names the paste keys, in whatever language.
+        const QString pasteKeys =
+            QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* action : menu->actions()) {
+            if (!action->text().endsWith(pasteKeys))
+                continue;
+            action->setObjectName(QStringLiteral("actPastePrice"));
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &TfrmProduct::pastePrice);
+        }
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
+    }
+    if (watched == m_edtPrice && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste)) {
+            pastePrice();
+            return true;
+        }
+        if (!edtPriceKeyPress(key))
+            return true;
+    }
     return TfrmBaseForm::eventFilter(watched, event);
 }
 
 bool TfrmProduct::edtPriceKeyPress(const QKeyEvent* event) const
 {
-    // Control characters are dropped: Ctrl+V, Ctrl+C, Ctrl+X, Ctrl+A, Ctrl+Z type nothing here.
+    // The editing keys work as in any box (pasting is checked in pastePrice); other control
+    // characters type nothing here.
+    for (const QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                                    QKeySequence::Undo, QKeySequence::Redo}) {
+        if (event->matches(editing))
+            return true;
+    }
     if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
         return false;
     // Backspace is let through; so are keys that type no character (arrows, Home, Delete, Tab,
@@ -143,6 +220,16 @@ bool TfrmProduct::edtPriceKeyPress(const QKeyEvent* event) const
                event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
                event->key() == Qt::Key_Escape || event->key() == Qt::Key_Delete;
     return text.size() == 1 && PriceKeyAccepted(m_edtPrice->text(), text.front());
+}
+
+void TfrmProduct::pastePrice()
+{
+    QString box = m_edtPrice->text();
+    if (m_edtPrice->hasSelectedText())
+        box.remove(m_edtPrice->selectionStart(), m_edtPrice->selectedText().size());
+    // Nothing that could be typed leaves the box as it was, selection and all.
+    if (const QString accepted = PastedPriceText(box, QGuiApplication::clipboard()->text()); !accepted.isEmpty())
+        m_edtPrice->insert(accepted);
 }
 
 bool TfrmProduct::CheckInput()
@@ -184,8 +271,13 @@ void TfrmProduct::btnAddClick()
     beginAction();
     if (!CheckInput())
         return;
+    storeAfterRounding([this](const ProductFields& input) { storeAdded(input); });
+}
+
+void TfrmProduct::storeAdded(const ProductFields& input)
+{
     // A name already in the catalogue, in any letter case, is refused by the core.
-    const AddedName added = AddProduct(*m_context.db, m_input);
+    const AddedName added = AddProduct(*m_context.db, input);
     if (!added.added()) {
         showFailureHint(added.status.failure(), QStringLiteral("提示: 增加失败！"));
         if (added.refusal == AddedName::Refusal::Empty)
@@ -202,8 +294,13 @@ void TfrmProduct::btnUpdateClick()
     beginAction();
     if (!CheckInput())
         return;
-    const Status changed = m_selectedID ? UpdateProduct(*m_context.db, *m_selectedID, m_input)
-                                        : Status(Failure::refused(QString()));
+    const std::optional<qint64> id = m_selectedID;
+    storeAfterRounding([this, id](const ProductFields& input) { storeUpdated(id, input); });
+}
+
+void TfrmProduct::storeUpdated(std::optional<qint64> id, const ProductFields& input)
+{
+    const Status changed = id ? UpdateProduct(*m_context.db, *id, input) : Status(Failure::refused(QString()));
     if (!changed) {
         showFailureHint(changed.failure(), QStringLiteral("提示: 修改失败！"));
         return;
@@ -212,6 +309,26 @@ void TfrmProduct::btnUpdateClick()
     FillProductGrid();
     setRowButtonsEnabled(false);
     ClearInput();
+}
+
+void TfrmProduct::storeAfterRounding(const std::function<void(const ProductFields&)>& store)
+{
+    const QString notice = PriceRoundingNotice(TrimBlanks(m_edtPrice->text()));
+    if (notice.isEmpty()) {
+        store(m_input);
+        return;
+    }
+    // Prices are kept with two decimals; the question waits until the click or key that asked
+    // for storing has returned (Enter presses 增加 from inside a key handler).
+    RunAfterEvent(this, [this, notice, store, input = m_input] {
+        if (ShowConfirm(notice + QStringLiteral("（单价只保留两位小数）。\n要按这个单价保存吗？"))) {
+            store(input);
+            return;
+        }
+        showHint(QStringLiteral("提示: 未保存，请修改单价。"));
+        m_edtPrice->setFocus();
+        m_edtPrice->selectAll();
+    });
 }
 
 void TfrmProduct::btnDeleteClick()

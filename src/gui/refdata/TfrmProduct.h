@@ -4,10 +4,12 @@
 #include "core/refdata/ProductFiles.h"
 #include "core/refdata/Products.h"
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
 class QKeyEvent;
+class QTimer;
 class QToolButton;
 
 namespace lanshi {
@@ -21,7 +23,8 @@ class TfrmProduct final : public TfrmBaseForm {
 public:
     explicit TfrmProduct(AppContext& context, QWidget* parent = nullptr);
 
-    /// Reads the catalogue again into the list; false (the list as it was) when it cannot be read.
+    /// Reads the catalogue again into the list, the products the search box finds (all of them
+    /// while it is empty); false (the list as it was) when it cannot be read.
     bool FillProductGrid();
 
 public slots:
@@ -30,6 +33,8 @@ public slots:
     void btnDeleteClick() override;
     void btnCleanClick() override;
     void sgListClick() override;
+    /// Typing in the search box has paused: the list shows what it finds now.
+    void tmrSearchTimer();
     void imgRefreshProUnitClick();
     void imgRefreshRemarkClick();
     /// "导出产品": the whole catalogue into an xlsx file chosen by the clerk.
@@ -45,10 +50,19 @@ protected:
 private:
     /// True when the key may reach the price box (see PriceKeyAccepted).
     bool edtPriceKeyPress(const QKeyEvent* event) const;
+    /// Ctrl+V (or 粘贴 of its menu) in the price box: what of the clipboard's text may be typed there (PastedPriceText)
+    /// replaces the selection.
+    void pastePrice();
     /// Reads the boxes into m_input; false with the hint when name or price is missing or the
     /// price is no number.
     bool CheckInput();
     void ClearInput();
+    /// Stores the checked input with store; a price with more than two decimals is first put to
+    /// the administrator ("单价 0.125 将按 0.13 保存"), after the event, and nothing is stored
+    /// unless the answer is yes.
+    void storeAfterRounding(const std::function<void(const ProductFields&)>& store);
+    void storeAdded(const ProductFields& input);
+    void storeUpdated(std::optional<qint64> id, const ProductFields& input);
     /// Stores the plan of the accepted preview and tells the outcome.
     void importAccepted(const ProductImportPlan& plan, ExistingProducts existing);
 
@@ -64,6 +78,8 @@ private:
     QToolButton* m_imgRefreshRemark = nullptr;
     QPushButton* m_btnExport = nullptr;
     QPushButton* m_btnImport = nullptr;
+    QLineEdit* m_edtSearch = nullptr;
+    QTimer* m_tmrSearch = nullptr;
     ProductListModel* m_model = nullptr;
 
     /// The ID of the row last clicked; none until the first click, never cleared afterwards.
