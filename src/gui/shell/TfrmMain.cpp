@@ -394,9 +394,22 @@ void TfrmMain::runEntry(int entry)
         runDatabaseCommand(e);
 }
 
-QString TfrmMain::restoreQuestion()
+QString TfrmMain::restoreQuestion(const QString& file, const BookSummary& chosen, const BookSummary& current,
+                                  const QString& backupFolder)
 {
-    return QStringLiteral("此操作将删除当前使用的数据库，且不能恢复！\r\r先【是】执行操作，选【否】取消操作");
+    return QStringLiteral("将用所选的备份替换当前使用的数据库。\r\r"
+                          "所选的备份：%1\r    %2\r"
+                          "当前的数据库：%3\r\r"
+                          "还原前，当前的数据库会先备份到：%4\r（文件名以“_还原前.bak”结尾，需要时可从那里还原）\r\r"
+                          "选【是】还原，选【否】取消")
+        .arg(QDir::toNativeSeparators(file), chosen.text(), current.text(),
+             QDir::toNativeSeparators(backupFolder));
+}
+
+QString TfrmMain::restoreDoneText(const QString& safetyCopy)
+{
+    return QStringLiteral("恢复数据库成功，请重新运行程序！\r\r还原前的数据库已备份为：%1")
+        .arg(QDir::toNativeSeparators(safetyCopy));
 }
 
 void TfrmMain::runDatabaseCommand(const NavEntry& entry)
@@ -443,8 +456,6 @@ void TfrmMain::restoreDatabase()
         ShowTip(tipsText());
         return;
     }
-    if (!ShowConfirm(restoreQuestion()))
-        return;
     const QString folder = BackupFolder(m_context.paths);
     const QString file = fileChooser().openFileName(
         this, QStringLiteral("还原数据库"), QFileInfo(folder).isDir() ? folder : QString(),
@@ -456,15 +467,32 @@ void TfrmMain::restoreDatabase()
         ShowError(failed + QStringLiteral("\r数据库没有打开。"));
         return;
     }
+    // The file is checked before the question, so that the question shows what it holds.
+    const Result<BookSummary> chosen = SummarizeRestoreFile(file);
+    if (!chosen) {
+        ShowError(failed + QLatin1Char('\r') + chosen.error());
+        return;
+    }
+    const Result<BookSummary> current = SummarizeBook(*m_context.db);
+    if (!current) {
+        ShowError(failed + QLatin1Char('\r') + current.error());
+        return;
+    }
+    if (!ShowConfirm(restoreQuestion(file, *chosen, *current, folder)))
+        return;
     const Result<QString> restored = RestoreDatabase(*m_context.db, file, folder, m_context.now());
     if (!restored) {
         m_backupPanel->refresh();
         ShowError(failed + QLatin1Char('\r') + restored.error());
         return;
     }
+    // The data now in use gets a backup of its own at once, so that the default page of the next
+    // run names a backup of this data, never the safety copy of the data it replaced. When it
+    // fails, the next end of a run takes it.
+    static_cast<void>(BackUpAtEnd(*m_context.db, m_context.paths, m_context.now(), true));
     // No window may go on with rows read from the replaced contents.
     m_context.db->close();
-    ShowDone(QStringLiteral("恢复数据库成功，请重新运行程序！"));
+    ShowDone(restoreDoneText(*restored));
     close();
     emit programEndRequested();
 }

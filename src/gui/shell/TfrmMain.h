@@ -22,6 +22,7 @@ class QToolButton;
 namespace lanshi {
 
 struct AppContext;
+struct BookSummary;
 class BackupPanel;
 class FormWindow;
 class NavigationBar;
@@ -79,8 +80,12 @@ public:
 
     QString statusPanelText(int panel) const;
 
-    /// The question asked before a restore.
-    static QString restoreQuestion();
+    /// The question asked before a restore: what the chosen backup and the database in use hold,
+    /// and the folder the safety copy of the database in use goes to.
+    static QString restoreQuestion(const QString& file, const BookSummary& chosen, const BookSummary& current,
+                                   const QString& backupFolder);
+    /// The box after a restore, naming the safety copy of the replaced data.
+    static QString restoreDoneText(const QString& safetyCopy);
 
     NavigationBar* navigationBar() const { return m_navigationBar; }
     BackupPanel* backupPanel() const { return m_backupPanel; }
