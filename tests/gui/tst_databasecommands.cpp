@@ -1,6 +1,7 @@
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
+#include "core/auth/Permissions.h"
 #include "core/backup/AutoBackup.h"
 #include "core/backup/DatabaseBackup.h"
 #include "gui/common/AppContext.h"
@@ -90,8 +91,8 @@ private slots:
     void backup_everyUser_data();
     void backup_everyUser();
     void backup_sameSecond_secondFailsFirstStays();
-    void restore_withoutAdministrator_showsOnlyTheTips_data();
-    void restore_withoutAdministrator_showsOnlyTheTips();
+    void restore_withoutAdministrator_isDisabledAndRefused_data();
+    void restore_withoutAdministrator_isDisabledAndRefused();
     void restore_noOrCancel_changesNothing_data();
     void restore_noOrCancel_changesNothing();
     void restore_badFile_isRefusedWithReason();
@@ -104,7 +105,12 @@ private slots:
 
 private:
     void click(const QString& command);
-    void logIn(const QString& power) { m_context->session.CurrentPower = power; }
+    /// As a login does: the session changes and the windows are told.
+    void logIn(const QString& power)
+    {
+        m_context->session.CurrentPower = power;
+        emit m_context->hub->userChanged();
+    }
     QString backupFolder() const { return QDir(m_scratch.path()).filePath(QStringLiteral("备份")); }
     QString liveFile() const { return m_folder->paths().databaseFile(); }
 
@@ -202,7 +208,7 @@ void TestDatabaseCommands::backup_sameSecond_secondFailsFirstStays()
     QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-void TestDatabaseCommands::restore_withoutAdministrator_showsOnlyTheTips_data()
+void TestDatabaseCommands::restore_withoutAdministrator_isDisabledAndRefused_data()
 {
     QTest::addColumn<QString>("power");
     QTest::newRow("normal user") << "普通用户";
@@ -210,16 +216,29 @@ void TestDatabaseCommands::restore_withoutAdministrator_showsOnlyTheTips_data()
     QTest::newRow("administrator with a blank") << "管理员 ";
 }
 
-void TestDatabaseCommands::restore_withoutAdministrator_showsOnlyTheTips()
+void TestDatabaseCommands::restore_withoutAdministrator_isDisabledAndRefused()
 {
     QFETCH(QString, power);
     AnsweringChooser chooser;
     logIn(power);
     click("还原数据库");
+    // The entry is disabled and says why: the click runs nothing, not even the command before.
+    auto* tree = m_main->navigationBar()->frame(kDatabaseGroup)->findChild<QTreeWidget*>("sTreeView1");
+    QTreeWidgetItem* restore = tree->findItems("还原数据库", Qt::MatchExactly).first();
+    QVERIFY(!(restore->flags() & Qt::ItemIsEnabled));
+    QCOMPARE(restore->toolTip(0), QStringLiteral("只有管理员可以还原数据库"));
+    QVERIFY(m_sink->messages.isEmpty());
+    // Run another way, it is refused with a box that says what only an administrator may do.
+    m_main->runCommand("还原数据库");
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Tip);
-    QCOMPARE(m_sink->messages.first().text, TfrmMain::tipsText());
+    QCOMPARE(m_sink->messages.first().text, AdministratorOnlyTip(AdminCommand::RestoreDatabase));
+    QVERIFY(m_sink->messages.first().text.startsWith("只有管理员可以还原数据库。"));
     QVERIFY(chooser.asked.isEmpty());
+    // An administrator's login opens it again.
+    logIn("管理员");
+    QVERIFY(restore->flags() & Qt::ItemIsEnabled);
+    QVERIFY(restore->toolTip(0).isEmpty());
 }
 
 void TestDatabaseCommands::restore_noOrCancel_changesNothing_data()

@@ -6,6 +6,7 @@
 #include "gui/shell/PlaceholderForm.h"
 #include "gui/shell/TabStrip.h"
 #include "core/auth/DirectLogin.h"
+#include "core/auth/Permissions.h"
 #include "core/auth/UserLogin.h"
 #include "core/backup/AutoBackup.h"
 #include "core/backup/DatabaseBackup.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace lanshi {
 
@@ -52,6 +54,24 @@ constexpr int kDefaultPageTop = 50;
 constexpr int kBackupPanelWidth = 560;
 
 const QString kNotLoggedIn = QStringLiteral("当前用户: [未登录]");
+
+/// The administrator's command a navigation entry runs; none for the commands open to everyone.
+std::optional<AdminCommand> adminCommandOf(const NavEntry& entry)
+{
+    if (entry.action == DatabaseCommand::Restore)
+        return AdminCommand::RestoreDatabase;
+    return std::nullopt;
+}
+
+/// Enables the frame's administrators' commands for an administrator, disables them for anybody else.
+void showRightsIn(NavigationFrame& frame, bool administrator)
+{
+    const std::vector<NavEntry>& entries = NavEntries();
+    for (size_t row = 0; row < entries.size(); ++row) {
+        if (const std::optional<AdminCommand> command = adminCommandOf(entries[row]))
+            frame.setEntryAllowed(int(row), administrator, AdministratorOnly(*command));
+    }
+}
 
 } // namespace
 
@@ -100,6 +120,8 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
     // Windows reach each other only through the window variables.
     m_context.ensureForm = [this](FormId id) { return ensureForm(id); };
     m_context.showFormAlone = [this](FormId id) { showFormAlone(id); };
+
+    connect(m_context.hub.get(), &SignalHub::userChanged, this, &TfrmMain::showCommandRights);
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("tmrTime"));
@@ -453,7 +475,7 @@ void TfrmMain::backupDatabase()
 void TfrmMain::restoreDatabase()
 {
     if (!m_context.session.isAdministrator()) {
-        ShowTip(tipsText());
+        ShowTip(AdministratorOnlyTip(AdminCommand::RestoreDatabase));
         return;
     }
     const QString folder = BackupFolder(m_context.paths);
@@ -525,7 +547,17 @@ NavigationFrame* TfrmMain::createGroupFrame(NavGroup group)
 {
     auto* frame = new NavigationFrame(NavGroupOf(group));
     connect(frame, &NavigationFrame::commandChosen, this, &TfrmMain::runEntry);
+    // A frame is made when its group first opens: it starts with the current user's rights.
+    showRightsIn(*frame, m_context.session.isAdministrator());
     return frame;
+}
+
+void TfrmMain::showCommandRights()
+{
+    for (int group = 0; group < m_navigationBar->groupCount(); ++group) {
+        if (auto* frame = qobject_cast<NavigationFrame*>(m_navigationBar->frame(group)))
+            showRightsIn(*frame, m_context.session.isAdministrator());
+    }
 }
 
 void TfrmMain::sTabSheet1Resize()

@@ -135,6 +135,8 @@ private:
     void openBackupFolder();
     /// The menu of the user panel, at a global position; offers "切换用户".
     void offerSwitchUser(const QPoint& globalPos);
+    /// Shows the administrators' commands of the navigation enabled or disabled for the current user.
+    void showCommandRights();
     QWidget* buildDefaultPage();
     QStatusBar* buildStatusBar();
     QToolButton* quickButton(const QString& name, FormId form);
