@@ -7,6 +7,7 @@
 #include "gui/shell/TabStrip.h"
 #include "core/auth/DirectLogin.h"
 #include "core/auth/Permissions.h"
+#include "core/auth/UserAccounts.h"
 #include "core/auth/UserLogin.h"
 #include "core/backup/AutoBackup.h"
 #include "core/backup/DatabaseBackup.h"
@@ -122,6 +123,8 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
     m_context.showFormAlone = [this](FormId id) { showFormAlone(id); };
 
     connect(m_context.hub.get(), &SignalHub::userChanged, this, &TfrmMain::showCommandRights);
+    connect(m_context.hub.get(), &SignalHub::userChanged, this, &TfrmMain::showAdminPasswordWarning);
+    connect(m_context.hub.get(), &SignalHub::accountsChanged, this, &TfrmMain::showAdminPasswordWarning);
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("tmrTime"));
@@ -180,6 +183,16 @@ QWidget* TfrmMain::buildDefaultPage()
     m_tips->setTextFormat(Qt::PlainText);
     m_tips->setText(tipsText());
     m_tips->adjustSize();
+
+    m_adminPassword = new QLabel(QStringLiteral("管理员还没有设置密码，任何人都能以管理员身份登录、修改和删除收据："
+                                                "请在【基础数据】->【登录用户】中设置密码。"),
+                                 m_defaultPage);
+    m_adminPassword->setObjectName(QStringLiteral("lblAdminPassword"));
+    m_adminPassword->setTextFormat(Qt::PlainText);
+    m_adminPassword->setWordWrap(true);
+    m_adminPassword->setAlignment(Qt::AlignCenter);
+    m_adminPassword->setFixedWidth(kBackupPanelWidth);
+    m_adminPassword->hide();
 
     m_oftenUsed = new QGroupBox(m_defaultPage);
     m_oftenUsed->setObjectName(QStringLiteral("gbOftenUsed"));
@@ -552,6 +565,18 @@ NavigationFrame* TfrmMain::createGroupFrame(NavGroup group)
     return frame;
 }
 
+void TfrmMain::showAdminPasswordWarning()
+{
+    bool without = false;
+    if (m_context.db && m_context.db->isOpen()) {
+        const Result<bool> found = AdministratorWithoutPassword(*m_context.db);
+        without = found.ok() && *found;
+    }
+    m_adminPassword->setVisible(without);
+    m_adminPassword->adjustSize();
+    sTabSheet1Resize();
+}
+
 void TfrmMain::showCommandRights()
 {
     for (int group = 0; group < m_navigationBar->groupCount(); ++group) {
@@ -566,6 +591,8 @@ void TfrmMain::sTabSheet1Resize()
     const int width = m_defaultPage->width();
     const int height = m_defaultPage->height();
     m_oftenUsed->move((width - m_oftenUsed->width()) / 2, kDefaultPageTop);
+    m_adminPassword->move((width - m_adminPassword->width()) / 2,
+                          m_oftenUsed->y() + m_oftenUsed->height() + kDefaultPageTop / 5);
     m_tips->move((width - m_tips->width()) / 2, (height - m_tips->height()) / 2 + kDefaultPageTop);
     // Below the tips, kept clear of them on a short page.
     const int backupTop = std::max(m_tips->y() + m_tips->height() + kDefaultPageTop / 2,

@@ -135,6 +135,8 @@ private:
     void openBackupFolder();
     /// The menu of the user panel, at a global position; offers "切换用户".
     void offerSwitchUser(const QPoint& globalPos);
+    /// Shows the red line of the default page while an active administrator has no password.
+    void showAdminPasswordWarning();
     /// Shows the administrators' commands of the navigation enabled or disabled for the current user.
     void showCommandRights();
     QWidget* buildDefaultPage();
@@ -156,6 +158,7 @@ private:
     QStackedWidget* m_pageArea = nullptr;
     QWidget* m_defaultPage = nullptr;
     QLabel* m_tips = nullptr;
+    QLabel* m_adminPassword = nullptr;
     QGroupBox* m_oftenUsed = nullptr;
     BackupPanel* m_backupPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
