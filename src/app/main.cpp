@@ -121,8 +121,8 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &frmMain, [&frmMain] { frmMain.showMaximized(); });
     const int exitCode = app.exec();
 
-    // The automatic backup of the day, when something changed since the last backup. After a
-    // restore the safety copy was just made and the program ends as it is.
+    // The automatic backup, whenever something changed since the last backup. After a restore the
+    // safety copy and a backup of the restored data were just made and the program ends as it is.
     if (!restored && db.isOpen()) {
         const Result<AutoBackupOutcome> backedUp =
             BackUpAtEnd(db, paths, QDateTime::currentDateTime(), db.changesSinceOpen() > context.changesBackedUp);

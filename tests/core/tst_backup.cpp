@@ -702,19 +702,23 @@ void TestBackup::listBackups_readsOnlyTheProgramsNames()
 void TestBackup::lastBackupTip_data()
 {
     QTest::addColumn<int>("daysAgo"); // -1: no backup in the folder, -2: no folder
+    QTest::addColumn<bool>("restoredToday"); // a safety copy of replaced data, newer than any backup
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("warn");
-    QTest::newRow("no folder") << -2 << "找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。" << true;
-    QTest::newRow("none") << -1 << "还没有备份过数据库，请及时备份。" << true;
-    QTest::newRow("today") << 0 << "上次备份：2015-09-13 14:05（今天）" << false;
-    QTest::newRow("yesterday") << 1 << "上次备份：2015-09-12 14:05（昨天）" << false;
-    QTest::newRow("a week") << 7 << "上次备份：2015-09-06 14:05（7 天前）" << false;
-    QTest::newRow("eight days") << 8 << "上次备份：2015-09-05 14:05，已超过 7 天，请及时备份数据库！" << true;
+    QTest::newRow("no folder") << -2 << false << "找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。" << true;
+    QTest::newRow("none") << -1 << false << "还没有备份过数据库，请及时备份。" << true;
+    QTest::newRow("today") << 0 << false << "上次备份：2015-09-13 14:05（今天）" << false;
+    QTest::newRow("yesterday") << 1 << false << "上次备份：2015-09-12 14:05（昨天）" << false;
+    QTest::newRow("a week") << 7 << false << "上次备份：2015-09-06 14:05（7 天前）" << false;
+    QTest::newRow("eight days") << 8 << false << "上次备份：2015-09-05 14:05，已超过 7 天，请及时备份数据库！" << true;
+    QTest::newRow("a week, restored today") << 7 << true << "上次备份：2015-09-06 14:05（7 天前）" << false;
+    QTest::newRow("only a safety copy") << -1 << true << "还没有备份过数据库，请及时备份。" << true;
 }
 
 void TestBackup::lastBackupTip()
 {
     QFETCH(int, daysAgo);
+    QFETCH(bool, restoredToday);
     QFETCH(QString, text);
     QFETCH(bool, warn);
     const QString folder = backupDir();
@@ -725,6 +729,8 @@ void TestBackup::lastBackupTip()
         // An older automatic one does not hide the newest.
         touchBackup(folder, kMoment.addDays(-daysAgo - 20), AutomaticBackupNote());
     }
+    if (restoredToday)
+        touchBackup(folder, kMoment.addSecs(1800), RestoreSafetyNote());
     const BackupTip tip = LastBackupTip(folder, kMoment.addSecs(3600));
     QCOMPARE(tip.text, text);
     QCOMPARE(tip.warn, warn);
@@ -741,8 +747,9 @@ void TestBackup::backUpAtEnd_data()
     QTest::newRow("nothing changed") << false << false << false << int(O::NothingChanged) << false;
     QTest::newRow("changed this run") << true << false << false << int(O::Made) << false;
     QTest::newRow("an earlier run's changes") << false << true << false << int(O::Made) << false;
-    QTest::newRow("changed, today's done") << true << false << true << int(O::DoneToday) << true;
-    QTest::newRow("pending, today's done") << false << true << true << int(O::DoneToday) << true;
+    // A change made after the day's first backup is backed up too.
+    QTest::newRow("changed, today's done") << true << false << true << int(O::Made) << false;
+    QTest::newRow("pending, today's done") << false << true << true << int(O::Made) << false;
     QTest::newRow("nothing changed, today's done") << false << false << true << int(O::NothingChanged) << false;
 }
 
@@ -774,13 +781,6 @@ void TestBackup::backUpAtEnd()
         QCOMPARE(payUnits(copy), payUnits(*m_db));
     } else {
         QCOMPARE(backupNames(backupDir()), before);
-    }
-    // The next day the changes still waiting are taken.
-    if (pendingAfter) {
-        const Result<AutoBackupOutcome> tomorrow = BackUpAtEnd(*m_db, paths, kMoment.addDays(1), false);
-        QVERIFY(tomorrow.ok());
-        QCOMPARE(*tomorrow, AutoBackupOutcome::Made);
-        QVERIFY(!ReadSetting(paths.configFile(), Settings::BackupPending));
     }
 }
 

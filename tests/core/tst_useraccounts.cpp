@@ -3,6 +3,7 @@
 #include "core/auth/PasswordHash.h"
 #include "core/auth/Permissions.h"
 #include "core/auth/UserAccounts.h"
+#include "core/auth/Session.h"
 #include "core/auth/UserLogin.h"
 #include "core/data/Database.h"
 
@@ -61,6 +62,7 @@ private slots:
     void update_changedLoginName_isRefused();
     void update_unknownPowerOrStatus_isRefused();
 
+    void setOwnPassword_endsTheAdministratorWithoutPassword();
     void adminName_data();
     void adminName();
     void rights_data();
@@ -101,6 +103,26 @@ void TestUserAccounts::init()
     QVERIFY(QFile::copy(m_template->paths().databaseFile(), m_folder->paths().databaseFile()));
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
     QVERIFY(m_db->open());
+}
+
+void TestUserAccounts::setOwnPassword_endsTheAdministratorWithoutPassword()
+{
+    const auto withoutPassword = [this] {
+        const Result<bool> found = AdministratorWithoutPassword(*m_db);
+        return found.ok() && *found;
+    };
+    QVERIFY(withoutPassword()); // the supplied admin
+    const Session admin{"admin", QString::fromUtf16(kPowerAdministrator)};
+    QVERIFY(!SetOwnPassword(*m_db, admin, "  ").ok());
+    QVERIFY(!SetOwnPassword(*m_db, Session{}, "Secret 1").ok());
+    QVERIFY(withoutPassword());
+    const Status set = SetOwnPassword(*m_db, admin, " Secret 1 ");
+    QVERIFY2(set.ok(), qPrintable(set.error()));
+    QVERIFY(!withoutPassword());
+    QVERIFY(CheckLoginAccount(*m_db, "admin", "Secret 1").ok());
+    QVERIFY(!CheckLoginAccount(*m_db, "admin", "").ok());
+    QCOMPARE(m_db->GetQuery("select PWD from tb_User where UserName = 'admin'").text(0, "PWD").contains("Secret"),
+             false);
 }
 
 void TestUserAccounts::cleanup()

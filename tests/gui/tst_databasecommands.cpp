@@ -1,6 +1,9 @@
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
 #include "TestFolder.h"
+#include "core/auth/Permissions.h"
+#include "core/backup/AutoBackup.h"
+#include "core/backup/DatabaseBackup.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/FileChooser.h"
 #include "core/data/Database.h"
@@ -23,6 +26,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using namespace lanshi;
@@ -87,8 +91,8 @@ private slots:
     void backup_everyUser_data();
     void backup_everyUser();
     void backup_sameSecond_secondFailsFirstStays();
-    void restore_withoutAdministrator_showsOnlyTheTips_data();
-    void restore_withoutAdministrator_showsOnlyTheTips();
+    void restore_withoutAdministrator_isDisabledAndRefused_data();
+    void restore_withoutAdministrator_isDisabledAndRefused();
     void restore_noOrCancel_changesNothing_data();
     void restore_noOrCancel_changesNothing();
     void restore_badFile_isRefusedWithReason();
@@ -101,7 +105,12 @@ private slots:
 
 private:
     void click(const QString& command);
-    void logIn(const QString& power) { m_context->session.CurrentPower = power; }
+    /// As a login does: the session changes and the windows are told.
+    void logIn(const QString& power)
+    {
+        m_context->session.CurrentPower = power;
+        emit m_context->hub->userChanged();
+    }
     QString backupFolder() const { return QDir(m_scratch.path()).filePath(QStringLiteral("备份")); }
     QString liveFile() const { return m_folder->paths().databaseFile(); }
 
@@ -199,7 +208,7 @@ void TestDatabaseCommands::backup_sameSecond_secondFailsFirstStays()
     QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-void TestDatabaseCommands::restore_withoutAdministrator_showsOnlyTheTips_data()
+void TestDatabaseCommands::restore_withoutAdministrator_isDisabledAndRefused_data()
 {
     QTest::addColumn<QString>("power");
     QTest::newRow("normal user") << "普通用户";
@@ -207,44 +216,73 @@ void TestDatabaseCommands::restore_withoutAdministrator_showsOnlyTheTips_data()
     QTest::newRow("administrator with a blank") << "管理员 ";
 }
 
-void TestDatabaseCommands::restore_withoutAdministrator_showsOnlyTheTips()
+void TestDatabaseCommands::restore_withoutAdministrator_isDisabledAndRefused()
 {
     QFETCH(QString, power);
     AnsweringChooser chooser;
     logIn(power);
     click("还原数据库");
+    // The entry is disabled and says why: the click runs nothing, not even the command before.
+    auto* tree = m_main->navigationBar()->frame(kDatabaseGroup)->findChild<QTreeWidget*>("sTreeView1");
+    QTreeWidgetItem* restore = tree->findItems("还原数据库", Qt::MatchExactly).first();
+    QVERIFY(!(restore->flags() & Qt::ItemIsEnabled));
+    QCOMPARE(restore->toolTip(0), QStringLiteral("只有管理员可以还原数据库"));
+    QVERIFY(m_sink->messages.isEmpty());
+    // Run another way, it is refused with a box that says what only an administrator may do.
+    m_main->runCommand("还原数据库");
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Tip);
-    QCOMPARE(m_sink->messages.first().text, TfrmMain::tipsText());
+    QCOMPARE(m_sink->messages.first().text, AdministratorOnlyTip(AdminCommand::RestoreDatabase));
+    QVERIFY(m_sink->messages.first().text.startsWith("只有管理员可以还原数据库。"));
     QVERIFY(chooser.asked.isEmpty());
+    // An administrator's login opens it again.
+    logIn("管理员");
+    QVERIFY(restore->flags() & Qt::ItemIsEnabled);
+    QVERIFY(restore->toolTip(0).isEmpty());
 }
 
 void TestDatabaseCommands::restore_noOrCancel_changesNothing_data()
 {
-    QTest::addColumn<bool>("yes");
-    QTest::addColumn<bool>("chooserAsked");
-    QTest::newRow("answered no") << false << false;
-    QTest::newRow("file chooser cancelled") << true << true;
+    QTest::addColumn<bool>("chooseFile");
+    QTest::newRow("file chooser cancelled") << false;
+    QTest::newRow("answered no") << true;
 }
 
 void TestDatabaseCommands::restore_noOrCancel_changesNothing()
 {
-    QFETCH(bool, yes);
-    QFETCH(bool, chooserAsked);
+    QFETCH(bool, chooseFile);
+    // The backup holds one receipt, the book in use one more and a later one.
+    const auto addReceipt = [this](const QString& number, const QString& date) {
+        return m_db->ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate) values (?, ?)"),
+                             {number, date});
+    };
+    QVERIFY(addReceipt("A1", "2015-09-01 10:00:00"));
+    QFile::remove(QDir(m_scratch.path()).filePath(kBackupName)); // left by the row before
+    const Result<QString> backup = BackupDatabase(*m_db, m_scratch.path(), kNow);
+    QVERIFY2(backup.ok(), qPrintable(backup.error()));
+    QVERIFY(addReceipt("A2", "2015-09-13 09:30:00"));
     AnsweringChooser chooser;
-    m_sink->confirmAnswer = yes;
+    if (chooseFile)
+        chooser.answer = *backup;
+    m_sink->confirmAnswer = false;
     logIn("管理员");
     QSignalSpy ended(m_main.get(), &TfrmMain::programEndRequested);
     click("还原数据库");
-    QCOMPARE(m_sink->messages.size(), 1);
-    QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Confirm);
-    QCOMPARE(m_sink->messages.first().text, TfrmMain::restoreQuestion());
-    QCOMPARE(
-        TfrmMain::restoreQuestion(),
-        QStringLiteral("此操作将删除当前使用的数据库，且不能恢复！\r\r先【是】执行操作，选【否】取消操作"));
-    QCOMPARE(!chooser.asked.isEmpty(), chooserAsked);
-    if (chooserAsked)
-        QCOMPARE(chooser.asked.first().mid(1), (QStringList{"备份文件 (*.bak)", "bak"}));
+    QCOMPARE(chooser.asked.size(), 1);
+    QCOMPARE(chooser.asked.first().mid(1), (QStringList{"备份文件 (*.bak)", "bak"}));
+    QCOMPARE(m_sink->messages.size(), chooseFile ? 1 : 0);
+    if (chooseFile) {
+        QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Confirm);
+        const QString question = m_sink->messages.first().text;
+        QCOMPARE(question, TfrmMain::restoreQuestion(*backup, BookSummary{1, "2015-09-01"},
+                                                     BookSummary{2, "2015-09-13"}, backupFolder()));
+        // The chosen backup is named before the book in use, and the safety copy's folder is told.
+        const qsizetype chosenAt = question.indexOf("1 张收据，最后一张的日期 2015-09-01");
+        const qsizetype currentAt = question.indexOf("2 张收据，最后一张的日期 2015-09-13");
+        QVERIFY(chosenAt > 0 && currentAt > chosenAt);
+        QVERIFY(question.contains(QDir::toNativeSeparators(backupFolder())));
+        QVERIFY(!question.contains("不能恢复"));
+    }
     QVERIFY(m_db->isOpen());
     QVERIFY(m_main->isVisible());
     QCOMPARE(ended.count(), 0);
@@ -263,7 +301,8 @@ void TestDatabaseCommands::restore_badFile_isRefusedWithReason()
     logIn("管理员");
     QSignalSpy ended(m_main.get(), &TfrmMain::programEndRequested);
     click("还原数据库");
-    QCOMPARE(m_sink->messages.size(), 2);
+    // Refused before any question.
+    QCOMPARE(m_sink->messages.size(), 1);
     const RecordingSink::Message error = m_sink->messages.last();
     QCOMPARE(error.kind, MessageSink::Kind::Error);
     QCOMPARE(error.text.section('\r', 0, 0), QStringLiteral("恢复数据库失败！"));
@@ -289,17 +328,27 @@ void TestDatabaseCommands::restore_goodFile_replacesDatabaseAndEndsProgram()
     QCOMPARE(chooser.asked.first().first(), backupFolder());
     QCOMPARE(m_sink->messages.size(), 2);
     QCOMPARE(m_sink->messages.last().kind, MessageSink::Kind::Done);
-    QCOMPARE(m_sink->messages.last().text, QStringLiteral("恢复数据库成功，请重新运行程序！"));
+    const QString safetyCopy = QDir(backupFolder()).filePath("Data_2015-09-13-140509_还原前.bak");
+    QCOMPARE(m_sink->messages.last().text, TfrmMain::restoreDoneText(safetyCopy));
+    QVERIFY(m_sink->messages.last().text.contains(QDir::toNativeSeparators(safetyCopy)));
     QCOMPARE(ended.count(), 1);
     QVERIFY(!m_main->isVisible());
     QVERIFY(!m_db->isOpen());
     QVERIFY(QFileInfo::exists(QDir(backupFolder()).filePath("Data_2015-09-13-140509_还原前.bak")));
 
-    // The next start reads the restored database.
+    // The next start reads the restored database, and the newest backup of the data in use holds it.
     Database next(liveFile());
     QVERIFY(next.open());
     QVERIFY(payUnits(next).contains("备份前单位"));
     QVERIFY(!payUnits(next).contains("备份后单位"));
+    const QList<BackupFile> backups = ListBackups(backupFolder());
+    const auto newest = std::find_if(backups.cbegin(), backups.cend(),
+                                     [](const BackupFile& b) { return !b.ofReplacedData(); });
+    QVERIFY(newest != backups.cend());
+    Database newestCopy(newest->path);
+    QVERIFY(newestCopy.open());
+    QVERIFY(payUnits(newestCopy).contains("备份前单位"));
+    QVERIFY(!payUnits(newestCopy).contains("备份后单位"));
 }
 
 void TestDatabaseCommands::openBackupFolder_opensOnlyAnExistingFolder()
@@ -338,11 +387,12 @@ void TestDatabaseCommands::realBoxes_backupThenRestore()
     QTRY_COMPARE(ended.count(), 1);
     QCOMPARE(closer.boxes.size(), 3);
     QCOMPARE(closer.boxes.at(1).title, QStringLiteral("确认"));
-    QCOMPARE(
-        closer.boxes.at(1).text,
-        QStringLiteral("此操作将删除当前使用的数据库，且不能恢复！\n\n先【是】执行操作，选【否】取消操作"));
+    QVERIFY2(closer.boxes.at(1).text.contains(QStringLiteral("还原前，当前的数据库会先备份到：")),
+             qPrintable(closer.boxes.at(1).text));
     QCOMPARE(closer.boxes.at(2).title, QStringLiteral("完成"));
-    QCOMPARE(closer.boxes.at(2).text, QStringLiteral("恢复数据库成功，请重新运行程序！"));
+    QVERIFY2(closer.boxes.at(2).text.startsWith(QStringLiteral("恢复数据库成功，请重新运行程序！")),
+             qPrintable(closer.boxes.at(2).text));
+    QVERIFY(closer.boxes.at(2).text.contains(QStringLiteral("_还原前.bak")));
     QVERIFY(!m_main->isVisible());
 }
 

@@ -3,6 +3,7 @@
 #include "TestChooser.h"
 #include "TestFolder.h"
 #include "UiInput.h"
+#include "core/auth/Permissions.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppStyle.h"
 #include "gui/common/MessageBoxSink.h"
@@ -594,13 +595,21 @@ void TestFrmPrint::normalUser_isRefusedLoadingAndDeleting()
     storeReceipt("A7", "2015-09-13 10:00:00");
     openWindow(QStringLiteral("普通用户"));
     doubleClickListRow(0);
-    QCOMPARE(tips(), QStringList{kNote});
+    QCOMPARE(tips(), QStringList{AdministratorOnlyTip(AdminCommand::EditReceipt)});
+    QVERIFY(tips().first().startsWith(QStringLiteral("只有管理员可以修改收据。")));
     QVERIFY(!find<QPushButton>("btnEdit")->isEnabled());
     QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
-    m_window->findChild<QAction*>("mnEditReceipt")->trigger();
-    m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
-    m_window->findChild<QAction*>("mnDeleteAllReceipt")->trigger();
-    QCOMPARE(tips(), (QStringList{kNote, kNote, kNote, kNote}));
+    // The menu's commands are there, disabled, saying why; triggered anyway they do nothing.
+    const std::pair<const char*, QString> disabled[] = {{"mnEditReceipt", "只有管理员可以修改收据"},
+                                                        {"mnNDeleteReceipt", "只有管理员可以删除收据"},
+                                                        {"mnDeleteAllReceipt", "只有管理员可以删除所有收据"}};
+    for (const auto& [name, why] : disabled) {
+        auto* action = m_window->findChild<QAction*>(name);
+        QVERIFY(!action->isEnabled());
+        QCOMPARE(action->toolTip(), why);
+        action->trigger();
+    }
+    QCOMPARE(tips().size(), 1);
     QCOMPARE(m_sink->count(MessageSink::Kind::Confirm), 0);
     QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A7"});
     QVERIFY(!find<QPushButton>("btnEdit")->isEnabled());
@@ -1256,7 +1265,7 @@ void TestFrmPrint::normalUserAfterSwitch_cannotStoreALoadedReceipt()
     QVERIFY(find<QPushButton>("btnEdit")->isEnabled());
     m_context->session = {"Clerk", QStringLiteral("普通用户")}; // 切换用户 while the receipt is loaded
     QTest::mouseClick(find<QPushButton>("btnEdit"), Qt::LeftButton);
-    QCOMPARE(tips(), QStringList{kNote});
+    QCOMPARE(tips(), QStringList{AdministratorOnlyTip(AdminCommand::EditReceipt)});
     QCOMPARE(column("select Product from tb_ReceiptDetail where ReceiptNO = 'A7'"), QStringList{"first"});
 }
 

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QScreen>
@@ -61,6 +62,7 @@ private slots:
     void switchUser_leaving_keepsCurrentUser_data();
     void switchUser_leaving_keepsCurrentUser();
     void switchUser_readsNamesAgainAndStartsEmpty();
+    void adminWithoutPassword_isAskedForOneUntilSet();
 
 private:
     void makeLogin();
@@ -570,6 +572,52 @@ void TestLogin::switchUser_readsNamesAgainAndStartsEmpty()
     QCOMPARE(child<QLineEdit>("edtPWD")->text(), QString());
     QVERIFY(!child<QCheckBox>("chkDirectLogin")->isChecked());
     QCOMPARE(m_login->focusWidget(), child<QLineEdit>("edtPWD"));
+}
+
+
+void TestLogin::adminWithoutPassword_isAskedForOneUntilSet()
+{
+    // The default page says so in red while admin has no password.
+    auto* line = m_main->findChild<QLabel*>("lblAdminPassword");
+    QVERIFY(line);
+    emit m_context->hub->userChanged();
+    QVERIFY(!line->isHidden());
+    const auto offer = [this] { return m_main->findChild<QDialog*>("frmSetPassword"); };
+    const auto logInAsAdmin = [this](const QString& password) {
+        makeLogin();
+        typeLogin("admin", password);
+        QTest::mouseClick(child<QLabel>("imgLogin"), Qt::LeftButton);
+        QCOMPARE(m_login->result(), int(QDialog::Accepted));
+    };
+
+    // Put off at the first login...
+    logInAsAdmin("");
+    QTRY_VERIFY(offer() && offer()->isVisible());
+    QTest::mouseClick(offer()->findChild<QPushButton*>("btnLater"), Qt::LeftButton);
+    QTRY_VERIFY(!offer());
+    QVERIFY(!line->isHidden());
+
+    // ...asked again at the next; two different passwords are refused, then one is set.
+    logInAsAdmin("");
+    QTRY_VERIFY(offer() && offer()->isVisible());
+    QTest::keyClicks(offer()->findChild<QLineEdit*>("edtPWD"), "Secret 1");
+    QTest::keyClicks(offer()->findChild<QLineEdit*>("edtConfPWD"), "Secret 2");
+    QTest::mouseClick(offer()->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    QCOMPARE(offer()->findChild<QLabel*>("lblMsg")->text(), QStringLiteral("提示: 两次输入的密码不相同！"));
+    auto* confirmation = offer()->findChild<QLineEdit*>("edtConfPWD");
+    confirmation->clear();
+    QTest::keyClicks(confirmation, "Secret 1");
+    QTest::mouseClick(offer()->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    QTRY_VERIFY(!offer());
+    QVERIFY(line->isHidden());
+    QVERIFY(CheckLoginAccount(*m_db, "admin", "Secret 1").ok());
+    QVERIFY(!CheckLoginAccount(*m_db, "admin", "").ok());
+    QVERIFY(m_sink->messages.isEmpty());
+
+    // With its password admin is asked nothing more.
+    logInAsAdmin("Secret 1");
+    QCoreApplication::processEvents();
+    QVERIFY(!offer());
 }
 
 QTEST_MAIN(TestLogin)

@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "core/auth/UserLogin.h"
+#include "core/auth/Permissions.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
 #include "gui/common/AppStyle.h"
@@ -331,10 +332,11 @@ void TestMainWindow::everyCommand_opensItsWindow()
 
 void TestMainWindow::databaseCommands_openNoWindow()
 {
-    // The folder is opened only once it exists: first, when it does not, nothing happens.
+    // The folder is opened only once it exists: first, when it does not, nothing happens. The
+    // restore is disabled while nobody is logged in: its click does nothing either.
     const QList<std::pair<QString, int>> commands{{"打开备份目录", -1},
                                                   {"备份数据库", int(MessageSink::Kind::Done)},
-                                                  {"还原数据库", int(MessageSink::Kind::Tip)}};
+                                                  {"还原数据库", -1}};
     for (const auto& [command, kind] : commands) {
         m_sink->clear();
         openCommand(*m_main, command);
@@ -724,13 +726,13 @@ void TestMainWindow::printCommand_opensEntryWindowWithTheLoggedInUsersRights()
     QCOMPARE(list->model()->rowCount(), 1);
     const QPoint row = list->visualRect(list->model()->index(0, 1)).center();
 
-    // A normal user is refused with the tips of the default page.
+    // A normal user is told that only an administrator may change a receipt.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
     // The box comes once the double click has been handled.
     QTRY_COMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Tip);
-    QCOMPARE(m_sink->messages.first().text, main.findChild<QLabel*>("lblTips")->text());
+    QCOMPARE(m_sink->messages.first().text, AdministratorOnlyTip(AdminCommand::EditReceipt));
     QVERIFY(!edit->isEnabled());
 
     // The same window, once an administrator is logged in, loads the receipt.
@@ -950,9 +952,11 @@ void TestMainWindow::realBoxes_navigationCommandTip()
     QCOMPARE(closer.boxes.first().text, QStringLiteral("备份数据库成功！"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
-    openCommand(*m_main, "还原数据库"); // nobody is logged in: the tips
+    m_main->runCommand("还原数据库"); // nobody is logged in: what only an administrator may do
     QTRY_COMPARE(closer.boxes.size(), 2);
     QCOMPARE(closer.boxes.last().title, QStringLiteral("提示"));
+    QVERIFY2(closer.boxes.last().text.startsWith(QStringLiteral("只有管理员可以还原数据库。")),
+             qPrintable(closer.boxes.last().text));
     openCommand(*m_main, "会计");
     QCOMPARE(tabs()->count(), 1);
     QCOMPARE(closer.boxes.size(), 2);

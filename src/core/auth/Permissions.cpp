@@ -15,6 +15,32 @@ bool IsAdminUserName(const QString& userName)
     return lowered == QLatin1String("admin");
 }
 
+QString AdministratorOnly(AdminCommand command)
+{
+    QString what;
+    switch (command) {
+    case AdminCommand::EditReceipt:
+        what = QStringLiteral("修改收据");
+        break;
+    case AdminCommand::DeleteReceipt:
+        what = QStringLiteral("删除收据");
+        break;
+    case AdminCommand::DeleteAllReceipts:
+        what = QStringLiteral("删除所有收据");
+        break;
+    case AdminCommand::RestoreDatabase:
+        what = QStringLiteral("还原数据库");
+        break;
+    }
+    return QStringLiteral("只有管理员可以") + what;
+}
+
+QString AdministratorOnlyTip(AdminCommand command)
+{
+    return AdministratorOnly(command) +
+           QStringLiteral("。\r\r当前用户不是管理员：双击状态栏的“当前用户”，用管理员帐号登录后再试。");
+}
+
 AccountRights Permissions::forAccount(const QString& userName) const
 {
     if (m_session.isAdministrator()) {

@@ -9,6 +9,16 @@ namespace lanshi {
 /// True for the special account: its name, with the letters A-Z lowered, is "admin".
 bool IsAdminUserName(const QString& userName);
 
+/// The commands only an administrator may run.
+enum class AdminCommand { EditReceipt, DeleteReceipt, DeleteAllReceipts, RestoreDatabase };
+
+/// Why the command is not open to the current user ("只有管理员可以删除收据"): the tooltip of the
+/// command shown disabled.
+QString AdministratorOnly(AdminCommand command);
+/// The box shown when a user who is no administrator tries the command anyway: what only an
+/// administrator may do, and how to log in as one.
+QString AdministratorOnlyTip(AdminCommand command);
+
 /// What the current user may do with one account of the user window.
 struct AccountRights {
     bool powerAndStatus = false; ///< may change the account's power and status

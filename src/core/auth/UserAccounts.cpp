@@ -203,4 +203,35 @@ Status DeleteUser(const Database& db, const Session& session, qint64 id)
     });
 }
 
+Result<bool> AdministratorWithoutPassword(const Database& db)
+{
+    Statement select(db, QStringLiteral("select PWD from tb_User where Power = ? and Status = ?"));
+    if (!select.bind({QString::fromUtf16(kPowerAdministrator), QString::fromUtf16(kAccountActive)}))
+        return Failure::database();
+    while (select.next()) {
+        if (VerifyPassword(select.text(0), QString()))
+            return true;
+    }
+    if (select.failed())
+        return Failure::database();
+    return false;
+}
+
+Status SetOwnPassword(const Database& db, const Session& session, const QString& password)
+{
+    const QString typed = TrimBlanks(password);
+    if (typed.isEmpty())
+        return Failure::refused(QStringLiteral("提示: 密码不能为空！"));
+    if (session.CurrentUserName.isEmpty())
+        return Failure::refused(NoAccountRightHint());
+    const Result<std::vector<UserRow>> users = ReadUsers(db);
+    if (!users)
+        return users.failure();
+    for (const UserRow& user : *users) {
+        if (user.userName == session.CurrentUserName)
+            return UpdateUser(db, session, user, typed);
+    }
+    return Failure::refused(NoAccountRightHint());
+}
+
 } // namespace lanshi

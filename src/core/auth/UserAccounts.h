@@ -54,6 +54,15 @@ Status UpdateUser(const Database& db, const Session& session, const UserRow& acc
 /// is the last active administrator.
 Status DeleteUser(const Database& db, const Session& session, qint64 id);
 
+/// True while an active administrator account logs in with an empty password: anybody could act
+/// as an administrator.
+Result<bool> AdministratorWithoutPassword(const Database& db);
+
+/// Gives the session's own account a new password, under the rules of UpdateUser (blanks at both
+/// ends removed, stored as an Argon2id hash). Refused with a hint when the password is empty or
+/// nobody is logged in.
+Status SetOwnPassword(const Database& db, const Session& session, const QString& password);
+
 /// The hint of an account action the rights of the session do not allow.
 QString NoAccountRightHint();
 

@@ -36,9 +36,19 @@ bool BackupFile::automatic() const
     return note == AutomaticBackupNote();
 }
 
+bool BackupFile::ofReplacedData() const
+{
+    return note == RestoreSafetyNote();
+}
+
 QString AutomaticBackupNote()
 {
     return QStringLiteral("自动");
+}
+
+QString RestoreSafetyNote()
+{
+    return QStringLiteral("还原前");
 }
 
 QList<BackupFile> ListBackups(const QString& folder)
@@ -73,9 +83,11 @@ BackupTip LastBackupTip(const QString& folder, const QDateTime& now)
     if (!QFileInfo::exists(folder))
         return {QStringLiteral("找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。"), true};
     const QList<BackupFile> backups = ListBackups(folder);
-    if (backups.isEmpty())
+    const auto newest = std::find_if(backups.cbegin(), backups.cend(),
+                                     [](const BackupFile& b) { return !b.ofReplacedData(); });
+    if (newest == backups.cend())
         return {QStringLiteral("还没有备份过数据库，请及时备份。"), true};
-    const QDateTime last = backups.first().moment;
+    const QDateTime last = newest->moment;
     const qint64 days = last.date().daysTo(now.date());
     if (days > kWarnAfterDays) {
         return {QStringLiteral("上次备份：%1，已超过 %2 天，请及时备份数据库！")
@@ -107,15 +119,9 @@ Result<AutoBackupOutcome> BackUpAtEnd(const Database& db, const AppPaths& paths,
     const bool pending = ReadSetting(paths.configFile(), Settings::BackupPending);
     if (!changedThisRun && !pending)
         return AutoBackupOutcome::NothingChanged;
+    // Every end with changes is backed up, however many ends a day has: the keep count, not the
+    // calendar, bounds how many automatic backups stay.
     const QString folder = BackupFolder(paths);
-    const QList<BackupFile> backups = ListBackups(folder);
-    const bool doneToday = std::any_of(backups.cbegin(), backups.cend(), [&](const BackupFile& b) {
-        return b.automatic() && b.moment.date() == now.date();
-    });
-    if (doneToday) {
-        MarkBackupPending(paths);
-        return AutoBackupOutcome::DoneToday;
-    }
     const Result<QString> made = BackupDatabase(db, folder, now, AutomaticBackupNote());
     if (!made) {
         MarkBackupPending(paths);

@@ -17,17 +17,22 @@ struct BackupFile {
     QDateTime moment;
     QString note; ///< empty for a backup made with "备份数据库"
     bool automatic() const;
+    /// The copy of the data a restore replaced ("Data_…_还原前.bak"): not of the data in use.
+    bool ofReplacedData() const;
 };
 
 /// The note of the backups made when the program ends ("Data_…_自动.bak").
 QString AutomaticBackupNote();
+/// The note of the safety copy a restore makes of the data it replaces ("Data_…_还原前.bak").
+QString RestoreSafetyNote();
 
 /// The program's backups in the folder, newest first; other files are left out. Empty when the
 /// folder is missing.
 QList<BackupFile> ListBackups(const QString& folder);
 
-/// What the default page says about backups: when the last one was made, and whether the clerk
-/// should back up now (none yet, the last older than seven days, or the folder not there).
+/// What the default page says about backups: when the last backup of the data in use was made
+/// (safety copies of replaced data do not count), and whether the clerk should back up now (none
+/// yet, the last older than seven days, or the folder not there).
 struct BackupTip {
     QString text;
     bool warn = false;
@@ -37,12 +42,10 @@ BackupTip LastBackupTip(const QString& folder, const QDateTime& now);
 /// What the backup at the end of a run did.
 enum class AutoBackupOutcome {
     Made,           ///< a new automatic backup was written (older automatic ones pruned)
-    NothingChanged, ///< nothing changed since the last backup
-    DoneToday       ///< today's automatic backup exists; the changes wait for tomorrow's
+    NothingChanged  ///< nothing changed since the last backup
 };
 
-/// The automatic backup when the program ends: at most one a day, only when something changed
-/// since the last backup (changedThisRun, or changes of an earlier run that no backup took yet,
+/// The automatic backup when the program ends: whenever something changed since the last backup (changedThisRun, or changes of an earlier run that no backup took yet,
 /// kept in the setting "BackupPending"), then the newest "BackupKeep" automatic backups are kept
 /// and older automatic ones deleted; backups made by hand are never deleted. A failure keeps the
 /// changes pending for the next end of a run.

@@ -1,5 +1,6 @@
 #include "core/backup/DatabaseBackup.h"
 
+#include "core/backup/AutoBackup.h"
 #include "core/backup/SqliteFile.h"
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
@@ -154,7 +155,45 @@ Result<std::shared_ptr<SqliteFile>> openForRestore(const QString& file)
     return source;
 }
 
+Result<BookSummary> summarize(const SqliteFile& book)
+{
+    const Result<QString> count = book.value(QStringLiteral("select count(*) from tb_ReceiptMain"));
+    if (!count)
+        return count.failure();
+    const Result<QString> last = book.value(QStringLiteral("select max(ReceiptDate) from tb_ReceiptMain"));
+    if (!last)
+        return last.failure();
+    return BookSummary{count->toInt(), last->left(10)};
+}
+
 } // namespace
+
+QString BookSummary::text() const
+{
+    if (receipts <= 0)
+        return QStringLiteral("没有收据");
+    return QStringLiteral("%1 张收据，最后一张的日期 %2").arg(receipts).arg(lastReceiptDate);
+}
+
+Result<BookSummary> SummarizeBook(const Database& db)
+{
+    if (!db.isOpen())
+        return Failure::file(QStringLiteral("数据库没有打开。"));
+    Result<std::shared_ptr<SqliteFile>> book = SqliteFile::of(db, SqliteFile::Mode::ReadOnly);
+    if (!book)
+        return book.failure();
+    return summarize(**book);
+}
+
+Result<BookSummary> SummarizeRestoreFile(const QString& file)
+{
+    Result<std::shared_ptr<SqliteFile>> source = openForRestore(file);
+    if (!source)
+        return source.failure();
+    const Result<BookSummary> summary = summarize(**source);
+    static_cast<void>((*source)->exec(QStringLiteral("COMMIT")));
+    return summary;
+}
 
 QString DefaultBackupFolder()
 {
@@ -252,7 +291,7 @@ Result<QString> RestoreDatabase(const Database& db, const QString& file, const Q
     if (!source)
         return source.failure();
 
-    const Result<QString> safetyCopy = BackupDatabase(db, backupFolder, moment, QStringLiteral("还原前"));
+    const Result<QString> safetyCopy = BackupDatabase(db, backupFolder, moment, RestoreSafetyNote());
     if (!safetyCopy)
         return Failure::file(
             QStringLiteral("无法先备份当前的数据库，没有还原。\r%1").arg(safetyCopy.error()));

@@ -37,6 +37,19 @@ Result<QString> BackupDatabase(const Database& db, const QString& folder, const 
 /// holding every table of the layout. Opens the file read-only; the failure says why, in Chinese.
 Status CheckRestoreFile(const QString& file);
 
+/// What a receipt book holds, as the restore question shows it beside the book in use.
+struct BookSummary {
+    int receipts = 0;
+    QString lastReceiptDate; ///< "yyyy-MM-dd" of the latest receipt; empty without receipts
+    /// "128 张收据，最后一张的日期 2015-09-13", or "没有收据".
+    QString text() const;
+};
+
+/// What the open database holds.
+Result<BookSummary> SummarizeBook(const Database& db);
+/// Checks the file as CheckRestoreFile does (the same failures), then says what it holds.
+Result<BookSummary> SummarizeRestoreFile(const QString& file);
+
 /// Replaces the contents of the open database by those of the backup file. The file is checked
 /// first (CheckRestoreFile) and refused with the reason before anything changes; then a safety
 /// copy of the current database is written to the backup folder, and the file is copied into the

@@ -21,6 +21,8 @@ signals:
     void receiptsChanged();
     /// Somebody else is logged in now (or nobody): rights follow the new session.
     void userChanged();
+    /// An account was added, changed (its password included) or deleted.
+    void accountsChanged();
 };
 
 } // namespace lanshi

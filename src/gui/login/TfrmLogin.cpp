@@ -2,6 +2,9 @@
 
 #include "gui/login/LoginHelpers.h"
 #include "gui/login/LoginPictures.h"
+#include "gui/login/TfrmSetPassword.h"
+#include "core/text/Blanks.h"
+#include "gui/common/AfterEvent.h"
 #include "core/auth/DirectLogin.h"
 #include "core/auth/UserLogin.h"
 #include "gui/common/AppContext.h"
@@ -285,6 +288,17 @@ bool TfrmLogin::CheckLogin()
     emit m_context.hub->userChanged();
     // A login that cannot store the choice still succeeds.
     static_cast<void>(SetDirectLogin(*m_context.db, m_directLogin->isChecked()));
+    // An administrator without a password is asked for one at every such login, once this
+    // window has closed; the question may be put off.
+    if (m_context.session.isAdministrator() && TrimBlanks(m_password->text()).isEmpty()) {
+        RunAfterEvent(this, [this] {
+            auto* offer = new TfrmSetPassword(m_context, parentWidget());
+            offer->setWindowFlag(Qt::Window);
+            offer->show();
+            offer->raise();
+            offer->activateWindow();
+        });
+    }
     return true;
 }
 

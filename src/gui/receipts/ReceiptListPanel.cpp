@@ -1,11 +1,13 @@
 #include "gui/receipts/ReceiptListPanel.h"
 
+#include "core/auth/Permissions.h"
 #include "gui/receipts/ReceiptListModel.h"
 #include "gui/common/ListView.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/DropDownComboBox.h"
 #include "gui/common/FormControls.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -93,6 +95,8 @@ void ReceiptListPanel::buildMenu()
 {
     m_pmList = new QMenu(this);
     m_pmList->setObjectName(QStringLiteral("pmList"));
+    // A disabled command says who may run it.
+    m_pmList->setToolTipsVisible(true);
     auto action = [this](const char* name, const QString& text, void (ReceiptListPanel::*chosen)()) {
         QAction* a = m_pmList->addAction(text);
         a->setObjectName(QLatin1String(name));
@@ -193,6 +197,21 @@ int ReceiptListPanel::count() const
 void ReceiptListPanel::popupMenu(const QPoint& globalPos)
 {
     m_pmList->popup(globalPos);
+}
+
+void ReceiptListPanel::allowChanges(bool administrator)
+{
+    const std::pair<const char*, AdminCommand> commands[] = {
+        {"mnEditReceipt", AdminCommand::EditReceipt},
+        {"mnNDeleteReceipt", AdminCommand::DeleteReceipt},
+        {"mnDeleteAllReceipt", AdminCommand::DeleteAllReceipts},
+    };
+    for (const auto& [name, command] : commands) {
+        if (auto* action = m_pmList->findChild<QAction*>(QLatin1String(name))) {
+            action->setEnabled(administrator);
+            action->setToolTip(administrator ? QString() : AdministratorOnly(command));
+        }
+    }
 }
 
 } // namespace lanshi

@@ -47,6 +47,9 @@ public:
     int count() const;
     /// Opens the list's menu at a point on the screen.
     void popupMenu(const QPoint& globalPos);
+    /// Enables the menu's commands that change or delete receipts for an administrator; for
+    /// anybody else they stay in the menu, disabled, their tooltips saying who may run them.
+    void allowChanges(bool administrator);
 
 signals:
     void filterChosen();

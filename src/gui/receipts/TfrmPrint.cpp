@@ -71,9 +71,11 @@ TfrmPrint::TfrmPrint(AppContext& context, QWidget* parent)
     connect(m_context.hub.get(), &SignalHub::numberingChanged, this, &TfrmPrint::setReceiptNO);
     // A clerk who agreed to give up the entry and logged in as someone else starts afresh.
     connect(m_context.hub.get(), &SignalHub::userChanged, this, [this] {
+        m_gbList->allowChanges(m_context.session.isAdministrator());
         if (formShown() && hasUnsavedEntry())
             ClearEntry();
     });
+    m_gbList->allowChanges(m_context.session.isAdministrator());
     connect(m_context.hub.get(), &SignalHub::templatesChanged, this, &TfrmPrint::relistTemplates);
     connect(m_gbList, &ReceiptListPanel::filterChosen, this, &TfrmPrint::cbListFilterChange);
     connect(m_gbList, &ReceiptListPanel::templateChosen, this, &TfrmPrint::cbTemplateChange);
@@ -495,7 +497,7 @@ void TfrmPrint::btnAddClick()
 void TfrmPrint::btnEditClick()
 {
     // The user may have changed since the receipt was loaded (切换用户).
-    if (!requireAdministrator())
+    if (!requireAdministrator(AdminCommand::EditReceipt))
         return;
     m_sgAdd->finishEditing();
     const EntryLines typed = m_sgAdd->lines();
@@ -516,17 +518,17 @@ void TfrmPrint::btnEditClick()
     ClearEntry();
 }
 
-bool TfrmPrint::requireAdministrator() const
+bool TfrmPrint::requireAdministrator(AdminCommand command) const
 {
     if (m_context.session.isAdministrator())
         return true;
-    ShowTip(m_context.permissionNote ? m_context.permissionNote() : QString());
+    ShowTip(AdministratorOnlyTip(command));
     return false;
 }
 
 void TfrmPrint::LoadSelectedReceipt()
 {
-    if (!requireAdministrator())
+    if (!requireAdministrator(AdminCommand::EditReceipt))
         return;
     const QString receiptNO = m_gbList->selectedReceiptNO();
     if (receiptNO.isEmpty())
@@ -570,7 +572,7 @@ void TfrmPrint::mnEditReceiptClick()
 
 void TfrmPrint::mnDeleteReceiptClick()
 {
-    if (!requireAdministrator())
+    if (!requireAdministrator(AdminCommand::DeleteReceipt))
         return;
     const QString receiptNO = m_gbList->selectedReceiptNO();
     if (receiptNO.isEmpty())
@@ -584,7 +586,7 @@ void TfrmPrint::mnDeleteReceiptClick()
 
 void TfrmPrint::mnDeleteAllReceiptClick()
 {
-    if (!requireAdministrator())
+    if (!requireAdministrator(AdminCommand::DeleteAllReceipts))
         return;
     if (m_gbList->count() == 0)
         return;

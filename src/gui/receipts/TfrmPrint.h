@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/Permissions.h"
 #include "gui/common/FormWindow.h"
 #include "core/receipts/ReceiptStore.h"
 
@@ -98,8 +99,9 @@ private:
     /// Shows the next built number that no stored receipt has; false (and the error shown) when it
     /// cannot be built.
     bool showBuiltNumber();
-    /// False, with the permission note shown, unless the user is an administrator.
-    bool requireAdministrator() const;
+    /// False, with a box saying that only an administrator may run the command, unless the user
+    /// is an administrator.
+    bool requireAdministrator(AdminCommand command) const;
     /// Shows a failure of the core unless the data layer has shown it already.
     static void showFailure(const Failure& failure);
     /// Shows a hint under the lines (empty: nothing to say).

@@ -272,6 +272,7 @@ void TfrmUser::btnAddClick()
     if (!added)
         return showFailureHint(added.failure(), QStringLiteral("提示: 增加失败！"));
     showHint(QStringLiteral("提示: 增加成功！"));
+    emit m_context.hub->accountsChanged();
     FillUserGrid();
     ResetInput();
 }
@@ -304,6 +305,7 @@ void TfrmUser::btnUpdateClick()
     if (!changed)
         return showFailureHint(changed.failure(), QStringLiteral("提示: 修改失败！"));
     showHint(QStringLiteral("提示: 修改成功！"));
+    emit m_context.hub->accountsChanged();
     FillUserGrid();
     ResetInput();
 }
@@ -321,6 +323,7 @@ void TfrmUser::btnDeleteClick()
     if (!deleted)
         return showFailureHint(deleted.failure(), QStringLiteral("提示: 删除失败！"));
     showHint(QStringLiteral("提示: 删除成功！"));
+    emit m_context.hub->accountsChanged();
     FillUserGrid();
     ResetInput();
 }

@@ -44,6 +44,19 @@ NavigationFrame::NavigationFrame(const NavGroupEntry& group, QWidget* parent)
     layout->addWidget(m_tree);
 }
 
+void NavigationFrame::setEntryAllowed(int entry, bool allowed, const QString& why)
+{
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_tree->topLevelItem(i);
+        if (item->data(0, kEntryRole).toInt() != entry)
+            continue;
+        item->setFlags(allowed ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+        item->setToolTip(0, allowed ? QString() : why);
+        if (!allowed)
+            item->setSelected(false);
+    }
+}
+
 bool NavigationFrame::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -56,7 +69,11 @@ bool NavigationFrame::eventFilter(QObject* watched, QEvent* event)
         return QFrame::eventFilter(watched, event);
     // The tree would clear its selection on a click beside the entries: it stays on the last
     // command chosen, which such a click runs again.
-    const bool besideEntries = !m_tree->itemAt(mouse->position().toPoint());
+    const QTreeWidgetItem* under = m_tree->itemAt(mouse->position().toPoint());
+    // A disabled entry is no command: the click neither runs it nor the one chosen before.
+    if (under && !(under->flags() & Qt::ItemIsEnabled))
+        return true;
+    const bool besideEntries = !under;
     if (type == QEvent::MouseButtonRelease) {
         // The press has updated the selection. The command runs once the mouse event has
         // returned: it may open a window or a message box.

@@ -18,6 +18,9 @@ public:
     explicit NavigationFrame(const NavGroupEntry& group, QWidget* parent = nullptr);
 
     QTreeWidget* tree() const { return m_tree; }
+    /// Enables or disables the entry of that row of NavEntries(); a disabled entry shows why in its
+    /// tooltip, and a click on it runs nothing.
+    void setEntryAllowed(int entry, bool allowed, const QString& why);
 
 signals:
     /// The command of the selected entry was chosen: its row in NavEntries().

@@ -6,6 +6,8 @@
 #include "gui/shell/PlaceholderForm.h"
 #include "gui/shell/TabStrip.h"
 #include "core/auth/DirectLogin.h"
+#include "core/auth/Permissions.h"
+#include "core/auth/UserAccounts.h"
 #include "core/auth/UserLogin.h"
 #include "core/backup/AutoBackup.h"
 #include "core/backup/DatabaseBackup.h"
@@ -39,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace lanshi {
 
@@ -52,6 +55,24 @@ constexpr int kDefaultPageTop = 50;
 constexpr int kBackupPanelWidth = 560;
 
 const QString kNotLoggedIn = QStringLiteral("当前用户: [未登录]");
+
+/// The administrator's command a navigation entry runs; none for the commands open to everyone.
+std::optional<AdminCommand> adminCommandOf(const NavEntry& entry)
+{
+    if (entry.action == DatabaseCommand::Restore)
+        return AdminCommand::RestoreDatabase;
+    return std::nullopt;
+}
+
+/// Enables the frame's administrators' commands for an administrator, disables them for anybody else.
+void showRightsIn(NavigationFrame& frame, bool administrator)
+{
+    const std::vector<NavEntry>& entries = NavEntries();
+    for (size_t row = 0; row < entries.size(); ++row) {
+        if (const std::optional<AdminCommand> command = adminCommandOf(entries[row]))
+            frame.setEntryAllowed(int(row), administrator, AdministratorOnly(*command));
+    }
+}
 
 } // namespace
 
@@ -100,6 +121,10 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
     // Windows reach each other only through the window variables.
     m_context.ensureForm = [this](FormId id) { return ensureForm(id); };
     m_context.showFormAlone = [this](FormId id) { showFormAlone(id); };
+
+    connect(m_context.hub.get(), &SignalHub::userChanged, this, &TfrmMain::showCommandRights);
+    connect(m_context.hub.get(), &SignalHub::userChanged, this, &TfrmMain::showAdminPasswordWarning);
+    connect(m_context.hub.get(), &SignalHub::accountsChanged, this, &TfrmMain::showAdminPasswordWarning);
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("tmrTime"));
@@ -158,6 +183,16 @@ QWidget* TfrmMain::buildDefaultPage()
     m_tips->setTextFormat(Qt::PlainText);
     m_tips->setText(tipsText());
     m_tips->adjustSize();
+
+    m_adminPassword = new QLabel(QStringLiteral("管理员还没有设置密码，任何人都能以管理员身份登录、修改和删除收据："
+                                                "请在【基础数据】->【登录用户】中设置密码。"),
+                                 m_defaultPage);
+    m_adminPassword->setObjectName(QStringLiteral("lblAdminPassword"));
+    m_adminPassword->setTextFormat(Qt::PlainText);
+    m_adminPassword->setWordWrap(true);
+    m_adminPassword->setAlignment(Qt::AlignCenter);
+    m_adminPassword->setFixedWidth(kBackupPanelWidth);
+    m_adminPassword->hide();
 
     m_oftenUsed = new QGroupBox(m_defaultPage);
     m_oftenUsed->setObjectName(QStringLiteral("gbOftenUsed"));
@@ -394,9 +429,22 @@ void TfrmMain::runEntry(int entry)
         runDatabaseCommand(e);
 }
 
-QString TfrmMain::restoreQuestion()
+QString TfrmMain::restoreQuestion(const QString& file, const BookSummary& chosen, const BookSummary& current,
+                                  const QString& backupFolder)
 {
-    return QStringLiteral("此操作将删除当前使用的数据库，且不能恢复！\r\r先【是】执行操作，选【否】取消操作");
+    return QStringLiteral("将用所选的备份替换当前使用的数据库。\r\r"
+                          "所选的备份：%1\r    %2\r"
+                          "当前的数据库：%3\r\r"
+                          "还原前，当前的数据库会先备份到：%4\r（文件名以“_还原前.bak”结尾，需要时可从那里还原）\r\r"
+                          "选【是】还原，选【否】取消")
+        .arg(QDir::toNativeSeparators(file), chosen.text(), current.text(),
+             QDir::toNativeSeparators(backupFolder));
+}
+
+QString TfrmMain::restoreDoneText(const QString& safetyCopy)
+{
+    return QStringLiteral("恢复数据库成功，请重新运行程序！\r\r还原前的数据库已备份为：%1")
+        .arg(QDir::toNativeSeparators(safetyCopy));
 }
 
 void TfrmMain::runDatabaseCommand(const NavEntry& entry)
@@ -440,11 +488,9 @@ void TfrmMain::backupDatabase()
 void TfrmMain::restoreDatabase()
 {
     if (!m_context.session.isAdministrator()) {
-        ShowTip(tipsText());
+        ShowTip(AdministratorOnlyTip(AdminCommand::RestoreDatabase));
         return;
     }
-    if (!ShowConfirm(restoreQuestion()))
-        return;
     const QString folder = BackupFolder(m_context.paths);
     const QString file = fileChooser().openFileName(
         this, QStringLiteral("还原数据库"), QFileInfo(folder).isDir() ? folder : QString(),
@@ -456,15 +502,32 @@ void TfrmMain::restoreDatabase()
         ShowError(failed + QStringLiteral("\r数据库没有打开。"));
         return;
     }
+    // The file is checked before the question, so that the question shows what it holds.
+    const Result<BookSummary> chosen = SummarizeRestoreFile(file);
+    if (!chosen) {
+        ShowError(failed + QLatin1Char('\r') + chosen.error());
+        return;
+    }
+    const Result<BookSummary> current = SummarizeBook(*m_context.db);
+    if (!current) {
+        ShowError(failed + QLatin1Char('\r') + current.error());
+        return;
+    }
+    if (!ShowConfirm(restoreQuestion(file, *chosen, *current, folder)))
+        return;
     const Result<QString> restored = RestoreDatabase(*m_context.db, file, folder, m_context.now());
     if (!restored) {
         m_backupPanel->refresh();
         ShowError(failed + QLatin1Char('\r') + restored.error());
         return;
     }
+    // The data now in use gets a backup of its own at once, so that the default page of the next
+    // run names a backup of this data, never the safety copy of the data it replaced. When it
+    // fails, the next end of a run takes it.
+    static_cast<void>(BackUpAtEnd(*m_context.db, m_context.paths, m_context.now(), true));
     // No window may go on with rows read from the replaced contents.
     m_context.db->close();
-    ShowDone(QStringLiteral("恢复数据库成功，请重新运行程序！"));
+    ShowDone(restoreDoneText(*restored));
     close();
     emit programEndRequested();
 }
@@ -497,7 +560,29 @@ NavigationFrame* TfrmMain::createGroupFrame(NavGroup group)
 {
     auto* frame = new NavigationFrame(NavGroupOf(group));
     connect(frame, &NavigationFrame::commandChosen, this, &TfrmMain::runEntry);
+    // A frame is made when its group first opens: it starts with the current user's rights.
+    showRightsIn(*frame, m_context.session.isAdministrator());
     return frame;
+}
+
+void TfrmMain::showAdminPasswordWarning()
+{
+    bool without = false;
+    if (m_context.db && m_context.db->isOpen()) {
+        const Result<bool> found = AdministratorWithoutPassword(*m_context.db);
+        without = found.ok() && *found;
+    }
+    m_adminPassword->setVisible(without);
+    m_adminPassword->adjustSize();
+    sTabSheet1Resize();
+}
+
+void TfrmMain::showCommandRights()
+{
+    for (int group = 0; group < m_navigationBar->groupCount(); ++group) {
+        if (auto* frame = qobject_cast<NavigationFrame*>(m_navigationBar->frame(group)))
+            showRightsIn(*frame, m_context.session.isAdministrator());
+    }
 }
 
 void TfrmMain::sTabSheet1Resize()
@@ -506,6 +591,8 @@ void TfrmMain::sTabSheet1Resize()
     const int width = m_defaultPage->width();
     const int height = m_defaultPage->height();
     m_oftenUsed->move((width - m_oftenUsed->width()) / 2, kDefaultPageTop);
+    m_adminPassword->move((width - m_adminPassword->width()) / 2,
+                          m_oftenUsed->y() + m_oftenUsed->height() + kDefaultPageTop / 5);
     m_tips->move((width - m_tips->width()) / 2, (height - m_tips->height()) / 2 + kDefaultPageTop);
     // Below the tips, kept clear of them on a short page.
     const int backupTop = std::max(m_tips->y() + m_tips->height() + kDefaultPageTop / 2,

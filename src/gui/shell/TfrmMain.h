@@ -22,6 +22,7 @@ class QToolButton;
 namespace lanshi {
 
 struct AppContext;
+struct BookSummary;
 class BackupPanel;
 class FormWindow;
 class NavigationBar;
@@ -79,8 +80,12 @@ public:
 
     QString statusPanelText(int panel) const;
 
-    /// The question asked before a restore.
-    static QString restoreQuestion();
+    /// The question asked before a restore: what the chosen backup and the database in use hold,
+    /// and the folder the safety copy of the database in use goes to.
+    static QString restoreQuestion(const QString& file, const BookSummary& chosen, const BookSummary& current,
+                                   const QString& backupFolder);
+    /// The box after a restore, naming the safety copy of the replaced data.
+    static QString restoreDoneText(const QString& safetyCopy);
 
     NavigationBar* navigationBar() const { return m_navigationBar; }
     BackupPanel* backupPanel() const { return m_backupPanel; }
@@ -130,6 +135,10 @@ private:
     void openBackupFolder();
     /// The menu of the user panel, at a global position; offers "切换用户".
     void offerSwitchUser(const QPoint& globalPos);
+    /// Shows the red line of the default page while an active administrator has no password.
+    void showAdminPasswordWarning();
+    /// Shows the administrators' commands of the navigation enabled or disabled for the current user.
+    void showCommandRights();
     QWidget* buildDefaultPage();
     QStatusBar* buildStatusBar();
     QToolButton* quickButton(const QString& name, FormId form);
@@ -149,6 +158,7 @@ private:
     QStackedWidget* m_pageArea = nullptr;
     QWidget* m_defaultPage = nullptr;
     QLabel* m_tips = nullptr;
+    QLabel* m_adminPassword = nullptr;
     QGroupBox* m_oftenUsed = nullptr;
     BackupPanel* m_backupPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
