@@ -170,6 +170,11 @@ private slots:
     void chartPoints_otherRows_sumPerLabelThenKeepTheLargest_data();
     void chartPoints_otherRows_sumPerLabelThenKeepTheLargest();
     void chartPoints_100000Rows_stayBoundedAndKeepTheTotal();
+    void chartAmounts_moneyTextGroupedOrInWan_data();
+    void chartAmounts_moneyTextGroupedOrInWan();
+    void chartAxisTicks_roundStepsFromZero_data();
+    void chartAxisTicks_roundStepsFromZero();
+    void chartAxisText_datesWithoutTheTimeOfDay();
     void statRun_givesTheResultOrTheReportUnshown_data();
     void statRun_givesTheResultOrTheReportUnshown();
     void statRun_cancelled_stopsTheStatementUnderWay();
@@ -635,8 +640,8 @@ void TestStats::chartPoints_datedRows_sumPerTheFinestSpanThatFits_data()
         fourWeeks << tuesday.addDays(i).toString("yyyy-MM-dd 10:00:00");
     QTest::newRow("per week, from the Monday")
         << fourWeeks << false
-        << QStringList{"2015-08-31起", "2015-09-07起", "2015-09-14起", "2015-09-21起", "2015-09-28起"}
-        << QList<qint64>{6, 7, 7, 7, 1} << "28 行，按周汇总";
+        << QStringList{"2015-08-31", "2015-09-07", "2015-09-14", "2015-09-21", "2015-09-28"}
+        << QList<qint64>{6, 7, 7, 7, 1} << "28 行，按周汇总，日期为每周的周一";
     QStringList tenMonths;
     for (int month = 1; month <= 10; ++month)
         tenMonths << QString("2015-%1-01 09:00:00").arg(month, 2, 10, QChar('0'))
@@ -774,6 +779,109 @@ StatTable TestStats::sampleTable() const
     table.addRow({{"第一行\n第二行"}, {{}, 3}, {{}, 7}});
     table.addRow({{""}, {{}, 0}, {{}, 0}});
     return table;
+}
+
+void TestStats::chartAmounts_moneyTextGroupedOrInWan_data()
+{
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<QString>("yuan");
+    QTest::addColumn<QString>("wan");
+    QTest::addColumn<QString>("yuanTick");
+    QTest::addColumn<QString>("wanTick");
+    QTest::newRow("zero") << qint64(0) << "0.00"
+                          << "0.00万"
+                          << "0"
+                          << "0";
+    QTest::newRow("1180") << qint64(118000) << "1,180.00"
+                          << "0.12万"
+                          << "1,180"
+                          << "0.12万";
+    QTest::newRow("1234.56") << qint64(123456) << "1,234.56"
+                             << "0.12万"
+                             << "1,234.56"
+                             << "0.12万";
+    QTest::newRow("0.30") << qint64(30) << "0.30"
+                          << "0.00万"
+                          << "0.3"
+                          << "0万";
+    QTest::newRow("negative") << qint64(-123456789) << "-1,234,567.89"
+                              << "-123.46万"
+                              << "-1,234,567.89"
+                              << "-123.46万";
+    QTest::newRow("78074600.00, once in e-notation") << qint64(7807460000) << "78,074,600.00"
+                                                     << "7,807.46万"
+                                                     << "78,074,600"
+                                                     << "7,807.46万";
+    QTest::newRow("half a hundredth of 万 rounds up") << qint64(5000) << "50.00"
+                                                      << "0.01万"
+                                                      << "50"
+                                                      << "0.01万";
+    QTest::newRow("a round tick") << qint64(2000000000) << "20,000,000.00"
+                                  << "2,000.00万"
+                                  << "20,000,000"
+                                  << "2,000万";
+    QTest::newRow("half of 万") << qint64(500000) << "5,000.00"
+                                << "0.50万"
+                                << "5,000"
+                                << "0.5万";
+}
+
+void TestStats::chartAmounts_moneyTextGroupedOrInWan()
+{
+    QFETCH(qint64, cents);
+    QFETCH(QString, yuan);
+    QFETCH(QString, wan);
+    QFETCH(QString, yuanTick);
+    QFETCH(QString, wanTick);
+    QCOMPARE(ChartAmountText(cents, ChartUnit::Yuan), yuan);
+    QCOMPARE(ChartAmountText(cents, ChartUnit::TenThousand), wan);
+    QCOMPARE(ChartTickText(cents, ChartUnit::Yuan), yuanTick);
+    QCOMPARE(ChartTickText(cents, ChartUnit::TenThousand), wanTick);
+    // 万 from 10万 on, whichever the sign.
+    QCOMPARE(ChartUnitFor(qint64(9999999)), ChartUnit::Yuan);
+    QCOMPARE(ChartUnitFor(qint64(10000000)), ChartUnit::TenThousand);
+    QCOMPARE(ChartUnitFor(qint64(-10000000)), ChartUnit::TenThousand);
+    QCOMPARE(ChartUnitFor(std::vector<StatChartPoint>{{"a", 118000}, {"b", -20000000}}),
+             ChartUnit::TenThousand);
+}
+
+void TestStats::chartAxisTicks_roundStepsFromZero_data()
+{
+    QTest::addColumn<qint64>("low");
+    QTest::addColumn<qint64>("high");
+    QTest::addColumn<QList<qint64>>("ticks");
+    QTest::newRow("nothing: up to 1.00") << qint64(0) << qint64(0) << QList<qint64>{0, 20, 40, 60, 80, 100};
+    QTest::newRow("positive: from zero")
+        << qint64(50000) << qint64(950000) << QList<qint64>{0, 200000, 400000, 600000, 800000, 1000000};
+    QTest::newRow("steps of 2.5") << qint64(0) << qint64(1200000)
+                                  << QList<qint64>{0, 250000, 500000, 750000, 1000000, 1250000};
+    QTest::newRow("below zero too") << qint64(-300000) << qint64(700000)
+                                    << QList<qint64>{-400000, -200000, 0, 200000, 400000, 600000, 800000};
+    QTest::newRow("a cent") << qint64(0) << qint64(3) << QList<qint64>{0, 1, 2, 3};
+}
+
+void TestStats::chartAxisTicks_roundStepsFromZero()
+{
+    QFETCH(qint64, low);
+    QFETCH(qint64, high);
+    QFETCH(QList<qint64>, ticks);
+    const std::vector<qint64> made = ChartAxisTicks(low, high);
+    QCOMPARE(QList<qint64>(made.begin(), made.end()), ticks);
+}
+
+void TestStats::chartAxisText_datesWithoutTheTimeOfDay()
+{
+    QCOMPARE(ChartAxisText("2015-09-13 10:00:00", false), QStringLiteral("2015-09-13"));
+    QCOMPARE(ChartAxisText("2015-09-13 10:00:00", true), QStringLiteral("10:00"));
+    QCOMPARE(ChartAxisText("2015-09", false), QStringLiteral("2015-09"));
+    QCOMPARE(ChartAxisText("抛光砖 800×800", true), QStringLiteral("抛光砖 800×800"));
+    QCOMPARE(ChartAxisText("2015-02-30 10:00:00", false), QStringLiteral("2015-02-30 10:00:00"));
+    const std::vector<StatChartPoint> sameDay{{"2015-09-13 10:00:00", 1}, {"2015-09-13 18:30:00", 1}};
+    const std::vector<StatChartPoint> twoDays{{"2015-09-13 10:00:00", 1}, {"2015-09-14 08:00:00", 1}};
+    QVERIFY(ChartPointsOnOneDay(sameDay));
+    QVERIFY(!ChartPointsOnOneDay(twoDays));
+    QVERIFY(!ChartPointsOnOneDay({{"2015-09", 1}}));
+    QVERIFY(!ChartPointsOnOneDay({}));
 }
 
 void TestStats::statRun_givesTheResultOrTheReportUnshown_data()

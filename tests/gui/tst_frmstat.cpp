@@ -3,14 +3,14 @@
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "ZipParts.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/AppStyle.h"
-#include "gui/common/FileChooser.h"
-#include "gui/common/MessageBoxSink.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/data/Statement.h"
 #include "core/stats/StatQueries.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/FileChooser.h"
+#include "gui/common/MessageBoxSink.h"
 #include "gui/stats/StatChartView.h"
 #include "gui/stats/TfrmStatReceipt.h"
 #include "gui/stats/TfrmStatSale.h"
@@ -19,12 +19,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTableView>
 #include <QTest>
@@ -36,6 +40,7 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QValueAxis>
 
 #include <numeric>
 
@@ -111,6 +116,60 @@ QList<qint64> drawnCents(QChart* chart)
     return cents;
 }
 
+/// The texts a chart shows, as its scene holds them once laid out: the labels under the plot (the
+/// axis along the points), left of it (the amounts), and every other text (title, value texts).
+struct ShownTexts {
+    QStringList along;
+    QStringList amounts;
+    QStringList all;
+};
+
+ShownTexts shownTexts(StatChartView& view)
+{
+    // Laid out and painted, as a clerk sees it.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        view.grab();
+    }
+    ShownTexts shown;
+    const QRectF plot = view.chart()->plotArea();
+    for (QGraphicsItem* item : view.chart()->scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        QString text;
+        if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
+        else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            text = simple->text();
+        else
+            continue;
+        if (text.isEmpty())
+            continue;
+        shown.all << text;
+        const QPointF centre = item->sceneBoundingRect().center();
+        if (dynamic_cast<QGraphicsTextItem*>(item) && centre.x() < plot.left())
+            shown.amounts << text;
+        else if (dynamic_cast<QGraphicsTextItem*>(item) && centre.y() > plot.bottom())
+            shown.along << text;
+    }
+    return shown;
+}
+
+/// 100,000 receipts, one every 53 minutes for ten years, of random amounts up to a million.
+StatTable tenYearsOfReceipts()
+{
+    QRandomGenerator random(20150913);
+    StatTable table = EmptyReceiptStatistics();
+    const QDateTime start(QDate(2016, 1, 1), QTime(9, 0));
+    for (int i = 0; i < 100000; ++i) {
+        StatValue* cells = table.newRow();
+        cells[ReceiptStatColumn::ReceiptDate - 1].text =
+            start.addSecs(qint64(i) * 3180).toString("yyyy-MM-dd hh:mm:ss");
+        cells[ReceiptStatColumn::TotalMoney - 1].number = double(random.bounded(1, 100000000));
+    }
+    return table;
+}
+
 qint64 sum(const QList<qint64>& values)
 {
     return std::accumulate(values.begin(), values.end(), qint64(0));
@@ -137,6 +196,12 @@ private slots:
     void charts_of100000Rows_drawAFewHundredPointsAtMost_withTheTableTotal_data();
     void charts_of100000Rows_drawAFewHundredPointsAtMost_withTheTableTotal();
     void chart_ofAMonthOfReceipts_sumsPerDayAndSaysSo();
+    void charts_of100000Rows_labelWholeDatesOrMonths_atAnySize_data();
+    void charts_of100000Rows_labelWholeDatesOrMonths_atAnySize();
+    void chart_perReceipt_labelsTheDaysNotTheTimes();
+    void barValues_standWholeOutsideShortBars_fromAZeroAxis_data();
+    void barValues_standWholeOutsideShortBars_fromAZeroAxis();
+    void lineValues_neverCoverEachOther();
     void grouping_perMonth_sumsTheMonths();
     void export_clerkPath_writesTheGridShownAndSaysDone();
     void export_folderThatCannotBeWritten_realBoxSaysWhy();
@@ -516,6 +581,192 @@ void TestFrmStat::chart_ofAMonthOfReceipts_sumsPerDayAndSaysSo()
     QCOMPARE(sum(drawnCents(chart->chart())), window->result().totalCents());
     // The caption under the chart counts what the run found.
     QVERIFY(find<QGroupBox>("gbResult")->title().startsWith(QStringLiteral("统计结果 - 记录总数: 2810 ")));
+}
+
+void TestFrmStat::charts_of100000Rows_labelWholeDatesOrMonths_atAnySize_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("size");
+    const char* names[] = {"条型", "饼型", "折线", "区域", "点型"};
+    for (const int kind : {0, 2, 3, 4}) {
+        for (const QSize size : {QSize(1250, 600), QSize(1550, 760), QSize(640, 360)})
+            QTest::addRow("%s, %dx%d", names[kind], size.width(), size.height()) << kind << size;
+    }
+}
+
+void TestFrmStat::charts_of100000Rows_labelWholeDatesOrMonths_atAnySize()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, size);
+    static const StatTable table = tenYearsOfReceipts();
+    StatChartView view;
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.draw(table, StatChartKind(kind), "收据统计");
+    const ShownTexts shown = shownTexts(view);
+
+    // Summed per month, and the title says so.
+    QVERIFY2(view.chart()->title().contains(QStringLiteral("100000 行，按月汇总")),
+             qPrintable(view.chart()->title()));
+    // Along the points: months, every one whole (Qt Charts cuts a label that does not fit to "..."),
+    // and every label the axis was given is shown; not too few to find one's way.
+    auto* axis = qobject_cast<QCategoryAxis*>(view.chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    static const QRegularExpression month(QStringLiteral("^\\d{4}-\\d{2}$"));
+    for (const QString& label : shown.along)
+        QVERIFY2(month.match(label).hasMatch(), qPrintable(shown.along.join(" | ")));
+    QCOMPARE(shown.along.size(), axis->count());
+    QVERIFY2(shown.along.size() >= 4, qPrintable(shown.along.join(" | ")));
+    // The amounts in money text, in 万 here; nothing anywhere in e-notation or cut short.
+    static const QRegularExpression money(QStringLiteral("^-?\\d{1,3}(,\\d{3})*(\\.\\d+)?万?$"));
+    QVERIFY(shown.amounts.size() >= 3);
+    for (const QString& label : shown.amounts)
+        QVERIFY2(money.match(label).hasMatch(), qPrintable(shown.amounts.join(" | ")));
+    QVERIFY(shown.amounts.contains(QStringLiteral("0")));
+    static const QRegularExpression exponent(QStringLiteral("\\de[+-]?\\d"));
+    for (const QString& text : shown.all) {
+        QVERIFY2(!exponent.match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)), qPrintable(text));
+    }
+
+    // Made narrower, the labels are laid out again: still whole, fewer or turned.
+    view.resize(size.width() / 2, size.height());
+    const ShownTexts narrow = shownTexts(view);
+    QVERIFY(!narrow.along.isEmpty());
+    for (const QString& label : narrow.along)
+        QVERIFY2(month.match(label).hasMatch(), qPrintable(narrow.along.join(" | ")));
+    QCOMPARE(narrow.along.size(), axis->count());
+}
+
+void TestFrmStat::chart_perReceipt_labelsTheDaysNotTheTimes()
+{
+    // 30 receipts over ten days, three a day: one bar each, a date under each day's first.
+    StatTable table = EmptyReceiptStatistics();
+    for (int i = 0; i < 30; ++i) {
+        StatValue* cells = table.newRow();
+        cells[ReceiptStatColumn::ReceiptDate - 1].text =
+            QDateTime(QDate(2015, 9, 1 + i / 3), QTime(9 + i % 3 * 4, 0)).toString("yyyy-MM-dd hh:mm:ss");
+        cells[ReceiptStatColumn::TotalMoney - 1].number = 10000 + i * 100;
+    }
+    StatChartView view;
+    view.resize(1250, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.draw(table, StatChartKind::Bar, "收据统计");
+    const ShownTexts shown = shownTexts(view);
+    QCOMPARE(view.pointCount(), 30);
+    QCOMPARE(view.chart()->title(), QStringLiteral("收据统计"));
+    QStringList days;
+    for (int day = 1; day <= 10; ++day)
+        days << QDate(2015, 9, day).toString("yyyy-MM-dd");
+    QStringList along = shown.along;
+    along.sort();
+    QCOMPARE(along.join(" | "), days.join(" | "));
+    // One bar each receipt all the same, each with its value.
+    QCOMPARE(view.valueTexts().value(0), QStringLiteral("100.00"));
+}
+
+void TestFrmStat::barValues_standWholeOutsideShortBars_fromAZeroAxis_data()
+{
+    QTest::addColumn<QList<qint64>>("cents");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("texts");
+    const QList<qint64> yuan{118000, 9500000, 3000000, 118000, 9000000};
+    const QStringList yuanTexts{"1,180.00", "95,000.00", "30,000.00", "1,180.00", "90,000.00"};
+    QTest::newRow("yuan, wide") << yuan << QSize(1250, 600) << yuanTexts;
+    QTest::newRow("yuan, small") << yuan << QSize(520, 300) << yuanTexts;
+    QList<qint64> many;
+    QStringList manyTexts;
+    for (int i = 0; i < 40; ++i) {
+        many << (i % 3 == 0 ? 118000 : qint64(4000000000) + i * 12345678);
+        manyTexts << ChartAmountText(many.last(), ChartUnit::TenThousand);
+    }
+    QTest::newRow("40 bars in 万, 1366 wide") << many << QSize(1300, 560) << manyTexts;
+    QTest::newRow("40 bars in 万, narrow") << many << QSize(700, 400) << manyTexts;
+}
+
+void TestFrmStat::barValues_standWholeOutsideShortBars_fromAZeroAxis()
+{
+    QFETCH(QList<qint64>, cents);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, texts);
+    StatTable table = EmptyReceiptStatistics(ReceiptGrouping::PerPayUnit);
+    for (int i = 0; i < cents.size(); ++i)
+        table.addRow({{QString("单位%1").arg(i)}, {{}, 1}, {{}, double(cents[i])}});
+    StatChartView view;
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.draw(table, StatChartKind::Bar, "收据统计");
+    shownTexts(view);
+    QCOMPARE(view.valueTexts(), texts);
+
+    QChart* chart = view.chart();
+    auto* axisY = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(axisY);
+    QCOMPARE(axisY->min(), 0.0);
+    const QRectF plot = chart->plotArea().adjusted(-1, -1, 1, 1);
+    QAbstractSeries* series = chart->series().value(0);
+    std::vector<QRectF> placed;
+    int shownCount = 0;
+    for (int i = 0; i < cents.size(); ++i) {
+        const QGraphicsSimpleTextItem* text = view.valueTextItems()[size_t(i)];
+        if (!text->isVisible())
+            continue;
+        ++shownCount;
+        const QRectF rect = text->sceneBoundingRect();
+        // Whole: on the plot, clear of the other texts, and either wholly beyond its bar or wholly
+        // inside it, never cut by the bar's end.
+        QVERIFY2(plot.contains(rect), qPrintable(texts[i]));
+        for (const QRectF& other : placed)
+            QVERIFY2(!other.intersects(rect), qPrintable(texts[i]));
+        placed.push_back(rect);
+        const double amount = double(cents[i]) / 100.0;
+        const QRectF bar(chart->mapToPosition(QPointF(i - 0.35, amount), series),
+                         chart->mapToPosition(QPointF(i + 0.35, 0), series));
+        const QRectF inner = bar.adjusted(0.5, 0.5, -0.5, -0.5);
+        QVERIFY2(bar.contains(rect) || !inner.intersects(rect), qPrintable(texts[i]));
+        // A short bar's text stands above it.
+        if (cents[i] == 118000)
+            QVERIFY2(rect.bottom() <= bar.top() + 0.5, qPrintable(texts[i]));
+    }
+    // At a size a clerk uses, every value is there.
+    if (size.width() >= 1000)
+        QCOMPARE(shownCount, cents.size());
+    else
+        QVERIFY(shownCount > 0);
+}
+
+void TestFrmStat::lineValues_neverCoverEachOther()
+{
+    StatTable table = EmptyReceiptStatistics(ReceiptGrouping::PerMonth);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 40; ++i)
+        table.addRow({{QDate(2012, 1, 1).addMonths(i).toString("yyyy-MM")},
+                      {{}, 1},
+                      {{}, double(random.bounded(qint64(1), qint64(9000000000)))}});
+    for (const StatChartKind kind : {StatChartKind::Line, StatChartKind::Area, StatChartKind::Point}) {
+        StatChartView view;
+        view.resize(900, 450);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.draw(table, kind, "收据统计");
+        shownTexts(view);
+        const QRectF plot = view.chart()->plotArea().adjusted(-1, -1, 1, 1);
+        std::vector<QRectF> placed;
+        for (const QGraphicsSimpleTextItem* text : view.valueTextItems()) {
+            if (!text->isVisible())
+                continue;
+            const QRectF rect = text->sceneBoundingRect();
+            QVERIFY(plot.contains(rect));
+            for (const QRectF& other : placed)
+                QVERIFY2(!other.intersects(rect), qPrintable(text->text()));
+            placed.push_back(rect);
+        }
+        // The peaks keep theirs: the largest value is written.
+        QVERIFY(placed.size() >= 5);
+    }
 }
 
 void TestFrmStat::grouping_perMonth_sumsTheMonths()
