@@ -3,14 +3,14 @@
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "ZipParts.h"
-#include "core/data/Database.h"
-#include "core/data/IniHelper.h"
-#include "core/data/Statement.h"
-#include "core/stats/StatQueries.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppStyle.h"
 #include "gui/common/FileChooser.h"
 #include "gui/common/MessageBoxSink.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/data/Statement.h"
+#include "core/stats/StatQueries.h"
 #include "gui/stats/StatChartView.h"
 #include "gui/stats/TfrmStatReceipt.h"
 #include "gui/stats/TfrmStatSale.h"
@@ -30,6 +30,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
@@ -208,6 +209,8 @@ private slots:
     void export_cancelled_writesNothing();
     void run_keepsTheWindowUsable_andASecondStartDoesNothing();
     void run_windowClosedMeanwhile_isSafe();
+    void run_buttonsKeepTheirPlaces_andEveryChoiceFitsItsBox_data();
+    void run_buttonsKeepTheirPlaces_andEveryChoiceFitsItsBox();
     void run_failure_isReportedByTheWindow();
 
 private:
@@ -904,6 +907,88 @@ void TestFrmStat::run_keepsTheWindowUsable_andASecondStartDoesNothing()
     QVERIFY(!progress->isVisible());
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmStat::run_buttonsKeepTheirPlaces_andEveryChoiceFitsItsBox_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("sales");
+    // The window as the main window holds it on a 1600×1000 and on a 1366×768 screen (beside the
+    // list of commands, under the tab bar), and as large as those screens.
+    for (const QSize size : {QSize(1410, 900), QSize(1176, 690), QSize(1600, 1000), QSize(1366, 768)}) {
+        QTest::addRow("收据统计, %dx%d", size.width(), size.height()) << size << false;
+        QTest::addRow("销量统计, %dx%d", size.width(), size.height()) << size << true;
+    }
+}
+
+void TestFrmStat::run_buttonsKeepTheirPlaces_andEveryChoiceFitsItsBox()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, sales);
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    if (sales)
+        open<TfrmStatSale>();
+    else
+        open<TfrmStatReceipt>();
+    m_window->resize(size);
+    QTest::qWait(0);
+    uncheckAll();
+    auto* window = static_cast<StatWindow*>(m_window.get());
+    auto places = [&] {
+        QCoreApplication::processEvents();
+        QList<QRect> rects;
+        for (const char* name :
+             {"btnStat", "btnExportExcel", "btnExportDoc", "btnExportHtml", "cbShowStyle"}) {
+            auto* widget = find<QWidget>(name);
+            rects << QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        }
+        return rects;
+    };
+    const QList<QRect> before = places();
+    auto* progress = find<QProgressBar>("pbStat");
+    {
+        RunGate gate;
+        QTest::mouseClick(find<QPushButton>("btnStat"), Qt::LeftButton);
+        QTRY_COMPARE(gate.started.loadAcquire(), 1);
+        QTRY_VERIFY(progress->isVisible());
+        // The running bar takes the place kept for it: nothing moves, nothing is covered.
+        QCOMPARE(places(), before);
+        const QRect bar(progress->mapTo(window, QPoint(0, 0)), progress->size());
+        for (const QRect& button : before)
+            QVERIFY(!bar.intersects(button));
+        QVERIFY(find<QGroupBox>("gbCondition")->geometry().contains(progress->mapTo(window, QPoint(0, 0))));
+        gate.release();
+        QTRY_VERIFY(!window->isRunning());
+    }
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(places(), before);
+
+    // Every choice of a drop-down box fits the box's text field, by the box's own font.
+    QStringList boxes{"cbShowStyle"};
+    if (!sales)
+        boxes << "cbGrouping";
+    for (const QString& name : boxes) {
+        auto* box = find<QComboBox>(name);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        option.currentText = box->currentText();
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i) {
+            const int needed = box->fontMetrics().horizontalAdvance(box->itemText(i));
+            QVERIFY2(needed <= field.width(), qPrintable(QString("%1 “%2”: %3 px in %4 px")
+                                                             .arg(name, box->itemText(i))
+                                                             .arg(needed)
+                                                             .arg(field.width())));
+        }
+    }
+    // The buttons and the labels show their whole texts too.
+    for (QWidget* widget : {static_cast<QWidget*>(find<QPushButton>("btnExportExcel")),
+                            static_cast<QWidget*>(find<QPushButton>("btnExportHtml")),
+                            static_cast<QWidget*>(find<QCheckBox>("chkPayUnit"))})
+        QVERIFY2(widget->width() >= widget->minimumSizeHint().width(), qPrintable(widget->objectName()));
 }
 
 void TestFrmStat::run_windowClosedMeanwhile_isSafe()

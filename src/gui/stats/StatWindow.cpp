@@ -153,8 +153,7 @@ void StatWindow::buildConditionBox()
     m_edtReceiptNO = MakeLineEdit(QStringLiteral("edtReceiptNO"), m_gbCondition);
     addCondition(0, 2, StatCondition::ReceiptNO, QStringLiteral("chkReceiptNO"), QStringLiteral("收据编号:"),
                  m_edtReceiptNO);
-    m_cbShowStyle = MakeComboBox(QStringLiteral("cbShowStyle"), false, m_gbCondition);
-    m_cbShowStyle->addItems(ShowStyleNames());
+    m_cbShowStyle = MakeChoiceBox(QStringLiteral("cbShowStyle"), ShowStyleNames(), m_gbCondition);
     m_cbShowStyle->setCurrentIndex(0);
     m_conditionGrid->addWidget(MakeLabel(QStringLiteral("lbl1"), QStringLiteral("显示方式:"), m_gbCondition),
                                0, 4, Qt::AlignRight);
@@ -211,6 +210,11 @@ void StatWindow::buildButtons()
     m_pbStat->setTextVisible(false);
     m_pbStat->setMaximumHeight(kRowHeight - 4);
     m_pbStat->setToolTip(QStringLiteral("正在统计，请稍候"));
+    // Its place is kept while it is hidden: the buttons and the conditions never move when a run
+    // shows it.
+    QSizePolicy keepPlace = m_pbStat->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_pbStat->setSizePolicy(keepPlace);
     m_pbStat->setVisible(false);
     m_conditionGrid->addWidget(m_pbStat, 2, 6, 1, 2);
     m_progressDelay = new QTimer(this);

@@ -29,8 +29,7 @@ TfrmStatReceipt::TfrmStatReceipt(AppContext& context, QWidget* parent)
     : StatWindow(context, QStringLiteral("收据统计"), QStringLiteral("sgMain"), EmptyReceiptStatistics(),
                  parent)
 {
-    m_cbGrouping = MakeComboBox(QStringLiteral("cbGrouping"), false, this);
-    m_cbGrouping->addItems(ReceiptGroupingNames());
+    m_cbGrouping = MakeChoiceBox(QStringLiteral("cbGrouping"), ReceiptGroupingNames(), this);
     m_cbGrouping->setCurrentIndex(0);
     m_cbGrouping->setToolTip(QStringLiteral("按收据列出，或按日、按月、按交款单位汇总"));
     conditionGrid()->addWidget(MakeLabel(QStringLiteral("lblGrouping"), QStringLiteral("汇总方式:"), this), 0,
