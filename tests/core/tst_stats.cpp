@@ -161,6 +161,7 @@ private slots:
     void saleStatistics_quantitySums_exactToTwoDecimalsInTheTableAndEveryExport();
     void receiptLines_listTheLinesOfOneReceipt();
     void conditionSwitches_areSharedThroughTheSettings();
+    void emptyConditionNotes_andConditionTexts();
     void totals_manyRows_matchTheSumOfWholeCentsInSql();
     void moneyCents_followsTheMoneyText_data();
     void moneyCents_followsTheMoneyText();
@@ -550,6 +551,32 @@ void TestStats::conditionSwitches_areSharedThroughTheSettings()
     QCOMPARE(ReadIniString("Main", "StatAccount", "", ini), QStringLiteral("0"));
     const StatConditions read = LoadStatConditions(ini);
     QCOMPARE(read.on, (std::array<bool, kStatConditionCount>{true, true, false, true, false, true}));
+}
+
+void TestStats::emptyConditionNotes_andConditionTexts()
+{
+    StatConditions c; // every condition on, as a new book has them
+    c.begin = QDate(2015, 8, 13);
+    c.end = QDate(2015, 9, 13);
+    c.payUnit = QStringLiteral("华美");
+    c.payType = QStringLiteral(" 现金 ");
+    c.accountant = QStringLiteral("李会计");
+    c.payee = QStringLiteral("\t");
+    QCOMPARE(EmptyConditionNotes(c),
+             QStringList({QStringLiteral("条件“收据编号”为空：只统计收据编号为空的收据"),
+                          QStringLiteral("条件“收款人”为空：只统计收款人为空的收据")}));
+    QCOMPARE(StatPeriodText(c), QStringLiteral("2015年08月13日 至 2015年09月13日"));
+    QCOMPARE(
+        StatConditionsText(c),
+        QStringLiteral("收据编号：（空）；交款单位：华美；付款方式：现金；会计：李会计；收款人：（空）"));
+    c.setOn(StatCondition::ReceiptNO, false);
+    c.setOn(StatCondition::Payee, false);
+    QVERIFY(EmptyConditionNotes(c).isEmpty());
+    QCOMPARE(StatConditionsText(c), QStringLiteral("交款单位：华美；付款方式：现金；会计：李会计"));
+    const StatConditions none = noConditions();
+    QVERIFY(EmptyConditionNotes(none).isEmpty());
+    QCOMPARE(StatPeriodText(none), QStringLiteral("全部日期"));
+    QCOMPARE(StatConditionsText(none), QStringLiteral("无"));
 }
 
 void TestStats::totals_manyRows_matchTheSumOfWholeCentsInSql()

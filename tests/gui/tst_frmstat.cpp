@@ -24,6 +24,7 @@
 #include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -189,6 +190,7 @@ private slots:
     void conditionClick_isSharedWithTheOtherWindow();
     void stat_receipts_captionGridAndDetailByClick();
     void stat_noMatch_showsZeroCaption();
+    void stat_newBook_tickedEmptyNumber_isSaidUnderTheResult();
     void stat_sales_oneProductAtTwoPrices_givesTwoRows();
     void headerClick_sortsMoneyAsNumbers_andNumbersFollowTheShownOrder();
     void showStyles_drawTheChartAndSwitchTheExports_data();
@@ -384,6 +386,48 @@ void TestFrmStat::stat_noMatch_showsZeroCaption()
     QCOMPARE(find<QGroupBox>("gbResult")->title(),
              QStringLiteral("统计结果 - 记录总数: 0    销售总额: 0.00"));
     QCOMPARE(find<QTableView>("sg1")->model()->rowCount(), 0);
+}
+
+void TestFrmStat::stat_newBook_tickedEmptyNumber_isSaidUnderTheResult()
+{
+    // A new book: every condition ticked as it comes, the number box empty, a receipt of today.
+    addReceipt("R1", "2015-09-13 09:00:00", "华美", 12.5, 2);
+    open<TfrmStatReceipt>();
+    QVERIFY(find<QCheckBox>("chkReceiptNO")->isChecked());
+    QVERIFY(find<QLineEdit>("edtReceiptNO")->text().isEmpty());
+    auto* notice = find<QLabel>("lblConditionNotice");
+    QVERIFY(!notice->isVisible());
+    clickStat();
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 0    销售总额: 0.00"));
+    // Right under the caption: why nothing was counted.
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().contains(QStringLiteral("条件“收据编号”为空：只统计收据编号为空的收据")),
+             qPrintable(notice->text()));
+    const QPoint top = notice->mapTo(m_window.get(), QPoint(0, 0));
+    QVERIFY(top.y() < find<QTableView>("sgMain")->mapTo(m_window.get(), QPoint(0, 0)).y());
+    QVERIFY(find<QGroupBox>("gbResult")->geometry().contains(top));
+    QVERIFY(notice->width() > notice->fontMetrics().horizontalAdvance(notice->text().section('\n', 0, 0)));
+
+    // Ticked off, the number no longer limits the run, and the notice goes.
+    auto* number = find<QCheckBox>("chkReceiptNO");
+    QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(6, number->height() / 2));
+    for (const char* name : {"chkPayUnit", "chkPayType", "chkAccountant", "chkPayee"}) {
+        auto* box = find<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    clickStat();
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 1    销售总额: 25.00"));
+    QVERIFY(!notice->isVisible());
+
+    // A ticked name whose box holds only blanks is empty too.
+    auto* payUnit = find<QCheckBox>("chkPayUnit");
+    QTest::mouseClick(payUnit, Qt::LeftButton, {}, QPoint(6, payUnit->height() / 2));
+    find<QComboBox>("cbPayUnit")->setEditText("  ");
+    clickStat();
+    QCOMPARE(notice->text(), QStringLiteral("条件“交款单位”为空：只统计交款单位为空的收据"));
+    QVERIFY(notice->isVisible());
 }
 
 void TestFrmStat::stat_sales_oneProductAtTwoPrices_givesTwoRows()

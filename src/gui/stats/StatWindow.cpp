@@ -228,6 +228,14 @@ void StatWindow::buildResult(const QString& gridName, const StatTable& empty)
 {
     m_gbResult = new QGroupBox(kResultTitle, this);
     m_gbResult->setObjectName(QStringLiteral("gbResult"));
+    m_resultLayout = new QVBoxLayout(m_gbResult);
+    m_resultLayout->setContentsMargins(4, 4, 4, 4);
+    m_lblNotice = MakeLabel(QStringLiteral("lblConditionNotice"), QString(), m_gbResult);
+    m_lblNotice->setWordWrap(true);
+    m_lblNotice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fff4ce; color: #5c4200; border: 1px solid #e0c060; padding: 3px 6px; }"));
+    m_lblNotice->setVisible(false);
+    m_resultLayout->addWidget(m_lblNotice);
     m_stack = new QStackedWidget(this);
     m_model = new StatTableModel(empty, this);
     m_proxy = new StatTableProxy(this);
@@ -386,7 +394,8 @@ void StatWindow::btnStatClick()
 {
     if (m_run)
         return;
-    auto run = std::make_shared<StatRun>(m_context.db->fileName(), statQuery(conditions()));
+    m_runConditions = conditions();
+    auto run = std::make_shared<StatRun>(m_context.db->fileName(), statQuery(m_runConditions));
     m_run = run;
     m_btnStat->setEnabled(false);
     m_titleBeforeRun = m_gbResult->title();
@@ -419,6 +428,11 @@ void StatWindow::runFinished()
 void StatWindow::showTable(StatTable table)
 {
     m_gbResult->setTitle(StatResultCaption(table));
+    // What an empty box made the run count, said where the count is read.
+    m_shownConditions = m_runConditions;
+    const QStringList notes = EmptyConditionNotes(m_runConditions);
+    m_lblNotice->setText(notes.join(QLatin1Char('\n')));
+    m_lblNotice->setVisible(!notes.isEmpty());
     const bool sameColumns =
         table.columnCount() == m_model->table().columnCount() &&
         std::equal(table.columns().begin(), table.columns().end(), m_model->table().columns().begin(),

@@ -64,9 +64,7 @@ TfrmStatReceipt::TfrmStatReceipt(AppContext& context, QWidget* parent)
     m_spltr2->addWidget(m_gb1);
     m_spltr2->setStretchFactor(0, 1);
     m_spltr2->setSizes({400, kDetailHeight});
-    auto* box = new QVBoxLayout(resultBox());
-    box->setContentsMargins(4, 4, 4, 4);
-    box->addWidget(m_spltr2);
+    resultLayout()->addWidget(m_spltr2, 1);
 
     // The lines are read after the click has been handled: a failure's box never opens inside it.
     connect(resultGrid(), &QTableView::clicked, this,
