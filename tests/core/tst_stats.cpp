@@ -14,9 +14,12 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <numeric>
 
 using namespace lanshi;
 using lanshi::test::RecordingSink;
@@ -183,7 +186,7 @@ private slots:
     void exports_readBackAsTheTable_data();
     void exports_readBackAsTheTable();
     void xlsx_numbersFormatsFrozenHeaderAndChart();
-    void docx_wideTableTurnsThePage();
+    void docx_columnsAsWideAsTheirTexts_wideTableTurnsThePage();
     void exports_followTheShownOrder();
     void export_thatCannotBeWritten_leavesNoFile_data();
     void export_thatCannotBeWritten_leavesNoFile();
@@ -505,9 +508,11 @@ void TestStats::saleStatistics_quantitySums_exactToTwoDecimalsInTheTableAndEvery
     QCOMPARE(result->number(1, SaleStatColumn::TotalNum), 89.9);
 
     QTemporaryDir dir;
-    const StatExportOptions options{QStringLiteral("销量统计"), {}, std::nullopt};
+    // A bare table (no title, no heading): the header in the first row, the total row last.
+    const StatExportOptions options{{}, {}, std::nullopt, {}};
     QVERIFY(WriteStatDocx(dir.filePath("s.docx"), *result, options).ok());
-    QCOMPARE(docxGrid(ZipPart(dir.filePath("s.docx"), "word/document.xml")), expected);
+    const Grid withTotal = expected + Grid{{"", "合计（2 项）", "", "", "", "644.20"}};
+    QCOMPARE(docxGrid(ZipPart(dir.filePath("s.docx"), "word/document.xml")), withTotal);
     QVERIFY(WriteStatHtml(dir.filePath("s.html"), *result, options).ok());
     QFile html(dir.filePath("s.html"));
     QVERIFY(html.open(QIODevice::ReadOnly));
@@ -1001,16 +1006,22 @@ void TestStats::exports_readBackAsTheTable()
     QTemporaryDir dir;
     const QString file = dir.filePath("收据统计(统计时间2015年09月13日)." + extension);
     const StatTable table = sampleTable();
-    const StatExportOptions options{QStringLiteral("收据统计"), {}, std::nullopt};
+    const QStringList heading{QStringLiteral("统计期间：全部日期"), QStringLiteral("统计条件：无")};
+    const StatExportOptions options{QStringLiteral("收据统计"), {}, std::nullopt, heading};
     const Grid expected = tableGrid(table);
     if (extension == "xlsx") {
         QVERIFY(WriteStatXlsx(file, table, options).ok());
+        // Title, heading, (a blank row,) header, rows, total row.
         const Grid read = xlsxGrid(file);
-        QCOMPARE(read.size(), expected.size());
-        QCOMPARE(read.value(0), expected.value(0));
+        QCOMPARE(read.size(), 3 + expected.size() + 1);
+        QCOMPARE(read.value(0), QStringList{"收据统计"});
+        QCOMPARE(read.value(1), QStringList{heading[0]});
+        QCOMPARE(read.value(2), QStringList{heading[1]});
+        QCOMPARE(read.value(3), expected.value(0));
+        QCOMPARE(read.value(7), QStringList({"合计（3 项）", "1234.57"}));
         for (int row = 0; row < table.rowCount(); ++row) {
             // Empty texts are not written; numbers come back as numbers.
-            QStringList cells = read.value(row + 1);
+            QStringList cells = read.value(row + 4);
             if (table.text(row, 1).isEmpty())
                 cells.insert(1, QString());
             QCOMPARE(cells.size(), table.columnCount());
@@ -1024,8 +1035,15 @@ void TestStats::exports_readBackAsTheTable()
         }
     } else if (extension == "docx") {
         QVERIFY(WriteStatDocx(file, table, options).ok());
-        QCOMPARE(docxGrid(ZipPart(file, "word/document.xml")), expected);
+        const QByteArray document = ZipPart(file, "word/document.xml");
+        const Grid withTotal = expected + Grid{{"", "合计（3 项）", "", "1234.57"}};
+        QCOMPARE(docxGrid(document), withTotal);
         QVERIFY(ZipPart(file, "[Content_Types].xml").contains("wordprocessingml.document.main+xml"));
+        // Title and heading stand before the table.
+        const qsizetype tableAt = document.indexOf("<w:tbl>");
+        QVERIFY(document.indexOf(heading[1].toUtf8()) > document.indexOf(heading[0].toUtf8()));
+        QVERIFY(document.indexOf(heading[0].toUtf8()) > document.indexOf("收据统计"));
+        QVERIFY(document.indexOf(heading[1].toUtf8()) < tableAt);
     } else {
         QVERIFY(WriteStatHtml(file, table, options).ok());
         QFile html(file);
@@ -1036,6 +1054,10 @@ void TestStats::exports_readBackAsTheTable()
         QVERIFY(!text.contains("<b>"));
         QVERIFY(text.contains("<td class=\"c\">3</td><td></td><td>0</td><td>0.00</td>"));
         QVERIFY(text.contains("<th>序号</th><th>产品名称</th><th>数量</th><th>金额</th>"));
+        QVERIFY(text.contains("<h1>收据统计</h1>\n<p class=\"heading\">统计期间：全部日期</p>\n"
+                              "<p class=\"heading\">统计条件：无</p>"));
+        QVERIFY(text.contains(
+            "<tfoot>\n<tr><td class=\"c\"></td><td>合计（3 项）</td><td></td><td>1234.57</td>"));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
 }
@@ -1044,19 +1066,24 @@ void TestStats::xlsx_numbersFormatsFrozenHeaderAndChart()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("chart.xlsx");
-    StatExportOptions options{QStringLiteral("销量统计"), {}, StatChartKind::Pie};
+    // The title over the table, a blank row, the header frozen with everything above it.
+    StatExportOptions options{QStringLiteral("销量统计"), {}, StatChartKind::Pie, {}};
     QVERIFY(WriteStatXlsx(file, sampleTable(), options).ok());
     const QByteArray sheet = ZipPart(file, "xl/worksheets/sheet1.xml");
-    QVERIFY(sheet.contains("ySplit=\"1\""));
-    QVERIFY(sheet.contains("<c r=\"D2\" s=\""));
-    QVERIFY(!sheet.contains("<c r=\"D2\" t=\"s\""));
+    QVERIFY(sheet.contains("ySplit=\"3\""));
+    QVERIFY(sheet.contains("<mergeCell ref=\"A1:D1\"/>"));
+    QVERIFY(sheet.contains("<c r=\"D4\" s=\""));
+    QVERIFY(!sheet.contains("<c r=\"D4\" t=\"s\""));
+    // The total row sums the amounts with a formula that carries its value.
+    QVERIFY2(sheet.contains("<f>SUM(D4:D6)</f><v>1234.57</v>"), sheet.constData());
     const QByteArray styles = ZipPart(file, "xl/styles.xml");
     QVERIFY(styles.contains("formatCode=\"0.00\""));
     QVERIFY(styles.contains("<b/>"));
     const QByteArray chart = ZipPart(file, "xl/charts/chart1.xml");
     QVERIFY(chart.contains("<c:pieChart>"));
-    QVERIFY(chart.contains("$B$2:$B$4"));
-    QVERIFY(chart.contains("$D$2:$D$4"));
+    // The chart over the rows, not the header nor the total row.
+    QVERIFY(chart.contains("$B$4:$B$6"));
+    QVERIFY(chart.contains("$D$4:$D$6"));
     QVERIFY(chart.contains("<c:showVal val=\"1\"/>"));
 
     options.chart = StatChartKind::Bar;
@@ -1067,28 +1094,74 @@ void TestStats::xlsx_numbersFormatsFrozenHeaderAndChart()
     QVERIFY(ZipPart(file, "xl/charts/chart1.xml").isEmpty());
 }
 
-void TestStats::docx_wideTableTurnsThePage()
+void TestStats::docx_columnsAsWideAsTheirTexts_wideTableTurnsThePage()
 {
     QTemporaryDir dir;
-    addReceipt("R1", "2015-09-01 09:00:00", "a", "p", {{"砖", "箱", 2.5, 3}});
+    addReceipt("SJ2026121300123", "2015-09-01 09:00:00", "佛山市南海华美陶瓷厂有限公司", "张收款",
+               {{"砖", "箱", 2.5, 3}}, "银行转账", "李会计");
+    addReceipt("SJ2026121300124", "2015-09-02 10:30:00", "个人", "张收款", {{"砖", "箱", 2, 1}}, "现金",
+               "李会计");
     const Result<StatTable> wide = ReceiptStatistics(*m_db, noConditions());
     const Result<StatTable> narrow = ReceiptStatistics(*m_db, noConditions(), ReceiptGrouping::PerMonth);
     QVERIFY(wide.ok() && narrow.ok());
     QVERIFY(WriteStatDocx(dir.filePath("wide.docx"), *wide, {}).ok());
     QVERIFY(WriteStatDocx(dir.filePath("narrow.docx"), *narrow, {}).ok());
-    QVERIFY(ZipPart(dir.filePath("wide.docx"), "word/document.xml").contains("w:orient=\"landscape\""));
+    const QByteArray document = ZipPart(dir.filePath("wide.docx"), "word/document.xml");
+    QVERIFY(document.contains("w:orient=\"landscape\""));
     QVERIFY(!ZipPart(dir.filePath("narrow.docx"), "word/document.xml").contains("landscape"));
-    QCOMPARE(docxGrid(ZipPart(dir.filePath("wide.docx"), "word/document.xml")), tableGrid(*wide));
+    const Grid withTotal = tableGrid(*wide) + Grid{{"", "合计（2 项）", "", "", "", "", "", "9.50", ""}};
+    QCOMPARE(docxGrid(document), withTotal);
+
+    // Each column as wide as its longest text: the receipt number and the date on one line (at
+    // least 0.56 em a character, an Arial digit's width, in the 10.5-point font of 210 twips to
+    // the em, and the cell margins of 60 on each side); the empty remark column as narrow as its
+    // header, not the widest.
+    auto columnWidths = [](const QByteArray& xml) {
+        QList<int> widths;
+        static const QRegularExpression gridCol(QStringLiteral("<w:gridCol w:w=\"(\\d+)\"/>"));
+        for (const QRegularExpressionMatch& match : gridCol.globalMatch(QString::fromUtf8(xml)))
+            widths << match.captured(1).toInt();
+        return widths;
+    };
+    const QList<int> widths = columnWidths(document);
+    QCOMPARE(widths.size(), 9);
+    auto oneLine = [](const QString& text) { return int(text.size() * 0.56 * 210) + 120; };
+    QVERIFY2(widths[ReceiptStatColumn::ReceiptNO] >= oneLine("SJ2026121300123"),
+             qPrintable(QString::number(widths[1])));
+    QVERIFY(widths[ReceiptStatColumn::ReceiptDate] >= oneLine("2015-09-01 09:00:00"));
+    QVERIFY(widths[ReceiptStatColumn::PayUnit] >= 14 * 210 + 120);
+    QVERIFY(widths[ReceiptStatColumn::Remark] < widths[ReceiptStatColumn::ReceiptNO]);
+    QVERIFY(widths[ReceiptStatColumn::Remark] < widths[ReceiptStatColumn::PayUnit]);
+    QVERIFY(widths[ReceiptStatColumn::Remark] <= 4 * 210 * 1.1 + 200);
+    QVERIFY(*std::max_element(widths.begin(), widths.end()) == widths[ReceiptStatColumn::PayUnit]);
+    // Every cell takes its column's width.
+    QVERIFY(document.contains(QStringLiteral("<w:tcW w:w=\"%1\" w:type=\"dxa\"/>")
+                                  .arg(widths[ReceiptStatColumn::ReceiptNO])
+                                  .toUtf8()));
+
+    // Long remarks: the columns of words wrap to fit the page, numbers and dates keep their line.
+    QVERIFY(m_db->ExecSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = 'SJ2026121300123'",
+                          {QString(80, QChar(u'备'))}));
+    const Result<StatTable> remarks = ReceiptStatistics(*m_db, noConditions());
+    QVERIFY(remarks.ok());
+    QVERIFY(WriteStatDocx(dir.filePath("remarks.docx"), *remarks, {}).ok());
+    const QList<int> fitted = columnWidths(ZipPart(dir.filePath("remarks.docx"), "word/document.xml"));
+    QCOMPARE(fitted.size(), 9);
+    QVERIFY(std::accumulate(fitted.begin(), fitted.end(), 0) <= 16838 - 2 * 1134);
+    QCOMPARE(fitted[ReceiptStatColumn::ReceiptNO], widths[ReceiptStatColumn::ReceiptNO]);
+    QCOMPARE(fitted[ReceiptStatColumn::ReceiptDate], widths[ReceiptStatColumn::ReceiptDate]);
+    QCOMPARE(fitted[ReceiptStatColumn::TotalMoney], widths[ReceiptStatColumn::TotalMoney]);
+    QVERIFY(fitted[ReceiptStatColumn::Remark] > widths[ReceiptStatColumn::Remark]);
 }
 
 void TestStats::exports_followTheShownOrder()
 {
     QTemporaryDir dir;
     const StatTable table = sampleTable();
-    const StatExportOptions options{{}, {2, 0, 1}, std::nullopt};
+    const StatExportOptions options{{}, {2, 0, 1}, std::nullopt, {}};
     QVERIFY(WriteStatDocx(dir.filePath("o.docx"), table, options).ok());
     const Grid grid = docxGrid(ZipPart(dir.filePath("o.docx"), "word/document.xml"));
-    QCOMPARE(grid.size(), 4);
+    QCOMPARE(grid.size(), 5);
     QCOMPARE(grid[1], QStringList({"1", "", "0", "0.00"}));
     QCOMPARE(grid[2].value(0), QStringLiteral("2"));
     QCOMPARE(grid[2].value(3), QStringLiteral("1234.50"));

@@ -864,6 +864,33 @@ void TestFrmStat::export_clerkPath_writesTheGridShownAndSaysDone()
     QVERIFY(document.contains("O&apos;Brien &lt;&amp;&gt;") || document.contains("O'Brien &lt;&amp;&gt;"));
     QVERIFY(document.contains(">0.30<"));
     QVERIFY(document.indexOf(">R1<") < document.indexOf(">R2<"));
+    // A heading a reader understands without the program, and the total under the rows.
+    const QString text = QString::fromUtf8(document);
+    for (const QString& line : {QStringLiteral("收据统计"), QStringLiteral("统计期间：全部日期"),
+                                QStringLiteral("统计条件：无"), QStringLiteral("汇总方式：按收据"),
+                                QStringLiteral("制表时间：2015年09月13日 14:05")})
+        QVERIFY2(text.indexOf(line) >= 0 && text.indexOf(line) < text.indexOf("<w:tbl>"), qPrintable(line));
+    QVERIFY(text.indexOf(QStringLiteral(">合计（2 项）<")) > text.indexOf(">R2<"));
+    QVERIFY(text.indexOf(QStringLiteral(">25.30<")) > text.indexOf(QStringLiteral(">合计（2 项）<")));
+
+    // The heading names the conditions of the run shown, not the boxes as they stand since.
+    auto* payUnit = find<QCheckBox>("chkPayUnit");
+    auto* date = find<QCheckBox>("chkReceiptDate");
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(6, date->height() / 2));
+    QTest::mouseClick(payUnit, Qt::LeftButton, {}, QPoint(6, payUnit->height() / 2));
+    find<QComboBox>("cbPayUnit")->setEditText(QStringLiteral("天河"));
+    clickStat();
+    QTest::mouseClick(payUnit, Qt::LeftButton, {}, QPoint(6, payUnit->height() / 2));
+    chooser.answer = dir.filePath("conditions.html");
+    QTest::mouseClick(find<QPushButton>("btnExportHtml"), Qt::LeftButton);
+    QFile page(chooser.answer);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY2(html.contains(QStringLiteral("统计期间：2015年08月13日 至 2015年09月13日")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("统计条件：交款单位：天河")), qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("<td>合计（1 项）</td>")));
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(6, date->height() / 2));
+    clickStat();
 
     chooser.answer = dir.filePath("out.xlsx");
     chooseStyle(1);

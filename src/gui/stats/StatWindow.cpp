@@ -489,7 +489,10 @@ void StatWindow::exportResult(ExportKind kind)
     if (file.trimmed().isEmpty())
         return;
 
-    StatExportOptions options{m_caption, m_proxy->shownOrder(), std::nullopt};
+    // The heading names the run's period and conditions, as they were at its 统计.
+    const QStringList heading =
+        StatExportHeading(m_shownConditions.value_or(conditions()), exportHeadingExtra(), m_context.now());
+    StatExportOptions options{m_caption, m_proxy->shownOrder(), std::nullopt, heading};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Status written;
     switch (kind) {

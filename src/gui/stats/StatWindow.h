@@ -86,6 +86,8 @@ protected:
     virtual StatQuery statQuery(const StatConditions& conditions) = 0;
     /// Called after a run has shown its result.
     virtual void resultShown() {}
+    /// The window's own lines of an export's heading, after the period and the conditions.
+    virtual QStringList exportHeadingExtra() const { return {}; }
 
     /// The grid and the chart in one rectangle, for the window to place in its result box.
     QStackedWidget* resultStack() const { return m_stack; }

@@ -93,6 +93,20 @@ StatQuery TfrmStatReceipt::statQuery(const StatConditions& conditions)
     return [conditions, grouping](const Database& db) { return ReceiptStatistics(db, conditions, grouping); };
 }
 
+QStringList TfrmStatReceipt::exportHeadingExtra() const
+{
+    // The result's columns tell how it was summed, whatever the box shows now.
+    const QStringList names = ReceiptGroupingNames();
+    for (int grouping = 0; grouping < names.size(); ++grouping) {
+        const StatTable empty = EmptyReceiptStatistics(ReceiptGrouping(grouping));
+        if (empty.columnCount() == result().columnCount() &&
+            std::equal(empty.columns().begin(), empty.columns().end(), result().columns().begin(),
+                       [](const StatColumn& a, const StatColumn& b) { return a.header == b.header; }))
+            return {QStringLiteral("汇总方式：") + names[grouping]};
+    }
+    return {};
+}
+
 void TfrmStatReceipt::sgMainClick()
 {
     // Only rows of single receipts have lines; a summed row, or no row, leaves the lines as they are.
