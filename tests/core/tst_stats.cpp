@@ -14,9 +14,12 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+
+#include <numeric>
 
 using namespace lanshi;
 using lanshi::test::RecordingSink;
@@ -161,6 +164,7 @@ private slots:
     void saleStatistics_quantitySums_exactToTwoDecimalsInTheTableAndEveryExport();
     void receiptLines_listTheLinesOfOneReceipt();
     void conditionSwitches_areSharedThroughTheSettings();
+    void emptyConditionNotes_andConditionTexts();
     void totals_manyRows_matchTheSumOfWholeCentsInSql();
     void moneyCents_followsTheMoneyText_data();
     void moneyCents_followsTheMoneyText();
@@ -170,6 +174,11 @@ private slots:
     void chartPoints_otherRows_sumPerLabelThenKeepTheLargest_data();
     void chartPoints_otherRows_sumPerLabelThenKeepTheLargest();
     void chartPoints_100000Rows_stayBoundedAndKeepTheTotal();
+    void chartAmounts_moneyTextGroupedOrInWan_data();
+    void chartAmounts_moneyTextGroupedOrInWan();
+    void chartAxisTicks_roundStepsFromZero_data();
+    void chartAxisTicks_roundStepsFromZero();
+    void chartAxisText_datesWithoutTheTimeOfDay();
     void statRun_givesTheResultOrTheReportUnshown_data();
     void statRun_givesTheResultOrTheReportUnshown();
     void statRun_cancelled_stopsTheStatementUnderWay();
@@ -177,7 +186,7 @@ private slots:
     void exports_readBackAsTheTable_data();
     void exports_readBackAsTheTable();
     void xlsx_numbersFormatsFrozenHeaderAndChart();
-    void docx_wideTableTurnsThePage();
+    void docx_columnsAsWideAsTheirTexts_wideTableTurnsThePage();
     void exports_followTheShownOrder();
     void export_thatCannotBeWritten_leavesNoFile_data();
     void export_thatCannotBeWritten_leavesNoFile();
@@ -499,9 +508,11 @@ void TestStats::saleStatistics_quantitySums_exactToTwoDecimalsInTheTableAndEvery
     QCOMPARE(result->number(1, SaleStatColumn::TotalNum), 89.9);
 
     QTemporaryDir dir;
-    const StatExportOptions options{QStringLiteral("销量统计"), {}, std::nullopt};
+    // A bare table (no title, no heading): the header in the first row, the total row last.
+    const StatExportOptions options{{}, {}, std::nullopt, {}};
     QVERIFY(WriteStatDocx(dir.filePath("s.docx"), *result, options).ok());
-    QCOMPARE(docxGrid(ZipPart(dir.filePath("s.docx"), "word/document.xml")), expected);
+    const Grid withTotal = expected + Grid{{"", "合计（2 项）", "", "", "", "644.20"}};
+    QCOMPARE(docxGrid(ZipPart(dir.filePath("s.docx"), "word/document.xml")), withTotal);
     QVERIFY(WriteStatHtml(dir.filePath("s.html"), *result, options).ok());
     QFile html(dir.filePath("s.html"));
     QVERIFY(html.open(QIODevice::ReadOnly));
@@ -545,6 +556,32 @@ void TestStats::conditionSwitches_areSharedThroughTheSettings()
     QCOMPARE(ReadIniString("Main", "StatAccount", "", ini), QStringLiteral("0"));
     const StatConditions read = LoadStatConditions(ini);
     QCOMPARE(read.on, (std::array<bool, kStatConditionCount>{true, true, false, true, false, true}));
+}
+
+void TestStats::emptyConditionNotes_andConditionTexts()
+{
+    StatConditions c; // every condition on, as a new book has them
+    c.begin = QDate(2015, 8, 13);
+    c.end = QDate(2015, 9, 13);
+    c.payUnit = QStringLiteral("华美");
+    c.payType = QStringLiteral(" 现金 ");
+    c.accountant = QStringLiteral("李会计");
+    c.payee = QStringLiteral("\t");
+    QCOMPARE(EmptyConditionNotes(c),
+             QStringList({QStringLiteral("条件“收据编号”为空：只统计收据编号为空的收据"),
+                          QStringLiteral("条件“收款人”为空：只统计收款人为空的收据")}));
+    QCOMPARE(StatPeriodText(c), QStringLiteral("2015年08月13日 至 2015年09月13日"));
+    QCOMPARE(
+        StatConditionsText(c),
+        QStringLiteral("收据编号：（空）；交款单位：华美；付款方式：现金；会计：李会计；收款人：（空）"));
+    c.setOn(StatCondition::ReceiptNO, false);
+    c.setOn(StatCondition::Payee, false);
+    QVERIFY(EmptyConditionNotes(c).isEmpty());
+    QCOMPARE(StatConditionsText(c), QStringLiteral("交款单位：华美；付款方式：现金；会计：李会计"));
+    const StatConditions none = noConditions();
+    QVERIFY(EmptyConditionNotes(none).isEmpty());
+    QCOMPARE(StatPeriodText(none), QStringLiteral("全部日期"));
+    QCOMPARE(StatConditionsText(none), QStringLiteral("无"));
 }
 
 void TestStats::totals_manyRows_matchTheSumOfWholeCentsInSql()
@@ -635,8 +672,8 @@ void TestStats::chartPoints_datedRows_sumPerTheFinestSpanThatFits_data()
         fourWeeks << tuesday.addDays(i).toString("yyyy-MM-dd 10:00:00");
     QTest::newRow("per week, from the Monday")
         << fourWeeks << false
-        << QStringList{"2015-08-31起", "2015-09-07起", "2015-09-14起", "2015-09-21起", "2015-09-28起"}
-        << QList<qint64>{6, 7, 7, 7, 1} << "28 行，按周汇总";
+        << QStringList{"2015-08-31", "2015-09-07", "2015-09-14", "2015-09-21", "2015-09-28"}
+        << QList<qint64>{6, 7, 7, 7, 1} << "28 行，按周汇总，日期为每周的周一";
     QStringList tenMonths;
     for (int month = 1; month <= 10; ++month)
         tenMonths << QString("2015-%1-01 09:00:00").arg(month, 2, 10, QChar('0'))
@@ -776,6 +813,109 @@ StatTable TestStats::sampleTable() const
     return table;
 }
 
+void TestStats::chartAmounts_moneyTextGroupedOrInWan_data()
+{
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<QString>("yuan");
+    QTest::addColumn<QString>("wan");
+    QTest::addColumn<QString>("yuanTick");
+    QTest::addColumn<QString>("wanTick");
+    QTest::newRow("zero") << qint64(0) << "0.00"
+                          << "0.00万"
+                          << "0"
+                          << "0";
+    QTest::newRow("1180") << qint64(118000) << "1,180.00"
+                          << "0.12万"
+                          << "1,180"
+                          << "0.12万";
+    QTest::newRow("1234.56") << qint64(123456) << "1,234.56"
+                             << "0.12万"
+                             << "1,234.56"
+                             << "0.12万";
+    QTest::newRow("0.30") << qint64(30) << "0.30"
+                          << "0.00万"
+                          << "0.3"
+                          << "0万";
+    QTest::newRow("negative") << qint64(-123456789) << "-1,234,567.89"
+                              << "-123.46万"
+                              << "-1,234,567.89"
+                              << "-123.46万";
+    QTest::newRow("78074600.00, once in e-notation") << qint64(7807460000) << "78,074,600.00"
+                                                     << "7,807.46万"
+                                                     << "78,074,600"
+                                                     << "7,807.46万";
+    QTest::newRow("half a hundredth of 万 rounds up") << qint64(5000) << "50.00"
+                                                      << "0.01万"
+                                                      << "50"
+                                                      << "0.01万";
+    QTest::newRow("a round tick") << qint64(2000000000) << "20,000,000.00"
+                                  << "2,000.00万"
+                                  << "20,000,000"
+                                  << "2,000万";
+    QTest::newRow("half of 万") << qint64(500000) << "5,000.00"
+                                << "0.50万"
+                                << "5,000"
+                                << "0.5万";
+}
+
+void TestStats::chartAmounts_moneyTextGroupedOrInWan()
+{
+    QFETCH(qint64, cents);
+    QFETCH(QString, yuan);
+    QFETCH(QString, wan);
+    QFETCH(QString, yuanTick);
+    QFETCH(QString, wanTick);
+    QCOMPARE(ChartAmountText(cents, ChartUnit::Yuan), yuan);
+    QCOMPARE(ChartAmountText(cents, ChartUnit::TenThousand), wan);
+    QCOMPARE(ChartTickText(cents, ChartUnit::Yuan), yuanTick);
+    QCOMPARE(ChartTickText(cents, ChartUnit::TenThousand), wanTick);
+    // 万 from 10万 on, whichever the sign.
+    QCOMPARE(ChartUnitFor(qint64(9999999)), ChartUnit::Yuan);
+    QCOMPARE(ChartUnitFor(qint64(10000000)), ChartUnit::TenThousand);
+    QCOMPARE(ChartUnitFor(qint64(-10000000)), ChartUnit::TenThousand);
+    QCOMPARE(ChartUnitFor(std::vector<StatChartPoint>{{"a", 118000}, {"b", -20000000}}),
+             ChartUnit::TenThousand);
+}
+
+void TestStats::chartAxisTicks_roundStepsFromZero_data()
+{
+    QTest::addColumn<qint64>("low");
+    QTest::addColumn<qint64>("high");
+    QTest::addColumn<QList<qint64>>("ticks");
+    QTest::newRow("nothing: up to 1.00") << qint64(0) << qint64(0) << QList<qint64>{0, 20, 40, 60, 80, 100};
+    QTest::newRow("positive: from zero")
+        << qint64(50000) << qint64(950000) << QList<qint64>{0, 200000, 400000, 600000, 800000, 1000000};
+    QTest::newRow("steps of 2.5") << qint64(0) << qint64(1200000)
+                                  << QList<qint64>{0, 250000, 500000, 750000, 1000000, 1250000};
+    QTest::newRow("below zero too") << qint64(-300000) << qint64(700000)
+                                    << QList<qint64>{-400000, -200000, 0, 200000, 400000, 600000, 800000};
+    QTest::newRow("a cent") << qint64(0) << qint64(3) << QList<qint64>{0, 1, 2, 3};
+}
+
+void TestStats::chartAxisTicks_roundStepsFromZero()
+{
+    QFETCH(qint64, low);
+    QFETCH(qint64, high);
+    QFETCH(QList<qint64>, ticks);
+    const std::vector<qint64> made = ChartAxisTicks(low, high);
+    QCOMPARE(QList<qint64>(made.begin(), made.end()), ticks);
+}
+
+void TestStats::chartAxisText_datesWithoutTheTimeOfDay()
+{
+    QCOMPARE(ChartAxisText("2015-09-13 10:00:00", false), QStringLiteral("2015-09-13"));
+    QCOMPARE(ChartAxisText("2015-09-13 10:00:00", true), QStringLiteral("10:00"));
+    QCOMPARE(ChartAxisText("2015-09", false), QStringLiteral("2015-09"));
+    QCOMPARE(ChartAxisText("抛光砖 800×800", true), QStringLiteral("抛光砖 800×800"));
+    QCOMPARE(ChartAxisText("2015-02-30 10:00:00", false), QStringLiteral("2015-02-30 10:00:00"));
+    const std::vector<StatChartPoint> sameDay{{"2015-09-13 10:00:00", 1}, {"2015-09-13 18:30:00", 1}};
+    const std::vector<StatChartPoint> twoDays{{"2015-09-13 10:00:00", 1}, {"2015-09-14 08:00:00", 1}};
+    QVERIFY(ChartPointsOnOneDay(sameDay));
+    QVERIFY(!ChartPointsOnOneDay(twoDays));
+    QVERIFY(!ChartPointsOnOneDay({{"2015-09", 1}}));
+    QVERIFY(!ChartPointsOnOneDay({}));
+}
+
 void TestStats::statRun_givesTheResultOrTheReportUnshown_data()
 {
     QTest::addColumn<QString>("sql");
@@ -866,16 +1006,22 @@ void TestStats::exports_readBackAsTheTable()
     QTemporaryDir dir;
     const QString file = dir.filePath("收据统计(统计时间2015年09月13日)." + extension);
     const StatTable table = sampleTable();
-    const StatExportOptions options{QStringLiteral("收据统计"), {}, std::nullopt};
+    const QStringList heading{QStringLiteral("统计期间：全部日期"), QStringLiteral("统计条件：无")};
+    const StatExportOptions options{QStringLiteral("收据统计"), {}, std::nullopt, heading};
     const Grid expected = tableGrid(table);
     if (extension == "xlsx") {
         QVERIFY(WriteStatXlsx(file, table, options).ok());
+        // Title, heading, (a blank row,) header, rows, total row.
         const Grid read = xlsxGrid(file);
-        QCOMPARE(read.size(), expected.size());
-        QCOMPARE(read.value(0), expected.value(0));
+        QCOMPARE(read.size(), 3 + expected.size() + 1);
+        QCOMPARE(read.value(0), QStringList{"收据统计"});
+        QCOMPARE(read.value(1), QStringList{heading[0]});
+        QCOMPARE(read.value(2), QStringList{heading[1]});
+        QCOMPARE(read.value(3), expected.value(0));
+        QCOMPARE(read.value(7), QStringList({"合计（3 项）", "1234.57"}));
         for (int row = 0; row < table.rowCount(); ++row) {
             // Empty texts are not written; numbers come back as numbers.
-            QStringList cells = read.value(row + 1);
+            QStringList cells = read.value(row + 4);
             if (table.text(row, 1).isEmpty())
                 cells.insert(1, QString());
             QCOMPARE(cells.size(), table.columnCount());
@@ -889,8 +1035,15 @@ void TestStats::exports_readBackAsTheTable()
         }
     } else if (extension == "docx") {
         QVERIFY(WriteStatDocx(file, table, options).ok());
-        QCOMPARE(docxGrid(ZipPart(file, "word/document.xml")), expected);
+        const QByteArray document = ZipPart(file, "word/document.xml");
+        const Grid withTotal = expected + Grid{{"", "合计（3 项）", "", "1234.57"}};
+        QCOMPARE(docxGrid(document), withTotal);
         QVERIFY(ZipPart(file, "[Content_Types].xml").contains("wordprocessingml.document.main+xml"));
+        // Title and heading stand before the table.
+        const qsizetype tableAt = document.indexOf("<w:tbl>");
+        QVERIFY(document.indexOf(heading[1].toUtf8()) > document.indexOf(heading[0].toUtf8()));
+        QVERIFY(document.indexOf(heading[0].toUtf8()) > document.indexOf("收据统计"));
+        QVERIFY(document.indexOf(heading[1].toUtf8()) < tableAt);
     } else {
         QVERIFY(WriteStatHtml(file, table, options).ok());
         QFile html(file);
@@ -901,6 +1054,10 @@ void TestStats::exports_readBackAsTheTable()
         QVERIFY(!text.contains("<b>"));
         QVERIFY(text.contains("<td class=\"c\">3</td><td></td><td>0</td><td>0.00</td>"));
         QVERIFY(text.contains("<th>序号</th><th>产品名称</th><th>数量</th><th>金额</th>"));
+        QVERIFY(text.contains("<h1>收据统计</h1>\n<p class=\"heading\">统计期间：全部日期</p>\n"
+                              "<p class=\"heading\">统计条件：无</p>"));
+        QVERIFY(text.contains(
+            "<tfoot>\n<tr><td class=\"c\"></td><td>合计（3 项）</td><td></td><td>1234.57</td>"));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
 }
@@ -909,19 +1066,24 @@ void TestStats::xlsx_numbersFormatsFrozenHeaderAndChart()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("chart.xlsx");
-    StatExportOptions options{QStringLiteral("销量统计"), {}, StatChartKind::Pie};
+    // The title over the table, a blank row, the header frozen with everything above it.
+    StatExportOptions options{QStringLiteral("销量统计"), {}, StatChartKind::Pie, {}};
     QVERIFY(WriteStatXlsx(file, sampleTable(), options).ok());
     const QByteArray sheet = ZipPart(file, "xl/worksheets/sheet1.xml");
-    QVERIFY(sheet.contains("ySplit=\"1\""));
-    QVERIFY(sheet.contains("<c r=\"D2\" s=\""));
-    QVERIFY(!sheet.contains("<c r=\"D2\" t=\"s\""));
+    QVERIFY(sheet.contains("ySplit=\"3\""));
+    QVERIFY(sheet.contains("<mergeCell ref=\"A1:D1\"/>"));
+    QVERIFY(sheet.contains("<c r=\"D4\" s=\""));
+    QVERIFY(!sheet.contains("<c r=\"D4\" t=\"s\""));
+    // The total row sums the amounts with a formula that carries its value.
+    QVERIFY2(sheet.contains("<f>SUM(D4:D6)</f><v>1234.57</v>"), sheet.constData());
     const QByteArray styles = ZipPart(file, "xl/styles.xml");
     QVERIFY(styles.contains("formatCode=\"0.00\""));
     QVERIFY(styles.contains("<b/>"));
     const QByteArray chart = ZipPart(file, "xl/charts/chart1.xml");
     QVERIFY(chart.contains("<c:pieChart>"));
-    QVERIFY(chart.contains("$B$2:$B$4"));
-    QVERIFY(chart.contains("$D$2:$D$4"));
+    // The chart over the rows, not the header nor the total row.
+    QVERIFY(chart.contains("$B$4:$B$6"));
+    QVERIFY(chart.contains("$D$4:$D$6"));
     QVERIFY(chart.contains("<c:showVal val=\"1\"/>"));
 
     options.chart = StatChartKind::Bar;
@@ -932,28 +1094,74 @@ void TestStats::xlsx_numbersFormatsFrozenHeaderAndChart()
     QVERIFY(ZipPart(file, "xl/charts/chart1.xml").isEmpty());
 }
 
-void TestStats::docx_wideTableTurnsThePage()
+void TestStats::docx_columnsAsWideAsTheirTexts_wideTableTurnsThePage()
 {
     QTemporaryDir dir;
-    addReceipt("R1", "2015-09-01 09:00:00", "a", "p", {{"砖", "箱", 2.5, 3}});
+    addReceipt("SJ2026121300123", "2015-09-01 09:00:00", "佛山市南海华美陶瓷厂有限公司", "张收款",
+               {{"砖", "箱", 2.5, 3}}, "银行转账", "李会计");
+    addReceipt("SJ2026121300124", "2015-09-02 10:30:00", "个人", "张收款", {{"砖", "箱", 2, 1}}, "现金",
+               "李会计");
     const Result<StatTable> wide = ReceiptStatistics(*m_db, noConditions());
     const Result<StatTable> narrow = ReceiptStatistics(*m_db, noConditions(), ReceiptGrouping::PerMonth);
     QVERIFY(wide.ok() && narrow.ok());
     QVERIFY(WriteStatDocx(dir.filePath("wide.docx"), *wide, {}).ok());
     QVERIFY(WriteStatDocx(dir.filePath("narrow.docx"), *narrow, {}).ok());
-    QVERIFY(ZipPart(dir.filePath("wide.docx"), "word/document.xml").contains("w:orient=\"landscape\""));
+    const QByteArray document = ZipPart(dir.filePath("wide.docx"), "word/document.xml");
+    QVERIFY(document.contains("w:orient=\"landscape\""));
     QVERIFY(!ZipPart(dir.filePath("narrow.docx"), "word/document.xml").contains("landscape"));
-    QCOMPARE(docxGrid(ZipPart(dir.filePath("wide.docx"), "word/document.xml")), tableGrid(*wide));
+    const Grid withTotal = tableGrid(*wide) + Grid{{"", "合计（2 项）", "", "", "", "", "", "9.50", ""}};
+    QCOMPARE(docxGrid(document), withTotal);
+
+    // Each column as wide as its longest text: the receipt number and the date on one line (at
+    // least 0.56 em a character, an Arial digit's width, in the 10.5-point font of 210 twips to
+    // the em, and the cell margins of 60 on each side); the empty remark column as narrow as its
+    // header, not the widest.
+    auto columnWidths = [](const QByteArray& xml) {
+        QList<int> widths;
+        static const QRegularExpression gridCol(QStringLiteral("<w:gridCol w:w=\"(\\d+)\"/>"));
+        for (const QRegularExpressionMatch& match : gridCol.globalMatch(QString::fromUtf8(xml)))
+            widths << match.captured(1).toInt();
+        return widths;
+    };
+    const QList<int> widths = columnWidths(document);
+    QCOMPARE(widths.size(), 9);
+    auto oneLine = [](const QString& text) { return int(text.size() * 0.56 * 210) + 120; };
+    QVERIFY2(widths[ReceiptStatColumn::ReceiptNO] >= oneLine("SJ2026121300123"),
+             qPrintable(QString::number(widths[1])));
+    QVERIFY(widths[ReceiptStatColumn::ReceiptDate] >= oneLine("2015-09-01 09:00:00"));
+    QVERIFY(widths[ReceiptStatColumn::PayUnit] >= 14 * 210 + 120);
+    QVERIFY(widths[ReceiptStatColumn::Remark] < widths[ReceiptStatColumn::ReceiptNO]);
+    QVERIFY(widths[ReceiptStatColumn::Remark] < widths[ReceiptStatColumn::PayUnit]);
+    QVERIFY(widths[ReceiptStatColumn::Remark] <= 4 * 210 * 1.1 + 200);
+    QVERIFY(*std::max_element(widths.begin(), widths.end()) == widths[ReceiptStatColumn::PayUnit]);
+    // Every cell takes its column's width.
+    QVERIFY(document.contains(QStringLiteral("<w:tcW w:w=\"%1\" w:type=\"dxa\"/>")
+                                  .arg(widths[ReceiptStatColumn::ReceiptNO])
+                                  .toUtf8()));
+
+    // Long remarks: the columns of words wrap to fit the page, numbers and dates keep their line.
+    QVERIFY(m_db->ExecSql("update tb_ReceiptMain set Remark = ? where ReceiptNO = 'SJ2026121300123'",
+                          {QString(80, QChar(u'备'))}));
+    const Result<StatTable> remarks = ReceiptStatistics(*m_db, noConditions());
+    QVERIFY(remarks.ok());
+    QVERIFY(WriteStatDocx(dir.filePath("remarks.docx"), *remarks, {}).ok());
+    const QList<int> fitted = columnWidths(ZipPart(dir.filePath("remarks.docx"), "word/document.xml"));
+    QCOMPARE(fitted.size(), 9);
+    QVERIFY(std::accumulate(fitted.begin(), fitted.end(), 0) <= 16838 - 2 * 1134);
+    QCOMPARE(fitted[ReceiptStatColumn::ReceiptNO], widths[ReceiptStatColumn::ReceiptNO]);
+    QCOMPARE(fitted[ReceiptStatColumn::ReceiptDate], widths[ReceiptStatColumn::ReceiptDate]);
+    QCOMPARE(fitted[ReceiptStatColumn::TotalMoney], widths[ReceiptStatColumn::TotalMoney]);
+    QVERIFY(fitted[ReceiptStatColumn::Remark] > widths[ReceiptStatColumn::Remark]);
 }
 
 void TestStats::exports_followTheShownOrder()
 {
     QTemporaryDir dir;
     const StatTable table = sampleTable();
-    const StatExportOptions options{{}, {2, 0, 1}, std::nullopt};
+    const StatExportOptions options{{}, {2, 0, 1}, std::nullopt, {}};
     QVERIFY(WriteStatDocx(dir.filePath("o.docx"), table, options).ok());
     const Grid grid = docxGrid(ZipPart(dir.filePath("o.docx"), "word/document.xml"));
-    QCOMPARE(grid.size(), 4);
+    QCOMPARE(grid.size(), 5);
     QCOMPARE(grid[1], QStringList({"1", "", "0", "0.00"}));
     QCOMPARE(grid[2].value(0), QStringLiteral("2"));
     QCOMPARE(grid[2].value(3), QStringLiteral("1234.50"));

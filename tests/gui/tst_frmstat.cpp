@@ -19,13 +19,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSemaphore>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
@@ -36,6 +42,7 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QValueAxis>
 
 #include <numeric>
 
@@ -111,6 +118,60 @@ QList<qint64> drawnCents(QChart* chart)
     return cents;
 }
 
+/// The texts a chart shows, as its scene holds them once laid out: the labels under the plot (the
+/// axis along the points), left of it (the amounts), and every other text (title, value texts).
+struct ShownTexts {
+    QStringList along;
+    QStringList amounts;
+    QStringList all;
+};
+
+ShownTexts shownTexts(StatChartView& view)
+{
+    // Laid out and painted, as a clerk sees it.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        view.grab();
+    }
+    ShownTexts shown;
+    const QRectF plot = view.chart()->plotArea();
+    for (QGraphicsItem* item : view.chart()->scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        QString text;
+        if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
+        else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            text = simple->text();
+        else
+            continue;
+        if (text.isEmpty())
+            continue;
+        shown.all << text;
+        const QPointF centre = item->sceneBoundingRect().center();
+        if (dynamic_cast<QGraphicsTextItem*>(item) && centre.x() < plot.left())
+            shown.amounts << text;
+        else if (dynamic_cast<QGraphicsTextItem*>(item) && centre.y() > plot.bottom())
+            shown.along << text;
+    }
+    return shown;
+}
+
+/// 100,000 receipts, one every 53 minutes for ten years, of random amounts up to a million.
+StatTable tenYearsOfReceipts()
+{
+    QRandomGenerator random(20150913);
+    StatTable table = EmptyReceiptStatistics();
+    const QDateTime start(QDate(2016, 1, 1), QTime(9, 0));
+    for (int i = 0; i < 100000; ++i) {
+        StatValue* cells = table.newRow();
+        cells[ReceiptStatColumn::ReceiptDate - 1].text =
+            start.addSecs(qint64(i) * 3180).toString("yyyy-MM-dd hh:mm:ss");
+        cells[ReceiptStatColumn::TotalMoney - 1].number = double(random.bounded(1, 100000000));
+    }
+    return table;
+}
+
 qint64 sum(const QList<qint64>& values)
 {
     return std::accumulate(values.begin(), values.end(), qint64(0));
@@ -129,6 +190,7 @@ private slots:
     void conditionClick_isSharedWithTheOtherWindow();
     void stat_receipts_captionGridAndDetailByClick();
     void stat_noMatch_showsZeroCaption();
+    void stat_newBook_tickedEmptyNumber_isSaidUnderTheResult();
     void stat_sales_oneProductAtTwoPrices_givesTwoRows();
     void headerClick_sortsMoneyAsNumbers_andNumbersFollowTheShownOrder();
     void showStyles_drawTheChartAndSwitchTheExports_data();
@@ -137,12 +199,20 @@ private slots:
     void charts_of100000Rows_drawAFewHundredPointsAtMost_withTheTableTotal_data();
     void charts_of100000Rows_drawAFewHundredPointsAtMost_withTheTableTotal();
     void chart_ofAMonthOfReceipts_sumsPerDayAndSaysSo();
+    void charts_of100000Rows_labelWholeDatesOrMonths_atAnySize_data();
+    void charts_of100000Rows_labelWholeDatesOrMonths_atAnySize();
+    void chart_perReceipt_labelsTheDaysNotTheTimes();
+    void barValues_standWholeOutsideShortBars_fromAZeroAxis_data();
+    void barValues_standWholeOutsideShortBars_fromAZeroAxis();
+    void lineValues_neverCoverEachOther();
     void grouping_perMonth_sumsTheMonths();
     void export_clerkPath_writesTheGridShownAndSaysDone();
     void export_folderThatCannotBeWritten_realBoxSaysWhy();
     void export_cancelled_writesNothing();
     void run_keepsTheWindowUsable_andASecondStartDoesNothing();
     void run_windowClosedMeanwhile_isSafe();
+    void run_buttonsKeepTheirPlaces_andEveryChoiceFitsItsBox_data();
+    void run_buttonsKeepTheirPlaces_andEveryChoiceFitsItsBox();
     void run_failure_isReportedByTheWindow();
 
 private:
@@ -316,6 +386,48 @@ void TestFrmStat::stat_noMatch_showsZeroCaption()
     QCOMPARE(find<QGroupBox>("gbResult")->title(),
              QStringLiteral("统计结果 - 记录总数: 0    销售总额: 0.00"));
     QCOMPARE(find<QTableView>("sg1")->model()->rowCount(), 0);
+}
+
+void TestFrmStat::stat_newBook_tickedEmptyNumber_isSaidUnderTheResult()
+{
+    // A new book: every condition ticked as it comes, the number box empty, a receipt of today.
+    addReceipt("R1", "2015-09-13 09:00:00", "华美", 12.5, 2);
+    open<TfrmStatReceipt>();
+    QVERIFY(find<QCheckBox>("chkReceiptNO")->isChecked());
+    QVERIFY(find<QLineEdit>("edtReceiptNO")->text().isEmpty());
+    auto* notice = find<QLabel>("lblConditionNotice");
+    QVERIFY(!notice->isVisible());
+    clickStat();
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 0    销售总额: 0.00"));
+    // Right under the caption: why nothing was counted.
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().contains(QStringLiteral("条件“收据编号”为空：只统计收据编号为空的收据")),
+             qPrintable(notice->text()));
+    const QPoint top = notice->mapTo(m_window.get(), QPoint(0, 0));
+    QVERIFY(top.y() < find<QTableView>("sgMain")->mapTo(m_window.get(), QPoint(0, 0)).y());
+    QVERIFY(find<QGroupBox>("gbResult")->geometry().contains(top));
+    QVERIFY(notice->width() > notice->fontMetrics().horizontalAdvance(notice->text().section('\n', 0, 0)));
+
+    // Ticked off, the number no longer limits the run, and the notice goes.
+    auto* number = find<QCheckBox>("chkReceiptNO");
+    QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(6, number->height() / 2));
+    for (const char* name : {"chkPayUnit", "chkPayType", "chkAccountant", "chkPayee"}) {
+        auto* box = find<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    clickStat();
+    QCOMPARE(find<QGroupBox>("gbResult")->title(),
+             QStringLiteral("统计结果 - 记录总数: 1    销售总额: 25.00"));
+    QVERIFY(!notice->isVisible());
+
+    // A ticked name whose box holds only blanks is empty too.
+    auto* payUnit = find<QCheckBox>("chkPayUnit");
+    QTest::mouseClick(payUnit, Qt::LeftButton, {}, QPoint(6, payUnit->height() / 2));
+    find<QComboBox>("cbPayUnit")->setEditText("  ");
+    clickStat();
+    QCOMPARE(notice->text(), QStringLiteral("条件“交款单位”为空：只统计交款单位为空的收据"));
+    QVERIFY(notice->isVisible());
 }
 
 void TestFrmStat::stat_sales_oneProductAtTwoPrices_givesTwoRows()
@@ -518,6 +630,192 @@ void TestFrmStat::chart_ofAMonthOfReceipts_sumsPerDayAndSaysSo()
     QVERIFY(find<QGroupBox>("gbResult")->title().startsWith(QStringLiteral("统计结果 - 记录总数: 2810 ")));
 }
 
+void TestFrmStat::charts_of100000Rows_labelWholeDatesOrMonths_atAnySize_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("size");
+    const char* names[] = {"条型", "饼型", "折线", "区域", "点型"};
+    for (const int kind : {0, 2, 3, 4}) {
+        for (const QSize size : {QSize(1250, 600), QSize(1550, 760), QSize(640, 360)})
+            QTest::addRow("%s, %dx%d", names[kind], size.width(), size.height()) << kind << size;
+    }
+}
+
+void TestFrmStat::charts_of100000Rows_labelWholeDatesOrMonths_atAnySize()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, size);
+    static const StatTable table = tenYearsOfReceipts();
+    StatChartView view;
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.draw(table, StatChartKind(kind), "收据统计");
+    const ShownTexts shown = shownTexts(view);
+
+    // Summed per month, and the title says so.
+    QVERIFY2(view.chart()->title().contains(QStringLiteral("100000 行，按月汇总")),
+             qPrintable(view.chart()->title()));
+    // Along the points: months, every one whole (Qt Charts cuts a label that does not fit to "..."),
+    // and every label the axis was given is shown; not too few to find one's way.
+    auto* axis = qobject_cast<QCategoryAxis*>(view.chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    static const QRegularExpression month(QStringLiteral("^\\d{4}-\\d{2}$"));
+    for (const QString& label : shown.along)
+        QVERIFY2(month.match(label).hasMatch(), qPrintable(shown.along.join(" | ")));
+    QCOMPARE(shown.along.size(), axis->count());
+    QVERIFY2(shown.along.size() >= 4, qPrintable(shown.along.join(" | ")));
+    // The amounts in money text, in 万 here; nothing anywhere in e-notation or cut short.
+    static const QRegularExpression money(QStringLiteral("^-?\\d{1,3}(,\\d{3})*(\\.\\d+)?万?$"));
+    QVERIFY(shown.amounts.size() >= 3);
+    for (const QString& label : shown.amounts)
+        QVERIFY2(money.match(label).hasMatch(), qPrintable(shown.amounts.join(" | ")));
+    QVERIFY(shown.amounts.contains(QStringLiteral("0")));
+    static const QRegularExpression exponent(QStringLiteral("\\de[+-]?\\d"));
+    for (const QString& text : shown.all) {
+        QVERIFY2(!exponent.match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)), qPrintable(text));
+    }
+
+    // Made narrower, the labels are laid out again: still whole, fewer or turned.
+    view.resize(size.width() / 2, size.height());
+    const ShownTexts narrow = shownTexts(view);
+    QVERIFY(!narrow.along.isEmpty());
+    for (const QString& label : narrow.along)
+        QVERIFY2(month.match(label).hasMatch(), qPrintable(narrow.along.join(" | ")));
+    QCOMPARE(narrow.along.size(), axis->count());
+}
+
+void TestFrmStat::chart_perReceipt_labelsTheDaysNotTheTimes()
+{
+    // 30 receipts over ten days, three a day: one bar each, a date under each day's first.
+    StatTable table = EmptyReceiptStatistics();
+    for (int i = 0; i < 30; ++i) {
+        StatValue* cells = table.newRow();
+        cells[ReceiptStatColumn::ReceiptDate - 1].text =
+            QDateTime(QDate(2015, 9, 1 + i / 3), QTime(9 + i % 3 * 4, 0)).toString("yyyy-MM-dd hh:mm:ss");
+        cells[ReceiptStatColumn::TotalMoney - 1].number = 10000 + i * 100;
+    }
+    StatChartView view;
+    view.resize(1250, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.draw(table, StatChartKind::Bar, "收据统计");
+    const ShownTexts shown = shownTexts(view);
+    QCOMPARE(view.pointCount(), 30);
+    QCOMPARE(view.chart()->title(), QStringLiteral("收据统计"));
+    QStringList days;
+    for (int day = 1; day <= 10; ++day)
+        days << QDate(2015, 9, day).toString("yyyy-MM-dd");
+    QStringList along = shown.along;
+    along.sort();
+    QCOMPARE(along.join(" | "), days.join(" | "));
+    // One bar each receipt all the same, each with its value.
+    QCOMPARE(view.valueTexts().value(0), QStringLiteral("100.00"));
+}
+
+void TestFrmStat::barValues_standWholeOutsideShortBars_fromAZeroAxis_data()
+{
+    QTest::addColumn<QList<qint64>>("cents");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("texts");
+    const QList<qint64> yuan{118000, 9500000, 3000000, 118000, 9000000};
+    const QStringList yuanTexts{"1,180.00", "95,000.00", "30,000.00", "1,180.00", "90,000.00"};
+    QTest::newRow("yuan, wide") << yuan << QSize(1250, 600) << yuanTexts;
+    QTest::newRow("yuan, small") << yuan << QSize(520, 300) << yuanTexts;
+    QList<qint64> many;
+    QStringList manyTexts;
+    for (int i = 0; i < 40; ++i) {
+        many << (i % 3 == 0 ? 118000 : qint64(4000000000) + i * 12345678);
+        manyTexts << ChartAmountText(many.last(), ChartUnit::TenThousand);
+    }
+    QTest::newRow("40 bars in 万, 1366 wide") << many << QSize(1300, 560) << manyTexts;
+    QTest::newRow("40 bars in 万, narrow") << many << QSize(700, 400) << manyTexts;
+}
+
+void TestFrmStat::barValues_standWholeOutsideShortBars_fromAZeroAxis()
+{
+    QFETCH(QList<qint64>, cents);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, texts);
+    StatTable table = EmptyReceiptStatistics(ReceiptGrouping::PerPayUnit);
+    for (int i = 0; i < cents.size(); ++i)
+        table.addRow({{QString("单位%1").arg(i)}, {{}, 1}, {{}, double(cents[i])}});
+    StatChartView view;
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.draw(table, StatChartKind::Bar, "收据统计");
+    shownTexts(view);
+    QCOMPARE(view.valueTexts(), texts);
+
+    QChart* chart = view.chart();
+    auto* axisY = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(axisY);
+    QCOMPARE(axisY->min(), 0.0);
+    const QRectF plot = chart->plotArea().adjusted(-1, -1, 1, 1);
+    QAbstractSeries* series = chart->series().value(0);
+    std::vector<QRectF> placed;
+    int shownCount = 0;
+    for (int i = 0; i < cents.size(); ++i) {
+        const QGraphicsSimpleTextItem* text = view.valueTextItems()[size_t(i)];
+        if (!text->isVisible())
+            continue;
+        ++shownCount;
+        const QRectF rect = text->sceneBoundingRect();
+        // Whole: on the plot, clear of the other texts, and either wholly beyond its bar or wholly
+        // inside it, never cut by the bar's end.
+        QVERIFY2(plot.contains(rect), qPrintable(texts[i]));
+        for (const QRectF& other : placed)
+            QVERIFY2(!other.intersects(rect), qPrintable(texts[i]));
+        placed.push_back(rect);
+        const double amount = double(cents[i]) / 100.0;
+        const QRectF bar(chart->mapToPosition(QPointF(i - 0.35, amount), series),
+                         chart->mapToPosition(QPointF(i + 0.35, 0), series));
+        const QRectF inner = bar.adjusted(0.5, 0.5, -0.5, -0.5);
+        QVERIFY2(bar.contains(rect) || !inner.intersects(rect), qPrintable(texts[i]));
+        // A short bar's text stands above it.
+        if (cents[i] == 118000)
+            QVERIFY2(rect.bottom() <= bar.top() + 0.5, qPrintable(texts[i]));
+    }
+    // At a size a clerk uses, every value is there.
+    if (size.width() >= 1000)
+        QCOMPARE(shownCount, cents.size());
+    else
+        QVERIFY(shownCount > 0);
+}
+
+void TestFrmStat::lineValues_neverCoverEachOther()
+{
+    StatTable table = EmptyReceiptStatistics(ReceiptGrouping::PerMonth);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 40; ++i)
+        table.addRow({{QDate(2012, 1, 1).addMonths(i).toString("yyyy-MM")},
+                      {{}, 1},
+                      {{}, double(random.bounded(qint64(1), qint64(9000000000)))}});
+    for (const StatChartKind kind : {StatChartKind::Line, StatChartKind::Area, StatChartKind::Point}) {
+        StatChartView view;
+        view.resize(900, 450);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.draw(table, kind, "收据统计");
+        shownTexts(view);
+        const QRectF plot = view.chart()->plotArea().adjusted(-1, -1, 1, 1);
+        std::vector<QRectF> placed;
+        for (const QGraphicsSimpleTextItem* text : view.valueTextItems()) {
+            if (!text->isVisible())
+                continue;
+            const QRectF rect = text->sceneBoundingRect();
+            QVERIFY(plot.contains(rect));
+            for (const QRectF& other : placed)
+                QVERIFY2(!other.intersects(rect), qPrintable(text->text()));
+            placed.push_back(rect);
+        }
+        // The peaks keep theirs: the largest value is written.
+        QVERIFY(placed.size() >= 5);
+    }
+}
+
 void TestFrmStat::grouping_perMonth_sumsTheMonths()
 {
     addReceipt("R1", "2015-08-01 09:00:00", "a", 1.1, 1);
@@ -566,6 +864,33 @@ void TestFrmStat::export_clerkPath_writesTheGridShownAndSaysDone()
     QVERIFY(document.contains("O&apos;Brien &lt;&amp;&gt;") || document.contains("O'Brien &lt;&amp;&gt;"));
     QVERIFY(document.contains(">0.30<"));
     QVERIFY(document.indexOf(">R1<") < document.indexOf(">R2<"));
+    // A heading a reader understands without the program, and the total under the rows.
+    const QString text = QString::fromUtf8(document);
+    for (const QString& line : {QStringLiteral("收据统计"), QStringLiteral("统计期间：全部日期"),
+                                QStringLiteral("统计条件：无"), QStringLiteral("汇总方式：按收据"),
+                                QStringLiteral("制表时间：2015年09月13日 14:05")})
+        QVERIFY2(text.indexOf(line) >= 0 && text.indexOf(line) < text.indexOf("<w:tbl>"), qPrintable(line));
+    QVERIFY(text.indexOf(QStringLiteral(">合计（2 项）<")) > text.indexOf(">R2<"));
+    QVERIFY(text.indexOf(QStringLiteral(">25.30<")) > text.indexOf(QStringLiteral(">合计（2 项）<")));
+
+    // The heading names the conditions of the run shown, not the boxes as they stand since.
+    auto* payUnit = find<QCheckBox>("chkPayUnit");
+    auto* date = find<QCheckBox>("chkReceiptDate");
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(6, date->height() / 2));
+    QTest::mouseClick(payUnit, Qt::LeftButton, {}, QPoint(6, payUnit->height() / 2));
+    find<QComboBox>("cbPayUnit")->setEditText(QStringLiteral("天河"));
+    clickStat();
+    QTest::mouseClick(payUnit, Qt::LeftButton, {}, QPoint(6, payUnit->height() / 2));
+    chooser.answer = dir.filePath("conditions.html");
+    QTest::mouseClick(find<QPushButton>("btnExportHtml"), Qt::LeftButton);
+    QFile page(chooser.answer);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY2(html.contains(QStringLiteral("统计期间：2015年08月13日 至 2015年09月13日")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("统计条件：交款单位：天河")), qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("<td>合计（1 项）</td>")));
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(6, date->height() / 2));
+    clickStat();
 
     chooser.answer = dir.filePath("out.xlsx");
     chooseStyle(1);
@@ -653,6 +978,88 @@ void TestFrmStat::run_keepsTheWindowUsable_andASecondStartDoesNothing()
     QVERIFY(!progress->isVisible());
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmStat::run_buttonsKeepTheirPlaces_andEveryChoiceFitsItsBox_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("sales");
+    // The window as the main window holds it on a 1600×1000 and on a 1366×768 screen (beside the
+    // list of commands, under the tab bar), and as large as those screens.
+    for (const QSize size : {QSize(1410, 900), QSize(1176, 690), QSize(1600, 1000), QSize(1366, 768)}) {
+        QTest::addRow("收据统计, %dx%d", size.width(), size.height()) << size << false;
+        QTest::addRow("销量统计, %dx%d", size.width(), size.height()) << size << true;
+    }
+}
+
+void TestFrmStat::run_buttonsKeepTheirPlaces_andEveryChoiceFitsItsBox()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, sales);
+    addReceipt("R1", "2015-09-01 09:00:00", "华美", 12.5, 2);
+    if (sales)
+        open<TfrmStatSale>();
+    else
+        open<TfrmStatReceipt>();
+    m_window->resize(size);
+    QTest::qWait(0);
+    uncheckAll();
+    auto* window = static_cast<StatWindow*>(m_window.get());
+    auto places = [&] {
+        QCoreApplication::processEvents();
+        QList<QRect> rects;
+        for (const char* name :
+             {"btnStat", "btnExportExcel", "btnExportDoc", "btnExportHtml", "cbShowStyle"}) {
+            auto* widget = find<QWidget>(name);
+            rects << QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        }
+        return rects;
+    };
+    const QList<QRect> before = places();
+    auto* progress = find<QProgressBar>("pbStat");
+    {
+        RunGate gate;
+        QTest::mouseClick(find<QPushButton>("btnStat"), Qt::LeftButton);
+        QTRY_COMPARE(gate.started.loadAcquire(), 1);
+        QTRY_VERIFY(progress->isVisible());
+        // The running bar takes the place kept for it: nothing moves, nothing is covered.
+        QCOMPARE(places(), before);
+        const QRect bar(progress->mapTo(window, QPoint(0, 0)), progress->size());
+        for (const QRect& button : before)
+            QVERIFY(!bar.intersects(button));
+        QVERIFY(find<QGroupBox>("gbCondition")->geometry().contains(progress->mapTo(window, QPoint(0, 0))));
+        gate.release();
+        QTRY_VERIFY(!window->isRunning());
+    }
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(places(), before);
+
+    // Every choice of a drop-down box fits the box's text field, by the box's own font.
+    QStringList boxes{"cbShowStyle"};
+    if (!sales)
+        boxes << "cbGrouping";
+    for (const QString& name : boxes) {
+        auto* box = find<QComboBox>(name);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = box->hasFrame();
+        option.currentText = box->currentText();
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i) {
+            const int needed = box->fontMetrics().horizontalAdvance(box->itemText(i));
+            QVERIFY2(needed <= field.width(), qPrintable(QString("%1 “%2”: %3 px in %4 px")
+                                                             .arg(name, box->itemText(i))
+                                                             .arg(needed)
+                                                             .arg(field.width())));
+        }
+    }
+    // The buttons and the labels show their whole texts too.
+    for (QWidget* widget : {static_cast<QWidget*>(find<QPushButton>("btnExportExcel")),
+                            static_cast<QWidget*>(find<QPushButton>("btnExportHtml")),
+                            static_cast<QWidget*>(find<QCheckBox>("chkPayUnit"))})
+        QVERIFY2(widget->width() >= widget->minimumSizeHint().width(), qPrintable(widget->objectName()));
 }
 
 void TestFrmStat::run_windowClosedMeanwhile_isSafe()

@@ -5,6 +5,7 @@
 #include "gui/common/AppContext.h"
 #include "gui/common/FileChooser.h"
 #include "core/data/Database.h"
+#include "core/stats/StatTable.h"
 #include "gui/stats/TfrmStatSale.h"
 
 #include <QApplication>
@@ -137,16 +138,29 @@ void TestStatOffice::exports_readByLibreOffice_showTheGrid()
                 QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
                 QStringLiteral("csv"));
     QVERIFY2(!csv.startsWith(QStringLiteral("conversion failed")), qPrintable(csv));
-    QStringList csvLines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString& line : csvLines)
-        line = line.trimmed();
-    QCOMPARE(csvLines.size(), shown.size());
-    for (int r = 0; r < shown.size(); ++r) {
-        QStringList cells = csvLines[r].split(QLatin1Char(','));
+    QList<QStringList> csvRows;
+    for (const QString& line : csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringList cells = line.trimmed().split(QLatin1Char(','));
         for (QString& cell : cells)
             cell.remove(QLatin1Char('"'));
-        QCOMPARE(cells, shown[r]);
+        if (!cells.join(QString()).isEmpty())
+            csvRows << cells;
     }
+    // The title and the heading over the table, then the grid's rows, then the total row.
+    qsizetype headerAt = -1;
+    for (qsizetype r = 0; r < csvRows.size() && headerAt < 0; ++r) {
+        if (csvRows[r] == shown.first())
+            headerAt = r;
+    }
+    QVERIFY2(headerAt >= 3, qPrintable(csv));
+    QCOMPARE(csvRows[0].value(0), QStringLiteral("销量统计"));
+    QCOMPARE(csvRows[1].value(0), QStringLiteral("统计期间：全部日期"));
+    QCOMPARE(csvRows[2].value(0), QStringLiteral("统计条件：无"));
+    QCOMPARE(csvRows.size(), headerAt + shown.size() + 1);
+    for (int r = 0; r < shown.size(); ++r)
+        QCOMPARE(csvRows[headerAt + r], shown[r]);
+    const QString total = CentsText(window.result().totalCents());
+    QCOMPARE(csvRows.last(), QStringList({"", "合计（3 项）", "", "", "", total}));
 
     // The document as plain text: the table's cells in reading order, one a line.
     const QString text = convert(m_work.filePath(QStringLiteral("销量.docx")),
@@ -161,10 +175,12 @@ void TestStatOffice::exports_readByLibreOffice_showTheGrid()
     QStringList expected;
     for (const QStringList& row : shown)
         expected << row;
-    // The document may carry its title before the table.
+    // The document carries its title and heading before the table, the total row after it.
     const qsizetype start = words.indexOf(expected.first());
     QVERIFY2(start >= 0, qPrintable(words.join(QLatin1Char('|'))));
     QCOMPARE(words.mid(start, expected.size()), expected);
+    QVERIFY(words.indexOf(QStringLiteral("统计期间：全部日期")) < start);
+    QCOMPARE(words.mid(start + expected.size()), QStringList({"合计（3 项）", total}));
 }
 
 QTEST_MAIN(TestStatOffice)

@@ -61,7 +61,7 @@ XlsxBook::~XlsxBook()
         lxw_workbook_free(m_book);
 }
 
-void XlsxBook::writeHeader(const QStringList& titles, const std::vector<int>& widthsInPixels)
+void XlsxBook::writeHeader(const QStringList& titles, const std::vector<int>& widthsInPixels, int row)
 {
     lxw_format* header = workbook_add_format(m_book);
     format_set_bold(header);
@@ -70,12 +70,42 @@ void XlsxBook::writeHeader(const QStringList& titles, const std::vector<int>& wi
     format_set_bg_color(header, 0xDDE6F0);
     format_set_border(header, LXW_BORDER_THIN);
     for (qsizetype c = 0; c < titles.size(); ++c) {
-        writeText(0, int(c), titles[c], header);
+        writeText(row, int(c), titles[c], header);
         // About seven pixels to a character of the default font.
         const int pixels = size_t(c) < widthsInPixels.size() ? widthsInPixels[size_t(c)] : 64;
         worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), std::max(6.0, pixels / 7.0), nullptr);
     }
-    worksheet_freeze_panes(m_sheet, 1, 0);
+    worksheet_freeze_panes(m_sheet, lxw_row_t(row + 1), 0);
+}
+
+void XlsxBook::writeMerged(int row, int first, int last, const QString& text, lxw_format* format)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (last > first) {
+        worksheet_merge_range(m_sheet, lxw_row_t(row), lxw_col_t(first), lxw_row_t(row), lxw_col_t(last),
+                              bytes.constData(), format);
+    } else {
+        worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(first), bytes.constData(), format);
+    }
+}
+
+void XlsxBook::writeFormula(int row, int column, const QString& formula, double value, lxw_format* format)
+{
+    const QByteArray bytes = formula.toUtf8();
+    worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), bytes.constData(), format, value);
+}
+
+lxw_format* XlsxBook::boldFormat(double points, const char* numberFormat, bool lineAbove)
+{
+    lxw_format* made = workbook_add_format(m_book);
+    format_set_bold(made);
+    if (points > 0)
+        format_set_font_size(made, points);
+    if (numberFormat)
+        format_set_num_format(made, numberFormat);
+    if (lineAbove)
+        format_set_top(made, LXW_BORDER_THIN);
+    return made;
 }
 
 lxw_format* XlsxBook::numberFormat(const char* format)

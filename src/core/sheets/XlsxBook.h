@@ -35,9 +35,18 @@ public:
     /// The worksheet's name in UTF-8, as chart ranges refer to it.
     const QByteArray& sheetName() const { return m_sheetName; }
 
-    /// Row 0: the titles bold and centred on a pale blue ground with thin borders, frozen while
-    /// the rows below scroll; column widths from the widths in screen pixels.
-    void writeHeader(const QStringList& titles, const std::vector<int>& widthsInPixels);
+    /// The header row (row 0 unless told): the titles bold and centred on a pale blue ground with
+    /// thin borders, frozen with the rows above it while the rows below scroll; column widths from
+    /// the widths in screen pixels.
+    void writeHeader(const QStringList& titles, const std::vector<int>& widthsInPixels, int row = 0);
+    /// A text over the columns first … last of a row, merged into one cell.
+    void writeMerged(int row, int first, int last, const QString& text, lxw_format* format = nullptr);
+    /// A formula with the value it gives, which a reader shows before it computes anything.
+    void writeFormula(int row, int column, const QString& formula, double value,
+                      lxw_format* format = nullptr);
+    /// A cell format: bold, of that size in points (0: the sheet's), with that number format
+    /// (none: General), with or without a thin line above.
+    lxw_format* boldFormat(double points = 0, const char* numberFormat = nullptr, bool lineAbove = false);
     /// A cell format with the number format ("0.00", "General").
     lxw_format* numberFormat(const char* format);
     /// A cell format that centres its value.

@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace lanshi {
@@ -76,8 +77,9 @@ struct Span {
 
 const Span kSpans[] = {
     {u"按日汇总", Precision::Day, [](const QDate& d) { return d.toJulianDay(); }, dayText},
-    {u"按周汇总", Precision::Day, [](const QDate& d) { return d.toJulianDay() - (d.dayOfWeek() - 1); },
-     [](qint64 monday) { return dayText(monday) + QStringLiteral("起"); }},
+    // A week is labelled with its Monday, a plain date as the axis shows it; the note says so.
+    {u"按周汇总，日期为每周的周一", Precision::Day,
+     [](const QDate& d) { return d.toJulianDay() - (d.dayOfWeek() - 1); }, dayText},
     {u"按月汇总", Precision::Month, [](const QDate& d) { return qint64(d.year()) * 12 + d.month() - 1; },
      [](qint64 month) {
          return yearText(int(month / 12)) + QLatin1Char('-') + twoDigits(int(month % 12) + 1);
@@ -180,6 +182,130 @@ qint64 StatChartPoints::totalCents() const
 QString StatChartOtherLabel()
 {
     return QStringLiteral("其他");
+}
+
+namespace {
+
+/// Digits grouped by thousands: "1,234,567".
+QString groupedDigits(quint64 value)
+{
+    QString digits = QString::number(value);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
+quint64 magnitudeOf(qint64 value)
+{
+    return value < 0 ? quint64(-(value + 1)) + 1 : quint64(value);
+}
+
+/// A number of hundredths as grouped digits and two decimals, trailing zero decimals left out
+/// when `trim`.
+QString hundredthsText(qint64 hundredths, bool trim)
+{
+    const quint64 magnitude = magnitudeOf(hundredths);
+    QString text = groupedDigits(magnitude / 100);
+    const int rest = int(magnitude % 100);
+    if (!trim || rest != 0) {
+        text += QLatin1Char('.');
+        text += QLatin1Char(char('0' + rest / 10));
+        if (!trim || rest % 10 != 0)
+            text += QLatin1Char(char('0' + rest % 10));
+    }
+    return hundredths < 0 ? QLatin1Char('-') + text : text;
+}
+
+/// Cents in hundredths of 万 (10,000 cents each), rounded half away from zero.
+qint64 hundredthsOfWan(qint64 cents)
+{
+    const quint64 magnitude = magnitudeOf(cents);
+    const qint64 rounded = qint64((magnitude + 5000) / 10000);
+    return cents < 0 ? -rounded : rounded;
+}
+
+/// Whether a label is a stored time: "yyyy-MM-dd hh:mm…".
+bool isDateTime(const QString& label)
+{
+    return label.size() >= 16 && label.at(10) == u' ' && label.at(13) == u':' &&
+           readDate(label.left(10)).precision == Precision::Day;
+}
+
+} // namespace
+
+ChartUnit ChartUnitFor(qint64 largestCents)
+{
+    return magnitudeOf(largestCents) >= 10000000 ? ChartUnit::TenThousand : ChartUnit::Yuan;
+}
+
+ChartUnit ChartUnitFor(const std::vector<StatChartPoint>& points)
+{
+    quint64 largest = 0;
+    for (const StatChartPoint& point : points)
+        largest = std::max(largest, magnitudeOf(point.cents));
+    return largest >= 10000000 ? ChartUnit::TenThousand : ChartUnit::Yuan;
+}
+
+QString ChartAmountText(qint64 cents, ChartUnit unit)
+{
+    if (unit == ChartUnit::Yuan)
+        return hundredthsText(cents, false);
+    return hundredthsText(hundredthsOfWan(cents), false) + QStringLiteral("万");
+}
+
+QString ChartTickText(qint64 cents, ChartUnit unit)
+{
+    if (cents == 0)
+        return QStringLiteral("0");
+    if (unit == ChartUnit::Yuan)
+        return hundredthsText(cents, true);
+    return hundredthsText(hundredthsOfWan(cents), true) + QStringLiteral("万");
+}
+
+std::vector<qint64> ChartAxisTicks(qint64 low, qint64 high, int wanted)
+{
+    low = std::min<qint64>(low, 0);
+    high = std::max<qint64>(high, 0);
+    if (high == low)
+        high = low + 100; // nothing to draw: an axis up to 1.00
+    const double raw = double(high - low) / std::max(1, wanted);
+    double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = power;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = factor * power;
+        if (step >= raw)
+            break;
+    }
+    const auto whole = std::max<qint64>(1, std::llround(step));
+    qint64 first = (low / whole) * whole;
+    if (first > low)
+        first -= whole;
+    std::vector<qint64> ticks;
+    for (qint64 tick = first;; tick += whole) {
+        ticks.push_back(tick);
+        if (tick >= high)
+            break;
+    }
+    return ticks;
+}
+
+bool ChartPointsOnOneDay(const std::vector<StatChartPoint>& points)
+{
+    if (points.empty())
+        return false;
+    const QString day = points.front().label.left(10);
+    for (const StatChartPoint& point : points) {
+        if (!isDateTime(point.label) || !point.label.startsWith(day))
+            return false;
+    }
+    return true;
+}
+
+QString ChartAxisText(const QString& label, bool oneDay)
+{
+    if (!isDateTime(label))
+        return label;
+    return oneDay ? label.mid(11, 5) : label.left(10);
 }
 
 StatChartPoints ChartPoints(const StatTable& table, int maxPoints)

@@ -15,7 +15,87 @@ const BoolSetting& settingOf(StatCondition condition)
     return settings[size_t(condition)];
 }
 
+/// The value a condition compares with, as the run binds it (blanks trimmed); empty for the date.
+QString valueOf(const StatConditions& c, StatCondition condition)
+{
+    switch (condition) {
+    case StatCondition::ReceiptDate:
+        return {};
+    case StatCondition::ReceiptNO:
+        return TrimBlanks(c.receiptNO);
+    case StatCondition::PayUnit:
+        return TrimBlanks(c.payUnit);
+    case StatCondition::PayType:
+        return TrimBlanks(c.payType);
+    case StatCondition::Accountant:
+        return TrimBlanks(c.accountant);
+    case StatCondition::Payee:
+        return TrimBlanks(c.payee);
+    }
+    return {};
+}
+
+constexpr StatCondition kTextConditions[] = {StatCondition::ReceiptNO, StatCondition::PayUnit,
+                                             StatCondition::PayType, StatCondition::Accountant,
+                                             StatCondition::Payee};
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy年MM月dd日"));
+}
+
 } // namespace
+
+QString StatConditionName(StatCondition condition)
+{
+    switch (condition) {
+    case StatCondition::ReceiptDate:
+        return QStringLiteral("开单日期");
+    case StatCondition::ReceiptNO:
+        return QStringLiteral("收据编号");
+    case StatCondition::PayUnit:
+        return QStringLiteral("交款单位");
+    case StatCondition::PayType:
+        return QStringLiteral("付款方式");
+    case StatCondition::Accountant:
+        return QStringLiteral("会计");
+    case StatCondition::Payee:
+        return QStringLiteral("收款人");
+    }
+    return {};
+}
+
+QStringList EmptyConditionNotes(const StatConditions& conditions)
+{
+    QStringList notes;
+    for (const StatCondition condition : kTextConditions) {
+        if (!conditions.isOn(condition) || !valueOf(conditions, condition).isEmpty())
+            continue;
+        const QString name = StatConditionName(condition);
+        notes << QStringLiteral("条件“%1”为空：只统计%1为空的收据").arg(name);
+    }
+    return notes;
+}
+
+QString StatPeriodText(const StatConditions& conditions)
+{
+    if (!conditions.isOn(StatCondition::ReceiptDate))
+        return QStringLiteral("全部日期");
+    return dayText(conditions.begin) + QStringLiteral(" 至 ") + dayText(conditions.end);
+}
+
+QString StatConditionsText(const StatConditions& conditions)
+{
+    QStringList parts;
+    for (const StatCondition condition : kTextConditions) {
+        if (!conditions.isOn(condition))
+            continue;
+        const QString value = valueOf(conditions, condition);
+        parts << StatConditionName(condition) + QStringLiteral("：") +
+                     (value.isEmpty() ? QStringLiteral("（空）") : value);
+    }
+    return parts.isEmpty() ? QStringLiteral("无") : parts.join(QStringLiteral("；"));
+}
 
 StatConditions LoadStatConditions(const QString& iniFile)
 {

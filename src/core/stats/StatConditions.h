@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <array>
@@ -29,6 +30,21 @@ struct StatConditions {
     bool isOn(StatCondition c) const { return on[size_t(c)]; }
     void setOn(StatCondition c, bool value) { on[size_t(c)] = value; }
 };
+
+/// The name of a condition as its tick box reads ("收据编号"), without the colon.
+QString StatConditionName(StatCondition condition);
+
+/// For each switched-on condition on a text whose box is empty (or blanks only), what the run
+/// then counts, to be said beside its result: "条件“收据编号”为空：只统计收据编号为空的收据".
+/// In the order of the condition box; none when every switched-on box holds a value.
+QStringList EmptyConditionNotes(const StatConditions& conditions);
+
+/// The period of a run for a reader: "2015年08月13日 至 2015年09月13日", or "全部日期" when the
+/// date condition is off.
+QString StatPeriodText(const StatConditions& conditions);
+/// The switched-on conditions besides the date for a reader, in the order of the condition box:
+/// "收据编号：R1；交款单位：华美", an empty box as "（空）"; "无" when none is on.
+QString StatConditionsText(const StatConditions& conditions);
 
 /// The switched-on states as the settings file keeps them (each defaults to on); values empty.
 StatConditions LoadStatConditions(const QString& iniFile);

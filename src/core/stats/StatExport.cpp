@@ -9,6 +9,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace lanshi {
 
@@ -60,6 +62,30 @@ QString xmlText(const QString& text)
     return out;
 }
 
+/// Whole cents of the totalled column's sum, or the sum of a count column.
+double totalNumber(const StatTable& table, int column)
+{
+    if (table.kind(column) == StatKind::Money)
+        return double(table.totalCents()) / 100.0;
+    qint64 sum = 0;
+    for (int row = 0; row < table.rowCount(); ++row)
+        sum += std::llround(table.number(row, column));
+    return double(sum);
+}
+
+/// The column that carries the total row's label: the first after 序号.
+constexpr int kTotalLabelColumn = 1;
+
+/// A cell of the total row as text: its label, a sum, or nothing.
+QString totalText(const StatTable& table, int column)
+{
+    if (StatColumnTotalled(table, column)) {
+        return table.kind(column) == StatKind::Money ? CentsText(table.totalCents())
+                                                     : QString::number(qint64(totalNumber(table, column)));
+    }
+    return column == kTotalLabelColumn ? StatTotalLabel(table) : QString();
+}
+
 // ---- xlsx ----
 
 lxw_chart_type xlsxChartType(StatChartKind kind)
@@ -78,16 +104,18 @@ lxw_chart_type xlsxChartType(StatChartKind kind)
     return LXW_CHART_COLUMN;
 }
 
+/// The chart over the rows headerRow + 1 … headerRow + rows (the total row left out).
 void addXlsxChart(lxw_workbook* book, lxw_worksheet* sheet, const QByteArray& sheetName,
-                  const StatTable& table, const StatExportOptions& options)
+                  const StatTable& table, const StatExportOptions& options, int headerRow)
 {
     const StatChartKind kind = *options.chart;
     lxw_chart* chart = workbook_add_chart(book, uint8_t(xlsxChartType(kind)));
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
-    const auto last = lxw_row_t(table.rowCount());
-    chart_series_set_categories(series, sheetName.constData(), 1, lxw_col_t(table.labelColumn()), last,
+    const auto first = lxw_row_t(headerRow + 1);
+    const auto last = lxw_row_t(headerRow + table.rowCount());
+    chart_series_set_categories(series, sheetName.constData(), first, lxw_col_t(table.labelColumn()), last,
                                 lxw_col_t(table.labelColumn()));
-    chart_series_set_values(series, sheetName.constData(), 1, lxw_col_t(table.valueColumn()), last,
+    chart_series_set_values(series, sheetName.constData(), first, lxw_col_t(table.valueColumn()), last,
                             lxw_col_t(table.valueColumn()));
     chart_series_set_labels(series);
     const QByteArray title = options.title.toUtf8();
@@ -104,14 +132,46 @@ void addXlsxChart(lxw_workbook* book, lxw_worksheet* sheet, const QByteArray& sh
     lxw_chart_options place{};
     place.x_scale = 2.0;
     place.y_scale = 1.6;
-    worksheet_insert_chart_opt(sheet, 1, lxw_col_t(table.columnCount() + 1), chart, &place);
+    worksheet_insert_chart_opt(sheet, first, lxw_col_t(table.columnCount() + 1), chart, &place);
+}
+
+/// A column's letter in a formula (the statistics have fewer than 27 columns).
+QString columnLetter(int column)
+{
+    return QString(QChar(u'A' + column));
 }
 
 } // namespace
 
+QStringList StatExportHeading(const StatConditions& conditions, const QStringList& extra,
+                              const QDateTime& made)
+{
+    QStringList lines{QStringLiteral("统计期间：") + StatPeriodText(conditions),
+                      QStringLiteral("统计条件：") + StatConditionsText(conditions)};
+    lines << extra;
+    for (const QString& note : EmptyConditionNotes(conditions))
+        lines << QStringLiteral("注：") + note;
+    lines << QStringLiteral("制表时间：") + made.toString(QStringLiteral("yyyy年MM月dd日 hh:mm"));
+    return lines;
+}
+
+QString StatTotalLabel(const StatTable& table)
+{
+    return QStringLiteral("合计（%1 项）").arg(table.rowCount());
+}
+
+bool StatColumnTotalled(const StatTable& table, int column)
+{
+    return (column == table.valueColumn() && table.kind(column) == StatKind::Money) ||
+           table.kind(column) == StatKind::Count;
+}
+
 Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExportOptions& options)
 {
-    if (table.rowCount() + 1 > XlsxBook::kMaxRows)
+    const int top = (options.title.isEmpty() ? 0 : 1) + int(options.heading.size());
+    // The title and heading, a blank row, the header, the rows and the total row.
+    const int headerRow = top > 0 ? top + 1 : 0;
+    if (headerRow + table.rowCount() + 2 > XlsxBook::kMaxRows)
         return Failure::refused(QStringLiteral("统计结果的行数超过了Excel工作表能容纳的行数。"));
     Result<std::unique_ptr<XlsxBook>> made =
         XlsxBook::create(options.title.isEmpty() ? QStringLiteral("统计结果") : options.title);
@@ -130,11 +190,16 @@ Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExpo
         headers << QString::fromUtf16(column.header);
         widths.push_back(column.width);
     }
-    book.writeHeader(headers, widths);
+    int line = 0;
+    if (!options.title.isEmpty())
+        book.writeMerged(line++, 0, columns - 1, options.title, book.boldFormat(14));
+    for (const QString& text : options.heading)
+        book.writeMerged(line++, 0, columns - 1, text);
+    book.writeHeader(headers, widths, headerRow);
     const std::vector<int> order = rowOrder(table, options);
     for (size_t position = 0; position < order.size(); ++position) {
         const int row = order[position];
-        const int sheetRow = int(position + 1);
+        const int sheetRow = headerRow + 1 + int(position);
         for (int c = 0; c < columns; ++c) {
             switch (table.kind(c)) {
             case StatKind::Text:
@@ -156,8 +221,28 @@ Status WriteStatXlsx(const QString& file, const StatTable& table, const StatExpo
             }
         }
     }
+    // The total row: sums that follow the rows when a reader changes them.
+    const int totalRow = headerRow + 1 + table.rowCount();
+    lxw_format* totalLabel = book.boldFormat(0, nullptr, true);
+    for (int c = 0; c < columns; ++c) {
+        if (StatColumnTotalled(table, c)) {
+            lxw_format* format = book.boldFormat(0, table.kind(c) == StatKind::Money ? "0.00" : "0", true);
+            const double value = totalNumber(table, c);
+            if (table.rowCount() == 0) {
+                book.writeNumber(totalRow, c, value, format);
+            } else {
+                const QString column = columnLetter(c);
+                book.writeFormula(
+                    totalRow, c,
+                    QStringLiteral("SUM(%1%2:%1%3)").arg(column).arg(headerRow + 2).arg(totalRow), value,
+                    format);
+            }
+        } else {
+            book.writeText(totalRow, c, totalText(table, c), totalLabel);
+        }
+    }
     if (options.chart && table.rowCount() > 0)
-        addXlsxChart(book.workbook(), book.sheet(), book.sheetName(), table, options);
+        addXlsxChart(book.workbook(), book.sheet(), book.sheetName(), table, options, headerRow);
     return book.save(file);
 }
 
@@ -165,8 +250,6 @@ namespace {
 
 // ---- docx ----
 
-/// Twentieths of a point per screen pixel at 96 dots per inch.
-constexpr int kTwipsPerPixel = 15;
 /// A4 in twentieths of a point, and margins of 2 cm.
 constexpr int kPageShort = 11906;
 constexpr int kPageLong = 16838;
@@ -238,18 +321,105 @@ void appendCellParagraph(QString& xml, const QString& text, bool centred, bool b
     xml += QLatin1String("</w:p>");
 }
 
+/// Twentieths of a point the longest line of a text takes in the document's 10.5-point font: a
+/// Chinese character (or a full-width one) a whole em, a blank a quarter, any other character 0.6
+/// em (Arial's digits take 0.56), bold a little more.
+int textTwips(const QString& text, bool bold)
+{
+    double longest = 0;
+    double em = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r') {
+            longest = std::max(longest, em);
+            em = 0;
+        } else if (u >= 0x2E80 || (u >= 0xFF00 && u <= 0xFFEF)) {
+            em += 1.0;
+        } else {
+            em += c.isSpace() ? 0.25 : 0.6;
+        }
+    }
+    longest = std::max(longest, em);
+    return int(std::ceil(longest * 210 * (bold ? 1.08 : 1.0)));
+}
+
+/// What a cell adds to its text: the table's cell margins (60 on each side) and a little room.
+constexpr int kCellRoom = 180;
+/// The narrowest a column of words is made on a page too narrow for the whole table: four
+/// characters.
+constexpr int kNarrowestWords = 4 * 210 + kCellRoom;
+
+/// The widths of the columns on the page and whether it is turned: each column as wide as its
+/// longest text, the header's and the total's included (texts without a Chinese character or a
+/// blank — numbers, dates, receipt numbers — must never wrap); landscape when that is wider than
+/// a portrait page; when even that is too narrow, the columns of words (Chinese or with blanks)
+/// wrap down to four characters, and only then does everything shrink alike.
+std::vector<int> columnWidths(const StatTable& table, const std::vector<int>& order, bool& landscape)
+{
+    const int columns = table.columnCount();
+    std::vector<int> natural(size_t(columns), 0);
+    std::vector<bool> words(size_t(columns), false);
+    auto wordy = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.isSpace() || c.unicode() >= 0x2E80; });
+    };
+    for (int c = 0; c < columns; ++c) {
+        int widest = std::max(textTwips(QString::fromUtf16(table.columns()[size_t(c)].header), true),
+                              textTwips(totalText(table, c), true));
+        bool anyWords = false;
+        if (table.kind(c) == StatKind::RowNumber) {
+            widest = std::max(widest, textTwips(QString::number(order.size()), false));
+        } else {
+            for (const int row : order) {
+                const QString text = table.text(row, c);
+                widest = std::max(widest, textTwips(text, false));
+                anyWords = anyWords || (table.kind(c) == StatKind::Text && wordy(text));
+            }
+        }
+        natural[size_t(c)] = widest + kCellRoom;
+        words[size_t(c)] = anyWords;
+    }
+    const int wanted = std::accumulate(natural.begin(), natural.end(), 0);
+    landscape = wanted > kPageShort - 2 * kPageMargin;
+    const int available = (landscape ? kPageLong : kPageShort) - 2 * kPageMargin;
+    std::vector<int> widths = natural;
+    if (wanted <= available)
+        return widths;
+    int give = 0; // what the columns of words can give
+    for (int c = 0; c < columns; ++c) {
+        if (words[size_t(c)])
+            give += std::max(0, natural[size_t(c)] - kNarrowestWords);
+    }
+    const int excess = wanted - available;
+    const double share = give > 0 ? std::min(1.0, double(excess) / give) : 0.0;
+    for (int c = 0; c < columns; ++c) {
+        if (words[size_t(c)])
+            widths[size_t(c)] -= int(std::ceil(std::max(0, natural[size_t(c)] - kNarrowestWords) * share));
+    }
+    const int left = std::accumulate(widths.begin(), widths.end(), 0);
+    if (left > available) {
+        for (int& width : widths)
+            width = int(double(width) * available / left);
+    }
+    return widths;
+}
+
+/// A paragraph of the heading under the title: 10 points, left.
+void appendHeadingParagraph(QString& xml, const QString& text, bool last)
+{
+    xml += QStringLiteral("<w:p><w:pPr><w:spacing w:after=\"%1\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"20\"/>"
+                          "<w:szCs w:val=\"20\"/></w:rPr><w:t xml:space=\"preserve\">")
+               .arg(last ? 160 : 40);
+    xml += xmlText(text);
+    xml += QLatin1String("</w:t></w:r></w:p>");
+}
+
 QByteArray documentXml(const StatTable& table, const StatExportOptions& options)
 {
     const int columns = table.columnCount();
-    int wanted = 0;
-    for (const StatColumn& column : table.columns())
-        wanted += column.width * kTwipsPerPixel;
-    const bool landscape = wanted > kPageShort - 2 * kPageMargin;
-    const int available = (landscape ? kPageLong : kPageShort) - 2 * kPageMargin;
-    const double scale = wanted > available ? double(available) / wanted : 1.0;
-    std::vector<int> widths;
-    for (const StatColumn& column : table.columns())
-        widths.push_back(int(column.width * kTwipsPerPixel * scale));
+    const std::vector<int> order = rowOrder(table, options);
+    bool landscape = false;
+    const std::vector<int> widths = columnWidths(table, order, landscape);
 
     QString xml;
     xml +=
@@ -262,6 +432,8 @@ QByteArray documentXml(const StatTable& table, const StatExportOptions& options)
         xml += xmlText(options.title);
         xml += QLatin1String("</w:t></w:r></w:p>");
     }
+    for (qsizetype i = 0; i < options.heading.size(); ++i)
+        appendHeadingParagraph(xml, options.heading[i], i + 1 == options.heading.size());
     xml += QLatin1String("<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblLayout w:type=\"fixed\"/>"
                          "<w:tblBorders>");
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
@@ -287,7 +459,6 @@ QByteArray documentXml(const StatTable& table, const StatExportOptions& options)
         xml += QLatin1String("</w:tc>");
     }
     xml += QLatin1String("</w:tr>");
-    const std::vector<int> order = rowOrder(table, options);
     for (size_t position = 0; position < order.size(); ++position) {
         xml += QLatin1String("<w:tr>");
         for (int c = 0; c < columns; ++c) {
@@ -299,6 +470,15 @@ QByteArray documentXml(const StatTable& table, const StatExportOptions& options)
         }
         xml += QLatin1String("</w:tr>");
     }
+    // The total row, bold on the header's ground, never parted from the last row.
+    xml += QLatin1String("<w:tr><w:trPr><w:cantSplit/></w:trPr>");
+    for (int c = 0; c < columns; ++c) {
+        cellStart(c);
+        xml += QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"DDE6F0\"/></w:tcPr>");
+        appendCellParagraph(xml, totalText(table, c), table.isCentred(c), true);
+        xml += QLatin1String("</w:tc>");
+    }
+    xml += QLatin1String("</w:tr>");
     xml += QLatin1String("</w:tbl><w:p/><w:sectPr>");
     if (landscape) {
         xml += QStringLiteral("<w:pgSz w:w=\"%1\" w:h=\"%2\" w:orient=\"landscape\"/>")
@@ -398,13 +578,22 @@ Status WriteStatHtml(const QString& file, const StatTable& table, const StatExpo
         QLatin1String("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
     html += title;
     html += QLatin1String("</title>\n<style>\n"
+                          "h1 { font-size: 1.3em; margin: 0 0 0.4em 0; }\n"
+                          "p.heading { margin: 0.1em 0; font-size: 0.9em; }\n"
+                          "table { margin-top: 0.8em; }\n"
+                          "tfoot td { font-weight: bold; background: #dde6f0; }\n"
                           "body { font-family: \"Microsoft YaHei\", \"Noto Sans CJK SC\", sans-serif; }\n"
                           "table { border-collapse: collapse; }\n"
                           "th, td { border: 1px solid #999; padding: 2px 6px; text-align: left; "
                           "vertical-align: middle; white-space: pre-wrap; }\n"
                           "th { background: #dde6f0; text-align: center; }\n"
                           ".c { text-align: center; }\n"
-                          "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>");
+                          "</style>\n</head>\n<body>\n");
+    if (!title.isEmpty())
+        html += QLatin1String("<h1>") + title + QLatin1String("</h1>\n");
+    for (const QString& line : options.heading)
+        html += QLatin1String("<p class=\"heading\">") + line.toHtmlEscaped() + QLatin1String("</p>\n");
+    html += QLatin1String("<table>\n<thead>\n<tr>");
     const int columns = table.columnCount();
     for (int c = 0; c < columns; ++c) {
         html += QLatin1String("<th>");
@@ -422,7 +611,13 @@ Status WriteStatHtml(const QString& file, const StatTable& table, const StatExpo
         }
         html += QLatin1String("</tr>\n");
     }
-    html += QLatin1String("</tbody>\n</table>\n</body>\n</html>\n");
+    html += QLatin1String("</tbody>\n<tfoot>\n<tr>");
+    for (int c = 0; c < columns; ++c) {
+        html += table.isCentred(c) ? QLatin1String("<td class=\"c\">") : QLatin1String("<td>");
+        html += totalText(table, c).toHtmlEscaped();
+        html += QLatin1String("</td>");
+    }
+    html += QLatin1String("</tr>\n</tfoot>\n</table>\n</body>\n</html>\n");
     return WriteFileAtomically(file, html.toUtf8());
 }
 

@@ -55,4 +55,14 @@ QComboBox* MakeComboBox(const QString& name, bool editable, QWidget* parent)
     return box;
 }
 
+QComboBox* MakeChoiceBox(const QString& name, const QStringList& choices, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItems(choices);
+    // Its smallest width is its widest choice's, measured in the box's own font and style.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
 } // namespace lanshi

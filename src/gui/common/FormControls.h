@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QStyle>
 
 class QComboBox;
@@ -30,5 +31,9 @@ QToolButton* MakeImageButton(const QString& name, QStyle::StandardPixmap pixmap,
 /// A drop-down box that grows with the window but never widens it for a long entry; an editable
 /// one accepts typed text without adding it to its entries.
 QComboBox* MakeComboBox(const QString& name, bool editable, QWidget* parent);
+
+/// A drop-down box of fixed choices, never narrower than its longest choice needs: no choice is
+/// ever cut, whatever the window's width.
+QComboBox* MakeChoiceBox(const QString& name, const QStringList& choices, QWidget* parent);
 
 } // namespace lanshi

@@ -153,8 +153,7 @@ void StatWindow::buildConditionBox()
     m_edtReceiptNO = MakeLineEdit(QStringLiteral("edtReceiptNO"), m_gbCondition);
     addCondition(0, 2, StatCondition::ReceiptNO, QStringLiteral("chkReceiptNO"), QStringLiteral("收据编号:"),
                  m_edtReceiptNO);
-    m_cbShowStyle = MakeComboBox(QStringLiteral("cbShowStyle"), false, m_gbCondition);
-    m_cbShowStyle->addItems(ShowStyleNames());
+    m_cbShowStyle = MakeChoiceBox(QStringLiteral("cbShowStyle"), ShowStyleNames(), m_gbCondition);
     m_cbShowStyle->setCurrentIndex(0);
     m_conditionGrid->addWidget(MakeLabel(QStringLiteral("lbl1"), QStringLiteral("显示方式:"), m_gbCondition),
                                0, 4, Qt::AlignRight);
@@ -211,6 +210,11 @@ void StatWindow::buildButtons()
     m_pbStat->setTextVisible(false);
     m_pbStat->setMaximumHeight(kRowHeight - 4);
     m_pbStat->setToolTip(QStringLiteral("正在统计，请稍候"));
+    // Its place is kept while it is hidden: the buttons and the conditions never move when a run
+    // shows it.
+    QSizePolicy keepPlace = m_pbStat->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_pbStat->setSizePolicy(keepPlace);
     m_pbStat->setVisible(false);
     m_conditionGrid->addWidget(m_pbStat, 2, 6, 1, 2);
     m_progressDelay = new QTimer(this);
@@ -224,6 +228,14 @@ void StatWindow::buildResult(const QString& gridName, const StatTable& empty)
 {
     m_gbResult = new QGroupBox(kResultTitle, this);
     m_gbResult->setObjectName(QStringLiteral("gbResult"));
+    m_resultLayout = new QVBoxLayout(m_gbResult);
+    m_resultLayout->setContentsMargins(4, 4, 4, 4);
+    m_lblNotice = MakeLabel(QStringLiteral("lblConditionNotice"), QString(), m_gbResult);
+    m_lblNotice->setWordWrap(true);
+    m_lblNotice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fff4ce; color: #5c4200; border: 1px solid #e0c060; padding: 3px 6px; }"));
+    m_lblNotice->setVisible(false);
+    m_resultLayout->addWidget(m_lblNotice);
     m_stack = new QStackedWidget(this);
     m_model = new StatTableModel(empty, this);
     m_proxy = new StatTableProxy(this);
@@ -382,7 +394,8 @@ void StatWindow::btnStatClick()
 {
     if (m_run)
         return;
-    auto run = std::make_shared<StatRun>(m_context.db->fileName(), statQuery(conditions()));
+    m_runConditions = conditions();
+    auto run = std::make_shared<StatRun>(m_context.db->fileName(), statQuery(m_runConditions));
     m_run = run;
     m_btnStat->setEnabled(false);
     m_titleBeforeRun = m_gbResult->title();
@@ -415,6 +428,11 @@ void StatWindow::runFinished()
 void StatWindow::showTable(StatTable table)
 {
     m_gbResult->setTitle(StatResultCaption(table));
+    // What an empty box made the run count, said where the count is read.
+    m_shownConditions = m_runConditions;
+    const QStringList notes = EmptyConditionNotes(m_runConditions);
+    m_lblNotice->setText(notes.join(QLatin1Char('\n')));
+    m_lblNotice->setVisible(!notes.isEmpty());
     const bool sameColumns =
         table.columnCount() == m_model->table().columnCount() &&
         std::equal(table.columns().begin(), table.columns().end(), m_model->table().columns().begin(),
@@ -471,7 +489,10 @@ void StatWindow::exportResult(ExportKind kind)
     if (file.trimmed().isEmpty())
         return;
 
-    StatExportOptions options{m_caption, m_proxy->shownOrder(), std::nullopt};
+    // The heading names the run's period and conditions, as they were at its 统计.
+    const QStringList heading =
+        StatExportHeading(m_shownConditions.value_or(conditions()), exportHeadingExtra(), m_context.now());
+    StatExportOptions options{m_caption, m_proxy->shownOrder(), std::nullopt, heading};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Status written;
     switch (kind) {

@@ -18,6 +18,7 @@ class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -26,6 +27,7 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 namespace lanshi {
 
@@ -40,7 +42,8 @@ class StatTableProxy;
 
 /// What the receipt and the sales statistics have in common: the condition box "统计条件" with
 /// its six remembered conditions, the show style, "统计", the result grid and the chart "dbcht1"
-/// in one place, the result caption and the three exports. A window adds its query and, where it
+/// in one place, the result caption (with a notice under it when a switched-on condition's box was
+/// empty) and the three exports. A window adds its query and, where it
 /// has them, controls of its own. "统计" runs the query on a worker with a connection of its own;
 /// the window stays usable meanwhile, with a busy cursor and, after a moment, a running bar.
 class StatWindow : public FormWindow {
@@ -83,10 +86,14 @@ protected:
     virtual StatQuery statQuery(const StatConditions& conditions) = 0;
     /// Called after a run has shown its result.
     virtual void resultShown() {}
+    /// The window's own lines of an export's heading, after the period and the conditions.
+    virtual QStringList exportHeadingExtra() const { return {}; }
 
     /// The grid and the chart in one rectangle, for the window to place in its result box.
     QStackedWidget* resultStack() const { return m_stack; }
     QGroupBox* resultBox() const { return m_gbResult; }
+    /// The result box's column: the notice on the conditions first, the window's result under it.
+    QVBoxLayout* resultLayout() const { return m_resultLayout; }
     /// The condition box's grid of controls, for a window's own controls (row 0, column 9 on).
     QGridLayout* conditionGrid() const { return m_conditionGrid; }
     QSplitter* outerSplitter() const { return m_spltr1; }
@@ -141,6 +148,13 @@ private:
     QFutureWatcher<StatOutcome>* m_watcher = nullptr;
     std::shared_ptr<StatRun> m_run;
     QString m_titleBeforeRun;
+    /// Under the result's caption: what a switched-on condition with an empty box made the run
+    /// count ("条件“收据编号”为空：…"); hidden when there is nothing to say.
+    QLabel* m_lblNotice = nullptr;
+    QVBoxLayout* m_resultLayout = nullptr;
+    /// The conditions of the run under way, and of the result shown (for the exports' heading).
+    StatConditions m_runConditions;
+    std::optional<StatConditions> m_shownConditions;
 };
 
 } // namespace lanshi

@@ -29,8 +29,7 @@ TfrmStatReceipt::TfrmStatReceipt(AppContext& context, QWidget* parent)
     : StatWindow(context, QStringLiteral("收据统计"), QStringLiteral("sgMain"), EmptyReceiptStatistics(),
                  parent)
 {
-    m_cbGrouping = MakeComboBox(QStringLiteral("cbGrouping"), false, this);
-    m_cbGrouping->addItems(ReceiptGroupingNames());
+    m_cbGrouping = MakeChoiceBox(QStringLiteral("cbGrouping"), ReceiptGroupingNames(), this);
     m_cbGrouping->setCurrentIndex(0);
     m_cbGrouping->setToolTip(QStringLiteral("按收据列出，或按日、按月、按交款单位汇总"));
     conditionGrid()->addWidget(MakeLabel(QStringLiteral("lblGrouping"), QStringLiteral("汇总方式:"), this), 0,
@@ -65,9 +64,7 @@ TfrmStatReceipt::TfrmStatReceipt(AppContext& context, QWidget* parent)
     m_spltr2->addWidget(m_gb1);
     m_spltr2->setStretchFactor(0, 1);
     m_spltr2->setSizes({400, kDetailHeight});
-    auto* box = new QVBoxLayout(resultBox());
-    box->setContentsMargins(4, 4, 4, 4);
-    box->addWidget(m_spltr2);
+    resultLayout()->addWidget(m_spltr2, 1);
 
     // The lines are read after the click has been handled: a failure's box never opens inside it.
     connect(resultGrid(), &QTableView::clicked, this,
@@ -94,6 +91,20 @@ StatQuery TfrmStatReceipt::statQuery(const StatConditions& conditions)
 {
     const auto grouping = ReceiptGrouping(std::max(0, m_cbGrouping->currentIndex()));
     return [conditions, grouping](const Database& db) { return ReceiptStatistics(db, conditions, grouping); };
+}
+
+QStringList TfrmStatReceipt::exportHeadingExtra() const
+{
+    // The result's columns tell how it was summed, whatever the box shows now.
+    const QStringList names = ReceiptGroupingNames();
+    for (int grouping = 0; grouping < names.size(); ++grouping) {
+        const StatTable empty = EmptyReceiptStatistics(ReceiptGrouping(grouping));
+        if (empty.columnCount() == result().columnCount() &&
+            std::equal(empty.columns().begin(), empty.columns().end(), result().columns().begin(),
+                       [](const StatColumn& a, const StatColumn& b) { return a.header == b.header; }))
+            return {QStringLiteral("汇总方式：") + names[grouping]};
+    }
+    return {};
 }
 
 void TfrmStatReceipt::sgMainClick()

@@ -27,6 +27,8 @@ public slots:
 protected:
     void FormShow() override;
     StatQuery statQuery(const StatConditions& conditions) override;
+    /// "汇总方式：按月": how the result exported was summed.
+    QStringList exportHeadingExtra() const override;
 
 private:
     QComboBox* m_cbGrouping = nullptr;

@@ -12,9 +12,7 @@ namespace lanshi {
 TfrmStatSale::TfrmStatSale(AppContext& context, QWidget* parent)
     : StatWindow(context, QStringLiteral("销量统计"), QStringLiteral("sg1"), EmptySaleStatistics(), parent)
 {
-    auto* box = new QVBoxLayout(resultBox());
-    box->setContentsMargins(4, 4, 4, 4);
-    box->addWidget(resultStack());
+    resultLayout()->addWidget(resultStack(), 1);
 }
 
 StatQuery TfrmStatSale::statQuery(const StatConditions& conditions)
