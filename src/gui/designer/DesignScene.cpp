@@ -10,7 +10,6 @@
 #include "core/designer/TemplateGeometry.h"
 
 #include <QApplication>
-#include <QCache>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -165,19 +164,16 @@ void DesignScene::addBackdrop(const report::ReportPage& page)
         return;
     const QString path = designer::BackdropPath(m_templateFile, backdrop);
     // read once per file and change: a page is built again after every edit
-    static QCache<QString, QPixmap> pictures(8);
     const QFileInfo info(path);
     const QString key = path + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch());
-    QPixmap* picture = pictures.object(key);
-    if (!picture) {
+    if (key != m_backdropKey) {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QImage image = reader.read();
-        if (!image.isNull()) {
-            picture = new QPixmap(QPixmap::fromImage(image));
-            pictures.insert(key, picture);
-        }
+        m_backdropKey = image.isNull() ? QString() : key;
+        m_backdropPicture = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     }
+    const QPixmap* picture = m_backdropPicture.isNull() ? nullptr : &m_backdropPicture;
     if (!picture) {
         if (m_backdropWarned != path) {
             m_backdropWarned = path;

@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QLineF>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 
@@ -164,6 +165,8 @@ private:
     QString m_templateFile;
     bool m_backdropVisible = true;
     QGraphicsPixmapItem* m_backdrop = nullptr;
+    QString m_backdropKey; ///< the file and its time the picture was read from
+    QPixmap m_backdropPicture;
     QString m_backdropWarned;
     bool m_calibrating = false;
     QList<QPointF> m_marks;
