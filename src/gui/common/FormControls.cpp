@@ -62,6 +62,8 @@ QComboBox* MakeChoiceBox(const QString& name, const QStringList& choices, QWidge
     box->addItems(choices);
     // Its smallest width is its widest choice's, measured in the box's own font and style.
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // and it keeps that width: a column that widens for a neighbour never stretches it
+    box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
     return box;
 }
 
