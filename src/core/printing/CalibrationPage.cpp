@@ -8,17 +8,6 @@ namespace {
 
 using report::DrawItem;
 
-DrawItem line(QPointF from, QPointF to, double width, QColor color)
-{
-    DrawItem item;
-    item.kind = DrawItem::Kind::Line;
-    item.from = from;
-    item.to = to;
-    item.lineWidth = width;
-    item.color = color;
-    return item;
-}
-
 DrawItem text(QRectF rect, const QString& value, double pointSize,
               report::HAlign align = report::HAlign::Left)
 {
@@ -52,13 +41,13 @@ report::ReportDocument CalibrationDocument(QSizeF pageMm, const QString& printer
 
     for (int x = 0; x <= int(w); x += 5) {
         const bool ten = x % 10 == 0;
-        page.items << line({double(x), 0}, {double(x), h}, ten ? 0.25 : 0.1, ten ? strong : fine);
+        page.items << report::LineItem({double(x), 0}, {double(x), h}, ten ? 0.25 : 0.1, ten ? strong : fine);
         if (ten && x > 0 && x + 6 < w)
             page.items << text(QRectF(x + 0.6, 0.6, 8, 3.5), QString::number(x), 6);
     }
     for (int y = 0; y <= int(h); y += 5) {
         const bool ten = y % 10 == 0;
-        page.items << line({0, double(y)}, {w, double(y)}, ten ? 0.25 : 0.1, ten ? strong : fine);
+        page.items << report::LineItem({0, double(y)}, {w, double(y)}, ten ? 0.25 : 0.1, ten ? strong : fine);
         if (ten && y > 0 && y + 4 < h)
             page.items << text(QRectF(0.6, y + 0.4, 8, 3.5), QString::number(y), 6);
     }
@@ -66,7 +55,7 @@ report::ReportDocument CalibrationDocument(QSizeF pageMm, const QString& printer
     // The cross: two strong red lines and a small circle round its centre.
     const double m = kCalibrationMarkMm;
     const QColor red(200, 0, 0);
-    page.items << line({m - 8, m}, {m + 8, m}, 0.35, red) << line({m, m - 8}, {m, m + 8}, 0.35, red);
+    page.items << report::LineItem({m - 8, m}, {m + 8, m}, 0.35, red) << report::LineItem({m, m - 8}, {m, m + 8}, 0.35, red);
     DrawItem ring;
     ring.kind = DrawItem::Kind::Ellipse;
     ring.rect = QRectF(m - 2, m - 2, 4, 4);

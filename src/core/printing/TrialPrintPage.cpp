@@ -17,13 +17,7 @@ constexpr double kCaptionInsetMm = 3;
 
 DrawItem markLine(QPointF from, QPointF to)
 {
-    DrawItem item;
-    item.kind = DrawItem::Kind::Line;
-    item.from = from;
-    item.to = to;
-    item.color = kMarkColor;
-    item.lineWidth = kMarkWidthMm;
-    return item;
+    return report::LineItem(from, to, kMarkWidthMm, kMarkColor);
 }
 
 /// The box an item covers on the page.

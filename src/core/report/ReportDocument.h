@@ -44,6 +44,18 @@ struct DrawItem {
     bool center = false;
 };
 
+/// A straight line from one point to another, width in mm.
+inline DrawItem LineItem(QPointF from, QPointF to, double widthMm, const QColor& color)
+{
+    DrawItem item;
+    item.kind = DrawItem::Kind::Line;
+    item.from = from;
+    item.to = to;
+    item.lineWidth = widthMm;
+    item.color = color;
+    return item;
+}
+
 struct DocumentPage {
     QSizeF sizeMm;
     QList<DrawItem> items;
