@@ -81,7 +81,7 @@ struct Program {
         db = std::make_unique<Database>(folder.paths().databaseFile());
         if (!db->open())
             qFatal("the database could not be opened");
-        context = std::make_unique<AppContext>(AppContext{folder.paths(), db.get(), Session{}, {}});
+        context = std::make_unique<AppContext>(AppContext{folder.paths(), db.get(), Session{}});
     }
     QString templateFile(const QString& name) const { return TemplateFile(folder.paths().templateDir(), name); }
 };

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         out << "usage: lanshi-bench-products <program folder>\n";
         return 2;
     }
-    AppContext context{AppPaths(QString::fromLocal8Bit(argv[1])), nullptr, Session{}, {}};
+    AppContext context{AppPaths(QString::fromLocal8Bit(argv[1])), nullptr, Session{}};
     Database db(context.paths.databaseFile());
     if (!db.open()) {
         out << db.openError() << "\n";

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         QTextStream(stderr) << db.openError() << "\n";
         return 1;
     }
-    AppContext context{paths, &db, Session{}, {}};
+    AppContext context{paths, &db, Session{}};
     TfrmMain frmMain(context);
     frmMain.ensureForm(FormId::Template);
     frmMain.resize(1366, 768);

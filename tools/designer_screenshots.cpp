@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     const AppPaths& paths = folder.paths();
     Database db(paths.databaseFile());
     db.open();
-    AppContext context{paths, &db, Session{}, {}};
+    AppContext context{paths, &db, Session{}};
 
     const QString form = QDir(paths.templateDir()).filePath(QStringLiteral("二等分（固定行数）.fr3"));
     QPointer<TfrmDesigner> designer = new TfrmDesigner(context, form);

@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     std::printf("preview opens (layout, window, first drawing): median %.1f ms\n",
                 times.at(times.size() / 2) / 1000.0);
 
-    AppContext context{paths, &db, Session{}, {}};
+    AppContext context{paths, &db, Session{}};
     TfrmPrintSetting settings(context);
     settings.resize(1000, 780);
     settings.show();

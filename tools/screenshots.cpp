@@ -3,7 +3,8 @@
 // would (and with the product picker open), the reference data windows (a name list, the products
 // and the preview of a price list to import, the accounts, the receipt number settings in a tab and
 // on their own), the templates window with the box of a new template, the backup box of the
-// default page with its messages, and the login window.
+// default page with its messages (a refused restore and the restore question), the question of
+// an administrator without a password, and the login window.
 // Usage: lanshi-screenshots <output folder>
 #include "TestFolder.h"
 #include "UiInput.h"
@@ -17,6 +18,7 @@
 #include "core/data/Database.h"
 #include "core/data/Settings.h"
 #include "gui/login/TfrmLogin.h"
+#include "gui/login/TfrmSetPassword.h"
 #include "gui/receipts/EntryColumns.h"
 #include "core/receipts/ReceiptStore.h"
 #include "gui/shell/NavigationBar.h"
@@ -130,8 +132,10 @@ QString writePriceList(const QDir& folder)
 }
 
 /// Takes the screen while the message box of the given start of text is up. Every box that the
-/// action opens is answered as a clerk would: a question with 是, any other with its button.
-bool grabBox(const QString& file, const QString& textStart, const std::function<void()>& action)
+/// action opens is answered as a clerk would: a question with the answer given (是 unless told),
+/// any other with its button.
+bool grabBox(const QString& file, const QString& textStart, const std::function<void()>& action,
+             const QString& answer = QStringLiteral("是"))
 {
     bool ok = false;
     QTimer poll;
@@ -141,12 +145,12 @@ bool grabBox(const QString& file, const QString& textStart, const std::function<
         if (!box || !box->isVisible() || box->property("answering").toBool())
             return;
         box->setProperty("answering", true);
-        QTimer::singleShot(400, box, [&ok, &file, &textStart, box] {
+        QTimer::singleShot(400, box, [&ok, &file, &textStart, &answer, box] {
             if (box->text().startsWith(textStart))
                 ok = grabScreen(file);
             const QList<QAbstractButton*> buttons = box->buttons();
-            const auto yes = std::find_if(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) {
-                return b->text() == QStringLiteral("是");
+            const auto yes = std::find_if(buttons.cbegin(), buttons.cend(), [&answer](const QAbstractButton* b) {
+                return b->text() == answer;
             });
             if (yes != buttons.cend())
                 (*yes)->click();
@@ -185,7 +189,7 @@ int main(int argc, char** argv)
     // Backups go to a folder of this run, never into the user's home folder.
     static_cast<void>(
         WriteSetting(paths.configFile(), Settings::BackupFolder, QDir(paths.programDir()).filePath(QStringLiteral("备份"))));
-    AppContext context{paths, &db, Session{}, {}};
+    AppContext context{paths, &db, Session{}};
 
     // No window manager under Xvfb: "maximized" is the whole screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -215,6 +219,22 @@ int main(int argc, char** argv)
         ok = grabBox(out.filePath(QStringLiteral("restore-refused.png")), QStringLiteral("恢复数据库失败"),
                      [&] { frmMain.runCommand(QStringLiteral("还原数据库")); }) &&
              ok;
+    }
+    {
+        // The restore question over a sound backup: what it holds beside the current book, and
+        // where the safety copy goes. Answered 否.
+        const QFileInfoList backups =
+            QDir(QDir(paths.programDir()).filePath(QStringLiteral("备份")))
+                .entryInfoList({QStringLiteral("*.bak")}, QDir::Files, QDir::Time);
+        if (!backups.isEmpty()) {
+            ChosenFile chosen(backups.front().absoluteFilePath());
+            ok = grabBox(out.filePath(QStringLiteral("restore-question.png")),
+                         QStringLiteral("将用所选的备份替换"),
+                         [&] { frmMain.runCommand(QStringLiteral("还原数据库")); }, QStringLiteral("否")) &&
+                 ok;
+        } else {
+            ok = false;
+        }
     }
     setMessageSink(nullptr);
     settle(300);
@@ -284,6 +304,11 @@ int main(int argc, char** argv)
     products->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->click();
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("products.png"))) && ok;
+    products->findChild<QLineEdit*>(QStringLiteral("edtSearch"))->setText(QStringLiteral("砖"));
+    settle(800);
+    ok = grabScreen(out.filePath(QStringLiteral("products-search.png"))) && ok;
+    products->findChild<QLineEdit*>(QStringLiteral("edtSearch"))->clear();
+    settle(500);
     {
         ChosenFile chosen(writePriceList(QDir(paths.programDir())));
         products->findChild<QPushButton*>(QStringLiteral("btnImport"))->click();
@@ -329,6 +354,20 @@ int main(int argc, char** argv)
     settle(800);
     ok = grabScreen(out.filePath(QStringLiteral("receipt-number.png"))) && ok;
     frmMain.form(FormId::ReceiptNO)->close();
+
+    {
+        // The question of the first administrator login without a password, over the default
+        // page and its red line.
+        while (tabs && tabs->count() > 0)
+            tabs->removeTab(0);
+        frmMain.showLoggedInUser({QStringLiteral("admin"), QStringLiteral("系统管理员"), QStringLiteral("管理员")});
+        auto* offer = new TfrmSetPassword(context, &frmMain);
+        offer->show();
+        settle(1200);
+        ok = grabScreen(out.filePath(QStringLiteral("admin-password.png"))) && ok;
+        offer->reject();
+        settle(300);
+    }
 
     TfrmLogin frmLogin(context, &frmMain);
     frmLogin.show();

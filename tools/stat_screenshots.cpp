@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(db.openError()));
         return 1;
     }
-    AppContext context{paths, &db, Session{}, {}};
+    AppContext context{paths, &db, Session{}};
     TfrmMain frmMain(context);
     frmMain.setGeometry(QGuiApplication::primaryScreen()->geometry());
     frmMain.show();

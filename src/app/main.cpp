@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     if (const QString why = OpenDatabaseAtStart(db, paths, QDateTime::currentDateTime()); !why.isEmpty())
         ShowError(why);
 
-    AppContext context{paths, &db, Session{}, {}};
+    AppContext context{paths, &db, Session{}};
     TfrmMain frmMain(context);
     sink.setParent(&frmMain);
     TfrmLogin frmLogin(context, &frmMain);

@@ -19,7 +19,7 @@ WindowFixture::WindowFixture(Session session, const QString& databaseToCopy)
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
     if (!m_db->open())
         return;
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), std::move(session), {}});
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), std::move(session)});
     m_valid = true;
 }
 

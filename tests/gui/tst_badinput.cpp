@@ -224,7 +224,7 @@ void TestBadInput::init()
     QVERIFY(WriteSetting(m_folder->config(), Settings::ReceiptNOBeginNum, QStringLiteral("0001")).ok());
     m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(),
                                                         Session{"admin", QString::fromUtf16(kPowerAdministrator)},
-                                                        [] { return QString(); }, [] { return kNow; }});
+                                                        [] { return kNow; }});
 }
 
 void TestBadInput::cleanup()

@@ -219,7 +219,7 @@ void TestCupsPrint::lastPrinter_isProposedForItsTemplate_aGoneOneFallsBackToTheD
     // The clerk prints from the entry window on the other queue.
     const QDateTime now(QDate(2015, 9, 13), QTime(11, 0));
     AppContext context{m_folder->paths(), m_db.get(), Session{"clerk", QStringLiteral("管理员")},
-                       [] { return QString(); }, [now] { return now; }};
+                       [now] { return now; }};
     {
         TfrmPrint window(context);
         window.show();

@@ -185,7 +185,7 @@ void TestDamagedStart::start_damagedDatabase_saysWhyAndEveryWindowGivesMessages(
     // button says what is wrong instead of failing silently or crashing.
     MissingFileChooser files;
     TestChooser dialogs;
-    AppContext context{folder.paths(), &db, Session{"admin", "管理员"}, {}};
+    AppContext context{folder.paths(), &db, Session{"admin", "管理员"}};
     context.now = [] { return kNow; };
     TfrmMain main(context);
     main.resize(1400, 900);
@@ -266,7 +266,7 @@ void TestDamagedStart::pdfCommand_damagedDatabase_saysWhy()
 
 void TestDamagedStart::openEntryWindow(const TestFolder& folder, Database& db)
 {
-    m_context = std::make_unique<AppContext>(AppContext{folder.paths(), &db, Session{"clerk", "管理员"}, {}});
+    m_context = std::make_unique<AppContext>(AppContext{folder.paths(), &db, Session{"clerk", "管理员"}});
     m_context->now = [] { return kNow; };
     m_window = std::make_unique<TfrmPrint>(*m_context);
     m_window->resize(1400, 900);

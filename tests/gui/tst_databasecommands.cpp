@@ -132,7 +132,7 @@ void TestDatabaseCommands::init()
     m_db = std::make_unique<Database>(liveFile());
     QVERIFY(m_db->open());
     QVERIFY(m_db->ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values ('备份前单位')")));
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}});
     m_context->now = [] { return kNow; };
     m_main = std::make_unique<TfrmMain>(*m_context);
     m_main->resize(1000, 700);

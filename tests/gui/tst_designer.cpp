@@ -189,7 +189,7 @@ void TestDesigner::init()
     QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "0", m_folder->config()));
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
     QVERIFY(m_db->open());
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}});
     m_context->now = [] { return QDateTime(QDate(2015, 9, 13), QTime(14, 5, 9)); };
 }
 

@@ -43,7 +43,6 @@ using namespace lanshi::test;
 
 namespace {
 const QDateTime kNow(QDate(2015, 9, 13), QTime(14, 5, 9));
-const QString kNote = QStringLiteral("提示: 当前用户没有权限进行此操作");
 enum Line { Product = 1, Unit, Quantity, Price, Amount, Remark };
 } // namespace
 
@@ -186,7 +185,7 @@ void TestFrmPrint::initTestCase()
 void TestFrmPrint::openWindow(const QString& power)
 {
     m_context = std::make_unique<AppContext>(AppContext{
-        m_folder->paths(), m_db.get(), Session{"clerk", power}, [] { return kNote; }, [this] { return m_now; }});
+        m_folder->paths(), m_db.get(), Session{"clerk", power}, [this] { return m_now; }});
     m_window = std::make_unique<TfrmPrint>(*m_context);
     m_window->resize(1400, 900);
     m_window->show();

@@ -45,20 +45,24 @@ class AnsweringChooser final : public FileChooser {
 public:
     AnsweringChooser() { setFileChooser(this); }
     ~AnsweringChooser() override { setFileChooser(nullptr); }
-    QString saveFileName(QWidget*, const QString& caption, const QString&, const QString&,
+    QString saveFileName(QWidget*, const QString& caption, const QString& proposed, const QString&,
                          const QString&) override
     {
         asked << caption;
+        offered << proposed;
         return answer;
     }
-    QString openFileName(QWidget*, const QString& caption, const QString&, const QString&,
+    QString openFileName(QWidget*, const QString& caption, const QString& folder, const QString&,
                          const QString&) override
     {
         asked << caption;
+        offered << folder;
         return answer;
     }
     QString answer;
     QStringList asked;
+    /// The file or folder each choice started from.
+    QStringList offered;
 };
 
 } // namespace
@@ -562,6 +566,8 @@ void TestFrmProduct::exportCatalogue()
     MessageBoxCloser closer;
     click("btnExport");
     QTRY_COMPARE(closer.boxes.size(), 1);
+    // A folder that exists is proposed, never a missing documents folder.
+    QCOMPARE(chooser.offered.value(0), QDir(QDir::homePath()).filePath(QStringLiteral("产品列表.xlsx")));
     box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(file))
         .replace(QStringLiteral("%2"), QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     QCOMPARE(closer.boxes[0].text, box);
@@ -576,6 +582,13 @@ void TestFrmProduct::exportCatalogue()
     QCOMPARE(back->count(ImportAction::Existing), 5);
     QCOMPARE(back->rows.front().fields.name, QStringLiteral("抛光砖 600×600"));
     QCOMPARE(back->rows.front().fields.price, 45.5);
+
+    // The folder written to is where the next export and the next import start.
+    chooser.answer.clear();
+    click("btnExport");
+    click("btnImport");
+    QCOMPARE(chooser.offered.mid(1),
+             QStringList({dir.filePath(QStringLiteral("产品列表.xlsx")), QDir(dir.path()).absolutePath()}));
 }
 
 QTEST_MAIN(TestFrmProduct)

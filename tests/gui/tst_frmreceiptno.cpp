@@ -79,7 +79,7 @@ void TestFrmReceiptNO::init()
     QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000001", m_folder->config()));
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
     QVERIFY(m_db->open());
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}});
     m_context->now = [] { return kNow; };
     m_main = std::make_unique<TfrmMain>(*m_context);
     m_main->setLoginRunner([](LoginPurpose) { return true; });

@@ -220,7 +220,7 @@ private:
     {
         m_context =
             std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{"clerk", "管理员"},
-                                                    [] { return QString(); }, [] { return kNow; }});
+                                                    [] { return kNow; }});
         auto* window = new W(*m_context);
         m_window.reset(window);
         window->resize(1300, 700);

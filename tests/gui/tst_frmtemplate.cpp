@@ -123,7 +123,7 @@ void TestFrmTemplate::init()
     QVERIFY(m_folder->isValid());
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
     QVERIFY(m_db->open());
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}});
     m_main = std::make_unique<TfrmMain>(*m_context);
     m_main->setLoginRunner([](LoginPurpose) { return true; });
     // As the program starts: the templates window is made with the main window, before it shows.

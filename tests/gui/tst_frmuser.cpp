@@ -189,7 +189,7 @@ void TestFrmUser::cleanup()
 
 void TestFrmUser::open(const QString& user, const QString& power)
 {
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}});
     m_context->session = {user, power};
     m_ownWindow = std::make_unique<TfrmUser>(*m_context);
     m_window = m_ownWindow.get();
@@ -201,7 +201,7 @@ void TestFrmUser::open(const QString& user, const QString& power)
 
 void TestFrmUser::startProgram(const QString& firstUser)
 {
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}});
     QVERIFY(SetDirectLogin(*m_db, firstUser.isEmpty()).ok());
     m_main = std::make_unique<TfrmMain>(*m_context);
     m_login = std::make_unique<TfrmLogin>(*m_context, m_main.get());

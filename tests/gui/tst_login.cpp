@@ -107,7 +107,7 @@ void TestLogin::init()
     QVERIFY(QFile::copy(m_template->paths().databaseFile(), m_folder->paths().databaseFile()));
     m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
     QVERIFY(m_db->open());
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}, {}});
+    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(), Session{}});
     m_main = std::make_unique<TfrmMain>(*m_context);
     makeLogin();
 }

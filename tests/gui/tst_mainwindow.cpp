@@ -98,7 +98,7 @@ private slots:
     void defaultPage_layout_data();
     void defaultPage_layout();
     void clock_showsCurrentTime();
-    void tips_areThePermissionNote();
+    void tips_tellTheRights();
     void formShow_data();
     void formShow();
     void loginEnded_closesMainWindow();
@@ -149,7 +149,7 @@ void TestMainWindow::makeFixture(Fixture& f)
                 .ok());
     f.db = std::make_unique<Database>(f.folder->paths().databaseFile());
     QVERIFY(f.db->open());
-    f.context = std::make_unique<AppContext>(AppContext{f.folder->paths(), f.db.get(), Session{}, {}});
+    f.context = std::make_unique<AppContext>(AppContext{f.folder->paths(), f.db.get(), Session{}});
 }
 
 void TestMainWindow::initTestCase()
@@ -579,7 +579,7 @@ void TestMainWindow::clock_showsCurrentTime()
     QVERIFY(m_main->findChild<QTimer*>("tmrTime")->isActive());
 }
 
-void TestMainWindow::tips_areThePermissionNote()
+void TestMainWindow::tips_tellTheRights()
 {
     const QString expected = "1、普通用户、未登录\r\n"
                              "     只能添加收据，不能修改和删除\r\n"
@@ -593,7 +593,6 @@ void TestMainWindow::tips_areThePermissionNote()
                              "   （1）去掉√:  需要登录才能进入系统\r\n"
                              "   （2） 打  √:  下次直接进入系统，无须登录\r\n";
     QCOMPARE(m_main->findChild<QLabel*>("lblTips")->text(), expected);
-    QCOMPARE(m_f.context->permissionNote(), expected);
 }
 
 void TestMainWindow::formShow_data()

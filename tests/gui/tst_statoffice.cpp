@@ -100,8 +100,7 @@ void TestStatOffice::exports_readByLibreOffice_showTheGrid()
                            "values (?, ?, '箱', ?, ?, ?)",
                            {line.number, QString::fromUtf8(line.product), line.price, line.num, amount}));
     }
-    AppContext context{folder.paths(), &db, Session{"clerk", "管理员"}, [] { return QString(); },
-                       [] { return QDateTime(QDate(2015, 9, 13), QTime(14, 5, 9)); }};
+    AppContext context{folder.paths(), &db, Session{"clerk", "管理员"}, [] { return QDateTime(QDate(2015, 9, 13), QTime(14, 5, 9)); }};
     TfrmStatSale window(context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -56,9 +56,10 @@ inline constexpr TextSetting PrintCopyNames{"Print", "CopyNames", ""};
 /// 1 the banking form ("捌拾元整"). See CapitalsForm.
 inline constexpr IntSetting PrintCapitalsForm{"Print", "CapitalsForm", 0};
 /// The folders files were last exported to, proposed for the next export while they exist:
-/// the preview's PDF and the statistics tables.
+/// the preview's PDF, the statistics tables and the product lists (exported or imported).
 inline constexpr TextSetting PdfExportFolder{"Main", "PdfExportFolder", ""};
 inline constexpr TextSetting StatExportFolder{"Main", "StatExportFolder", ""};
+inline constexpr TextSetting ProductFileFolder{"Main", "ProductFileFolder", ""};
 /// The folder that backups are written to; empty means the program's default backup folder.
 inline constexpr TextSetting BackupFolder{"Main", "BackupFolder", ""};
 /// How many automatic backups (made when the program ends) are kept; older ones are deleted.

@@ -17,14 +17,11 @@ class Database;
 class FormWindow;
 
 /// What every window of the program is handed by the main window: the program folder, the
-/// database connection, the current user, the permission note shown when a right is missing,
-/// and the clock (tests fix it).
+/// database connection, the current user and the clock (tests fix it).
 struct AppContext {
     AppPaths paths;
     Database* db = nullptr;
     Session session;
-    /// The text of the main window's tips label, shown with ShowTip when an action is refused.
-    std::function<QString()> permissionNote;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     /// The main window's window variables: the one window of a kind, created hidden (owned by the
     /// main window) when there is none yet. Unset without a main window.

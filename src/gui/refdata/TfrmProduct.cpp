@@ -8,6 +8,7 @@
 #include "gui/common/FileChooser.h"
 #include "gui/common/FormControls.h"
 #include "gui/common/PickLists.h"
+#include "gui/common/SaveFolder.h"
 #include "core/data/Messages.h"
 #include "core/refdata/NameLists.h"
 #include "core/refdata/ProductSearch.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 
@@ -37,12 +38,6 @@ namespace {
 /// How long typing in the search box pauses before the list is searched again.
 constexpr int kSearchPauseMs = 250;
 
-/// Where the file choices start: the clerk's documents.
-QString startFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
-}
 
 } // namespace
 
@@ -370,8 +365,10 @@ void TfrmProduct::sgListClick()
 void TfrmProduct::btnExportClick()
 {
     beginAction();
+    const QString ini = m_context.paths.configFile();
     const QString file = fileChooser().saveFileName(
-        this, QStringLiteral("导出产品"), QDir(startFolder()).filePath(QStringLiteral("产品列表.xlsx")),
+        this, QStringLiteral("导出产品"),
+        ProposedSaveFile(ini, Settings::ProductFileFolder, QStringLiteral("产品列表"), QStringLiteral("xlsx")),
         QStringLiteral("Excel工作簿 (*.xlsx)"), QStringLiteral("xlsx"));
     if (file.trimmed().isEmpty())
         return;
@@ -385,6 +382,8 @@ void TfrmProduct::btnExportClick()
         return;
     }
     showHint(QStringLiteral("提示: 导出成功！"));
+    // A folder that cannot be remembered only means the next export starts elsewhere.
+    (void)RememberSaveFolder(ini, Settings::ProductFileFolder, file);
     ShowDone(QStringLiteral("已把%1个产品导出到文件：\n%2")
                  .arg(written.value())
                  .arg(QDir::toNativeSeparators(file)));
@@ -393,12 +392,15 @@ void TfrmProduct::btnExportClick()
 void TfrmProduct::btnImportClick()
 {
     beginAction();
+    const QString ini = m_context.paths.configFile();
     const QString file = fileChooser().openFileName(
-        this, QStringLiteral("导入产品"), startFolder(),
+        this, QStringLiteral("导入产品"),
+        QFileInfo(ProposedSaveFile(ini, Settings::ProductFileFolder, QString(), QStringLiteral("xlsx"))).absolutePath(),
         QStringLiteral("表格文件 (*.xlsx *.csv);;Excel工作簿 (*.xlsx);;CSV文件 (*.csv);;所有文件 (*)"),
         QString());
     if (file.trimmed().isEmpty())
         return;
+    (void)RememberSaveFolder(ini, Settings::ProductFileFolder, file);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Result<ProductImportPlan> plan = ReadProductImport(*m_context.db, file);
     QApplication::restoreOverrideCursor();

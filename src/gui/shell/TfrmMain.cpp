@@ -116,8 +116,6 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
     layout->addWidget(right, 1);
     setCentralWidget(central);
 
-    // The other windows show this text when they refuse an action.
-    m_context.permissionNote = [this] { return m_tips->text(); };
     // Windows reach each other only through the window variables.
     m_context.ensureForm = [this](FormId id) { return ensureForm(id); };
     m_context.showFormAlone = [this](FormId id) { showFormAlone(id); };
@@ -143,7 +141,6 @@ TfrmMain::TfrmMain(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 
 TfrmMain::~TfrmMain()
 {
-    m_context.permissionNote = [] { return tipsText(); };
     m_context.ensureForm = nullptr;
     m_context.showFormAlone = nullptr;
 }
