@@ -9,6 +9,7 @@
 #include "core/money/EntryLine.h"
 #include "core/money/Money.h"
 #include "gui/receipts/EntryColumns.h"
+#include "core/receipts/ReceiptList.h"
 #include "core/receipts/ReceiptStore.h"
 #include "gui/receipts/TfrmPrint.h"
 #include "core/refdata/ProductSearch.h"
@@ -142,10 +143,10 @@ int main(int argc, char** argv)
     const QString file = paths.databaseFile();
     const QString listSql = QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, "
                                            "Payee, Remark from tb_ReceiptMain");
-    beside("ListReceipts 全部单据", [&] { static_cast<void>(ListReceipts(db, "全部单据", now)); }, file,
+    beside("ListReceipts 全部单据", [&] { static_cast<void>(ReadWholeList(db, "全部单据", now)); }, file,
            listSql + " order by ID desc");
     const ReceiptListRange month = ListRangeFor(QStringLiteral("当月单据"), now).value();
-    beside("ListReceipts 当月单据", [&] { static_cast<void>(ListReceipts(db, "当月单据", now)); }, file,
+    beside("ListReceipts 当月单据", [&] { static_cast<void>(ReadWholeList(db, "当月单据", now)); }, file,
            listSql + QStringLiteral(" where ReceiptDate between '%1' and '%2' order by ID desc").arg(month.from, month.to));
     beside("SearchProducts \"型号1\" (one keystroke's search)", [&] { static_cast<void>(SearchProducts(db, "型号1")); },
            file,
@@ -156,8 +157,7 @@ int main(int argc, char** argv)
     report("SearchProducts \"无此产品\"", [&] { static_cast<void>(SearchProducts(db, "无此产品")); });
 
     WriteIniInteger("Main", "ReceiptListFilter", 0, paths.configFile());
-    AppContext context{paths, &db, Session{"admin", "管理员"}, [] { return QString(); },
-                       [now] { return now; }};
+    AppContext context{paths, &db, Session{"admin", "管理员"}, [now] { return now; }};
     out << "\nwindow\n";
     TfrmPrint window(context);
     window.resize(1400, 900);

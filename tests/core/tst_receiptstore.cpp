@@ -4,6 +4,7 @@
 #include "core/data/IniHelper.h"
 #include "core/money/Money.h"
 #include "core/receipts/ReceiptEntry.h"
+#include "core/receipts/ReceiptList.h"
 #include "core/receipts/ReceiptStore.h"
 
 #include <QScopeGuard>
@@ -465,7 +466,7 @@ void TestReceiptStore::listReceipts_filterBoundaries()
     };
     for (const auto& [number, date] : stored)
         storeReceipt(number, date);
-    const auto rows = ListReceipts(*m_db, filter, QDateTime(QDate(2015, 9, 13), QTime(8, 30)));
+    const auto rows = ReadWholeList(*m_db, filter, QDateTime(QDate(2015, 9, 13), QTime(8, 30)));
     QVERIFY(rows.ok());
     QStringList numbers;
     for (const ReceiptListRow& row : *rows)
@@ -479,7 +480,7 @@ void TestReceiptStore::listReceipts_unknownFilter_givesNothing()
 {
     RecordingSink sink;
     storeReceipt("A1", "2015-09-13 10:00:00");
-    const auto rows = ListReceipts(*m_db, QString(), QDateTime::currentDateTime());
+    const auto rows = ReadWholeList(*m_db, QString(), QDateTime::currentDateTime());
     QCOMPARE(rows.failure().kind, Failure::Kind::Refused);
     QCOMPARE(sink.messages.size(), 0);
 }
@@ -616,7 +617,7 @@ void TestReceiptStore::quotesInEveryText_areStoredAndReadBackAsTyped()
     const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), h, lines);
     QVERIFY2(out.ok(), qPrintable(out.error()));
 
-    const auto rows = ListReceipts(*m_db, "全部单据", QDateTime::currentDateTime());
+    const auto rows = ReadWholeList(*m_db, "全部单据", QDateTime::currentDateTime());
     QVERIFY(rows.ok());
     QCOMPARE(rows->size(), size_t(1));
     const ReceiptListRow& row = rows->at(0);
@@ -681,7 +682,7 @@ void TestReceiptStore::edit_keepsNumberAndReplacesLines()
     QCOMPARE(m_db->GetStringList("select Payee from tb_ReceiptMain where ReceiptNO = 'A0000001'"),
              QStringList{QStringLiteral("陈收款")});
     // Stored anew, it is now the newest receipt.
-    const auto rows = ListReceipts(*m_db, "全部单据", QDateTime::currentDateTime());
+    const auto rows = ReadWholeList(*m_db, "全部单据", QDateTime::currentDateTime());
     QCOMPARE(rows->front().receiptNO, QStringLiteral("A0000001"));
     QCOMPARE(rows->size(), size_t(2));
     // Only the add advanced the begin number.
@@ -745,7 +746,7 @@ void TestReceiptStore::deleteReceipts_removesOnlyTheListedReceipts()
     storeReceipt("A1", "2015-09-12 10:00:00");
     storeReceipt("A2", "2015-09-13 10:00:00");
     storeReceipt("A3", "2015-09-13 11:00:00");
-    const auto today = ListReceipts(*m_db, "当天单据", QDateTime(QDate(2015, 9, 13), QTime(12, 0)));
+    const auto today = ReadWholeList(*m_db, "当天单据", QDateTime(QDate(2015, 9, 13), QTime(12, 0)));
     QStringList numbers;
     for (const ReceiptListRow& row : *today)
         numbers << row.receiptNO;

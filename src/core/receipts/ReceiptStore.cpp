@@ -345,47 +345,6 @@ Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& no
     return range;
 }
 
-Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter,
-                                                 const QDateTime& now)
-{
-    const Result<ReceiptListRange> range = ListRangeFor(filter, now);
-    if (!range)
-        return range.failure();
-    QString sql = QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, "
-                                 "Payee, Remark from tb_ReceiptMain");
-    QString countSql = QStringLiteral("select count(*) from tb_ReceiptMain");
-    QVariantList binds;
-    if (!range->all) {
-        const QString where = QStringLiteral(" where ReceiptDate between ? and ?");
-        sql += where;
-        countSql += where;
-        binds << range->from << range->to;
-    }
-    sql += QStringLiteral(" order by ID desc");
-
-    std::vector<ReceiptListRow> list;
-    // Counting first costs little next to growing the vector step by step through 100,000 rows.
-    Statement count(db, countSql);
-    if (count.bind(binds) && count.next())
-        list.reserve(size_t(count.integer(0)));
-    Statement select(db, sql);
-    if (!select.bind(binds))
-        return Failure::database();
-    while (select.next()) {
-        list.push_back({select.text(0), select.text(1), select.number(2), select.sharedText(3),
-                        select.sharedText(4), select.sharedText(5), select.sharedText(6),
-                        select.sharedText(7)});
-    }
-    if (select.failed())
-        return Failure::database();
-    return list;
-}
-
-ReceiptListRow ListRowOf(const ReceiptHeader& h)
-{
-    return {h.receiptNO, h.receiptDate, h.totalMoney, h.payUnit, h.payType, h.accountant, h.payee, h.remark};
-}
-
 Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
 {
     Statement header(db, QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "

@@ -159,13 +159,6 @@ QString NumberReplacedMessage(const QString& shown, const QString& stored);
 /// The number of the receipt stored last; empty when none is stored.
 Result<QString> NewestReceiptNO(const Database& db);
 
-/// The stored receipts the filter shows on the day of now, newest first.
-Result<std::vector<ReceiptListRow>> ListReceipts(const Database& db, const QString& filter,
-                                                 const QDateTime& now);
-
-/// The list row of a stored header.
-ReceiptListRow ListRowOf(const ReceiptHeader& header);
-
 /// The stored receipt with this number (letter case ignored), every column of its header and
 /// lines. A number that is not stored is refused; a stored date that is no date is a conversion
 /// failure.

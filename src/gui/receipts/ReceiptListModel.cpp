@@ -2,9 +2,42 @@
 
 #include "core/money/Money.h"
 
-#include <algorithm>
-
 namespace lanshi {
+
+namespace {
+
+/// Rows read at a time: a screenful and more, so that scrolling reads seldom.
+constexpr int kBlockRows = 128;
+/// Pages kept before the oldest are let go: memory stays the same however far one scrolls.
+constexpr size_t kKeptBlocks = 64;
+
+ReceiptListKey keyOf(int column)
+{
+    switch (ReceiptListModel::Column(column)) {
+    case ReceiptListModel::ColReceiptNO:
+        return ReceiptListKey::ReceiptNO;
+    case ReceiptListModel::ColReceiptDate:
+        return ReceiptListKey::ReceiptDate;
+    case ReceiptListModel::ColTotalMoney:
+        return ReceiptListKey::TotalMoney;
+    case ReceiptListModel::ColPayUnit:
+        return ReceiptListKey::PayUnit;
+    case ReceiptListModel::ColPayType:
+        return ReceiptListKey::PayType;
+    case ReceiptListModel::ColAccountant:
+        return ReceiptListKey::Accountant;
+    case ReceiptListModel::ColPayee:
+        return ReceiptListKey::Payee;
+    case ReceiptListModel::ColRemark:
+        return ReceiptListKey::Remark;
+    case ReceiptListModel::ColRowNo:
+    case ReceiptListModel::ColumnCount:
+        break;
+    }
+    return ReceiptListKey::Stored;
+}
+
+} // namespace
 
 ReceiptListModel::ReceiptListModel(QObject* parent)
     : ColumnTableModel({{u"序号", 45},
@@ -20,117 +53,175 @@ ReceiptListModel::ReceiptListModel(QObject* parent)
 {
 }
 
-void ReceiptListModel::setRows(std::vector<ReceiptListRow> rows)
+Status ReceiptListModel::show(const Database& db, const QString& filter, const QDateTime& now)
+{
+    Result<ReceiptListPages> pages = ReceiptListPages::Open(db, filter, now, m_order);
+    if (!pages)
+        return pages.failure();
+    beginResetModel();
+    m_db = &db;
+    m_filter = filter;
+    m_now = now;
+    m_pages = std::move(pages).value();
+    forgetPages();
+    endResetModel();
+    return {};
+}
+
+void ReceiptListModel::clear()
 {
     beginResetModel();
-    m_rows = std::move(rows);
-    std::reverse(m_rows.begin(), m_rows.end());
+    m_pages.reset();
+    forgetPages();
     endResetModel();
 }
 
-void ReceiptListModel::prependRow(ReceiptListRow row)
+void ReceiptListModel::sort(int column, Qt::SortOrder order)
 {
-    beginInsertRows({}, 0, 0);
-    m_rows.push_back(std::move(row));
-    endInsertRows();
+    const ReceiptListOrder wanted{keyOf(column), column >= 0 && order == Qt::DescendingOrder};
+    if (wanted.key == m_order.key && wanted.descending == m_order.descending)
+        return;
+    m_order = wanted;
+    if (m_db && m_pages) {
+        // A failure is reported by the database layer; the list stays as it was.
+        Result<ReceiptListPages> pages = ReceiptListPages::Open(*m_db, m_filter, m_now, m_order);
+        if (!pages)
+            return;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList kept = persistentIndexList();
+        QStringList numbers;
+        for (const QModelIndex& index : kept)
+            numbers << receiptNO(index.row());
+        m_pages = std::move(pages).value();
+        forgetPages();
+        QModelIndexList moved;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const int row = numbers[i].isEmpty() ? -1 : rowOf(numbers[i]);
+            moved << (row < 0 ? QModelIndex() : index(row, kept[i].column()));
+        }
+        changePersistentIndexList(kept, moved);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
 }
 
-int ReceiptListModel::rowOf(const QString& receiptNO) const
+int ReceiptListModel::addReceipt(const QString& receiptNO)
 {
-    for (size_t i = m_rows.size(); i-- > 0;) {
-        if (m_rows[i].receiptNO.compare(receiptNO, Qt::CaseInsensitive) == 0)
-            return int(m_rows.size() - 1 - i);
-    }
-    return -1;
+    if (!m_pages)
+        return -1;
+    const Result<int> row = m_pages->added(receiptNO);
+    if (!row || *row < 0)
+        return -1;
+    // The count grew in the pages already: the rows are announced around it.
+    beginInsertRows({}, *row, *row);
+    forgetPages();
+    endInsertRows();
+    return *row;
 }
 
 bool ReceiptListModel::removeReceipt(const QString& receiptNO)
 {
-    const int row = rowOf(receiptNO);
-    if (row < 0)
+    if (!m_pages)
         return false;
+    // The receipt is gone from the book: its row is found among the pages read, where a receipt
+    // just chosen always is.
+    int row = -1;
+    for (const auto& [block, rows] : m_blocks) {
+        for (size_t i = 0; i < rows.size() && row < 0; ++i) {
+            if (rows[i].receiptNO.compare(receiptNO, Qt::CaseInsensitive) == 0)
+                row = block * kBlockRows + int(i);
+        }
+    }
+    if (row < 0) {
+        if (!m_db)
+            return false;
+        return bool(show(*m_db, m_filter, m_now));
+    }
     beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + qsizetype(storedIndex(row)));
+    m_pages->removed(row);
+    forgetPages();
     endRemoveRows();
     return true;
 }
 
-QStringList ReceiptListModel::receiptNumbers() const
+int ReceiptListModel::rowOf(const QString& receiptNO) const
 {
-    QStringList numbers;
-    numbers.reserve(qsizetype(m_rows.size()));
-    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it)
-        numbers << it->receiptNO;
-    return numbers;
+    if (!m_pages)
+        return -1;
+    for (const auto& [block, rows] : m_blocks) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].receiptNO.compare(receiptNO, Qt::CaseInsensitive) == 0)
+                return block * kBlockRows + int(i);
+        }
+    }
+    const Result<int> row = m_pages->positionOf(receiptNO);
+    return row ? *row : -1;
+}
+
+QString ReceiptListModel::receiptNO(int row) const
+{
+    const ReceiptListRow* r = rowAt(row);
+    return r ? r->receiptNO : QString();
+}
+
+std::optional<ReceiptListRange> ReceiptListModel::range() const
+{
+    if (!m_pages)
+        return std::nullopt;
+    return m_pages->range();
 }
 
 int ReceiptListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() || !m_pages ? 0 : m_pages->count();
+}
+
+const ReceiptListRow* ReceiptListModel::rowAt(int row) const
+{
+    if (!m_pages || row < 0 || row >= m_pages->count())
+        return nullptr;
+    const int block = row / kBlockRows;
+    auto it = m_blocks.find(block);
+    if (it == m_blocks.end()) {
+        Result<std::vector<ReceiptListRow>> rows = m_pages->page(block * kBlockRows, kBlockRows);
+        if (!rows)
+            return nullptr;
+        if (m_blocks.size() >= kKeptBlocks)
+            m_blocks.clear();
+        it = m_blocks.emplace(block, std::move(rows).value()).first;
+    }
+    const size_t offset = size_t(row - block * kBlockRows);
+    return offset < it->second.size() ? &it->second[offset] : nullptr;
 }
 
 QVariant ReceiptListModel::cellData(int row, int column, int role) const
 {
-    const ReceiptListRow& r = receipt(row);
-    switch (Column(column)) {
-    case ColRowNo:
-        // Sorting by 序号 gives back the stored order; the proxy shows the position on screen.
+    if (column == ColRowNo)
         return role == SortRole ? QVariant(row + 1) : QVariant(QString::number(row + 1));
+    const ReceiptListRow* r = rowAt(row);
+    if (!r)
+        return {};
+    switch (Column(column)) {
     case ColReceiptNO:
-        return r.receiptNO;
+        return r->receiptNO;
     case ColReceiptDate:
-        return r.receiptDate;
+        return r->receiptDate;
     case ColTotalMoney:
-        return role == SortRole ? QVariant(r.totalMoney) : QVariant(MoneyText(r.totalMoney));
+        return role == SortRole ? QVariant(r->totalMoney) : QVariant(MoneyText(r->totalMoney));
     case ColPayUnit:
-        return r.payUnit;
+        return r->payUnit;
     case ColPayType:
-        return r.payType;
+        return r->payType;
     case ColAccountant:
-        return r.accountant;
+        return r->accountant;
     case ColPayee:
-        return r.payee;
+        return r->payee;
     case ColRemark:
-        return r.remark;
+        return r->remark;
+    case ColRowNo:
     case ColumnCount:
         break;
     }
     return {};
-}
-
-bool ReceiptListProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
-{
-    const auto* model = qobject_cast<const ReceiptListModel*>(sourceModel());
-    if (!model)
-        return QSortFilterProxyModel::lessThan(left, right);
-    const ReceiptListRow& a = model->receipt(left.row());
-    const ReceiptListRow& b = model->receipt(right.row());
-    const auto text = [](const QString& x, const QString& y) {
-        return QString::localeAwareCompare(x, y) < 0;
-    };
-    switch (ReceiptListModel::Column(left.column())) {
-    case ReceiptListModel::ColRowNo:
-        return left.row() < right.row();
-    case ReceiptListModel::ColReceiptNO:
-        return text(a.receiptNO, b.receiptNO);
-    case ReceiptListModel::ColReceiptDate:
-        return a.receiptDate < b.receiptDate; // stored as yyyy-MM-dd HH:mm:ss
-    case ReceiptListModel::ColTotalMoney:
-        return a.totalMoney < b.totalMoney;
-    case ReceiptListModel::ColPayUnit:
-        return text(a.payUnit, b.payUnit);
-    case ReceiptListModel::ColPayType:
-        return text(a.payType, b.payType);
-    case ReceiptListModel::ColAccountant:
-        return text(a.accountant, b.accountant);
-    case ReceiptListModel::ColPayee:
-        return text(a.payee, b.payee);
-    case ReceiptListModel::ColRemark:
-        return text(a.remark, b.remark);
-    case ReceiptListModel::ColumnCount:
-        break;
-    }
-    return false;
 }
 
 } // namespace lanshi

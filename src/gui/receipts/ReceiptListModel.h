@@ -1,16 +1,23 @@
 #pragma once
 
 #include "gui/common/ColumnTableModel.h"
-#include "gui/common/RowNumberProxy.h"
-#include "core/receipts/ReceiptStore.h"
+#include "core/receipts/ReceiptList.h"
 
+#include <QDateTime>
 
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace lanshi {
 
-/// The stored receipts of the receipt list, one row per receipt, newest first. Receipts added or
-/// stored again go in at the top and removed ones go out, without reading the list again.
+class Database;
+
+/// The stored receipts of the receipt list, one row per receipt, read a page at a time as the
+/// view paints them: showing a list of a million receipts costs what one of a hundred does. A
+/// header click orders the list in the database (序号 gives back the stored order, newest first).
+/// Receipts added or stored again go in at their place and removed ones go out, without reading
+/// the list again.
 class ReceiptListModel final : public ColumnTableModel {
     Q_OBJECT
 public:
@@ -28,41 +35,39 @@ public:
     };
     explicit ReceiptListModel(QObject* parent = nullptr);
 
-    /// Replaces every row (newest first).
-    void setRows(std::vector<ReceiptListRow> rows);
-    /// Puts a receipt at the top, as the newest.
-    void prependRow(ReceiptListRow row);
-    /// Takes the receipt with this number out; false when it is not listed.
+    /// Shows the receipts of the filter on the day of now, in the order chosen last.
+    Status show(const Database& db, const QString& filter, const QDateTime& now);
+    /// Shows nothing (the receipts are gone).
+    void clear();
+    /// Puts a receipt just stored in its place; -1 when the list does not show it.
+    int addReceipt(const QString& receiptNO);
+    /// Takes the receipt with this number out (it is already deleted); false when it is not listed.
     bool removeReceipt(const QString& receiptNO);
     /// The row of the receipt with this number (letter case ignored); -1 when it is not listed.
     int rowOf(const QString& receiptNO) const;
-
-    const ReceiptListRow& receipt(int row) const { return m_rows[storedIndex(row)]; }
-    /// The numbers of every receipt, top to bottom.
-    QStringList receiptNumbers() const;
+    /// The number of the receipt in this row; empty when the row cannot be read.
+    QString receiptNO(int row) const;
+    /// The date range shown; nullopt before the first show().
+    std::optional<ReceiptListRange> range() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 protected:
     QVariant cellData(int row, int column, int role) const override;
 
 private:
-    /// Rows are kept oldest first, so that a new receipt is appended, not moved in front of all.
-    size_t storedIndex(int row) const { return m_rows.size() - 1 - size_t(row); }
+    /// The row from the page it is on, read when first asked for; nullptr when it cannot be read.
+    const ReceiptListRow* rowAt(int row) const;
+    void forgetPages() const { m_blocks.clear(); }
 
-    std::vector<ReceiptListRow> m_rows;
-};
-
-/// The receipt list as shown: a list numbered in the order shown, sorted on the rows' own values.
-class ReceiptListProxy final : public RowNumberProxy {
-    Q_OBJECT
-public:
-    using RowNumberProxy::RowNumberProxy;
-
-protected:
-    /// Compares the rows' own values, without a QVariant per comparison: a sort of 100,000
-    /// receipts makes some two million of them.
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    const Database* m_db = nullptr;
+    QString m_filter;
+    QDateTime m_now;
+    ReceiptListOrder m_order;
+    std::optional<ReceiptListPages> m_pages;
+    /// The pages read so far, by their first row / kBlockRows.
+    mutable std::unordered_map<int, std::vector<ReceiptListRow>> m_blocks;
 };
 
 } // namespace lanshi

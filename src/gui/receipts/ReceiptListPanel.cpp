@@ -37,9 +37,7 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     box->addLayout(buildBar());
 
     m_model = new ReceiptListModel(this);
-    m_proxy = new ReceiptListProxy(this);
-    m_proxy->setSourceModel(m_model);
-    m_sgList = MakeListView(QStringLiteral("sgList"), m_proxy, {.rowHeight = kListRowHeight, .stretchLast = true}, this);
+    m_sgList = MakeListView(QStringLiteral("sgList"), m_model, {.rowHeight = kListRowHeight, .stretchLast = true}, this);
     m_sgList->setToolTip(QStringLiteral("双击修改收据"));
     m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
     keepRowsInView();
@@ -137,24 +135,34 @@ void ReceiptListPanel::updateTitle()
     setTitle(QStringLiteral("【收据列表】 总数: ") + QString::number(m_model->rowCount()));
 }
 
-void ReceiptListPanel::showRows(std::vector<ReceiptListRow> rows)
+Status ReceiptListPanel::showReceipts(const Database& db, const QDateTime& now)
 {
     const QString selected = selectedReceiptNO();
-    m_model->setRows(std::move(rows));
+    if (const Status shown = m_model->show(db, m_cbListFilter->currentText(), now); !shown)
+        return shown;
     updateTitle();
     if (m_model->rowCount() == 0)
-        return;
+        return {};
     if (selected.isEmpty() || !selectReceipt(selected)) {
-        m_sgList->selectionModel()->setCurrentIndex(m_proxy->index(0, ReceiptListModel::ColReceiptNO),
+        m_sgList->selectionModel()->setCurrentIndex(m_model->index(0, ReceiptListModel::ColReceiptNO),
                                                     QItemSelectionModel::ClearAndSelect |
                                                         QItemSelectionModel::Rows);
     }
+    return {};
 }
 
-void ReceiptListPanel::prependRow(ReceiptListRow row)
+void ReceiptListPanel::clearReceipts()
 {
-    m_model->prependRow(std::move(row));
+    m_model->clear();
     updateTitle();
+}
+
+void ReceiptListPanel::addReceipt(const QString& receiptNO)
+{
+    const int row = m_model->addReceipt(receiptNO);
+    updateTitle();
+    if (row >= 0)
+        selectReceipt(receiptNO);
 }
 
 void ReceiptListPanel::removeReceipt(const QString& receiptNO)
@@ -168,7 +176,7 @@ bool ReceiptListPanel::selectReceipt(const QString& receiptNO)
     const int row = m_model->rowOf(receiptNO);
     if (row < 0)
         return false;
-    const QModelIndex shown = m_proxy->mapFromSource(m_model->index(row, ReceiptListModel::ColReceiptNO));
+    const QModelIndex shown = m_model->index(row, ReceiptListModel::ColReceiptNO);
     m_sgList->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
                                                            QItemSelectionModel::Rows);
     m_sgList->scrollTo(shown);
@@ -178,15 +186,12 @@ bool ReceiptListPanel::selectReceipt(const QString& receiptNO)
 QString ReceiptListPanel::selectedReceiptNO() const
 {
     const QModelIndex current = m_sgList->currentIndex();
-    if (!current.isValid())
-        return {};
-    const QModelIndex source = m_proxy->mapToSource(current);
-    return source.isValid() ? m_model->receipt(source.row()).receiptNO : QString();
+    return current.isValid() ? m_model->receiptNO(current.row()) : QString();
 }
 
-QStringList ReceiptListPanel::receiptNumbers() const
+std::optional<ReceiptListRange> ReceiptListPanel::shownRange() const
 {
-    return m_model->receiptNumbers();
+    return m_model->range();
 }
 
 int ReceiptListPanel::count() const

@@ -2,9 +2,10 @@
 
 #include "core/receipts/ReceiptStore.h"
 
+#include <QDateTime>
 #include <QGroupBox>
 
-#include <vector>
+#include <optional>
 
 class QComboBox;
 class QHBoxLayout;
@@ -16,8 +17,8 @@ class QToolButton;
 namespace lanshi {
 
 class DropDownComboBox;
+class Database;
 class ReceiptListModel;
-class ReceiptListProxy;
 
 /// The lower part of the receipt entry window, "gbList": the list filter, the template box, the
 /// print and preview commands, the stored receipts "sgList" and their menu "pmList". It holds no
@@ -31,19 +32,21 @@ public:
     DropDownComboBox* templateBox() const { return m_cbTemplate; }
     QTableView* view() const { return m_sgList; }
 
-    /// Shows these receipts (newest first) in place of the listed ones; the selection stays on the
-    /// same receipt when it is still listed, else on the first row.
-    void showRows(std::vector<ReceiptListRow> rows);
-    /// Puts a receipt at the top of the list.
-    void prependRow(ReceiptListRow row);
-    /// Takes a receipt out of the list.
+    /// Shows the receipts of the chosen filter on the day of now in place of the listed ones; the
+    /// selection stays on the same receipt when it is still listed, else on the first row.
+    Status showReceipts(const Database& db, const QDateTime& now);
+    /// Shows no receipt (they are gone).
+    void clearReceipts();
+    /// Puts a receipt just stored in its place in the list (when the list shows it) and selects it.
+    void addReceipt(const QString& receiptNO);
+    /// Takes a receipt just deleted out of the list.
     void removeReceipt(const QString& receiptNO);
     /// Selects the receipt with this number and scrolls it into view; false when it is not listed.
     bool selectReceipt(const QString& receiptNO);
     /// The number of the selected receipt; empty when none is selected.
     QString selectedReceiptNO() const;
-    /// Every listed number, top to bottom of the stored order.
-    QStringList receiptNumbers() const;
+    /// The dates the list shows; nullopt before the receipts were first shown.
+    std::optional<ReceiptListRange> shownRange() const;
     int count() const;
     /// Opens the list's menu at a point on the screen.
     void popupMenu(const QPoint& globalPos);
@@ -81,7 +84,6 @@ private:
     QPushButton* m_btnPrintReceipt = nullptr;
     QTableView* m_sgList = nullptr;
     ReceiptListModel* m_model = nullptr;
-    ReceiptListProxy* m_proxy = nullptr;
     QMenu* m_pmList = nullptr;
 };
 

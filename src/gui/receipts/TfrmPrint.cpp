@@ -2,6 +2,7 @@
 
 #include "gui/receipts/EntryLineGrid.h"
 #include "gui/receipts/ReceiptListPanel.h"
+#include "core/receipts/ReceiptList.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/ComboHelpers.h"
@@ -318,22 +319,15 @@ bool TfrmPrint::takeNowIfUntouched()
 
 void TfrmPrint::RefreshReceiptList()
 {
-    Result<std::vector<ReceiptListRow>> rows =
-        ListReceipts(*m_context.db, m_gbList->filterBox()->currentText(), m_context.now());
-    if (rows)
-        m_gbList->showRows(std::move(rows).value());
+    // A failure was reported by the database layer; the list keeps what it showed.
+    static_cast<void>(m_gbList->showReceipts(*m_context.db, m_context.now()));
 }
 
 void TfrmPrint::showStoredReceipt(const SavedReceipt& saved, const QString& replacedReceiptNO)
 {
     if (!replacedReceiptNO.isEmpty())
         m_gbList->removeReceipt(replacedReceiptNO);
-    const Result<ReceiptListRange> range =
-        ListRangeFor(m_gbList->filterBox()->currentText(), m_context.now());
-    if (range && range->contains(saved.header.receiptDate)) {
-        m_gbList->prependRow(ListRowOf(saved.header));
-        m_gbList->selectReceipt(saved.header.receiptNO);
-    }
+    m_gbList->addReceipt(saved.header.receiptNO);
 }
 
 void TfrmPrint::showHint(const QString& hint)
@@ -593,8 +587,9 @@ void TfrmPrint::mnDeleteAllReceiptClick()
     if (!ShowConfirm(
             QStringLiteral("将删除全部收据，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")))
         return;
-    if (DeleteReceipts(*m_context.db, m_gbList->receiptNumbers()))
-        m_gbList->showRows({});
+    const std::optional<ReceiptListRange> range = m_gbList->shownRange();
+    if (range && DeleteListedReceipts(*m_context.db, *range))
+        m_gbList->clearReceipts();
 }
 
 // ---------------------------------------------------------------------------------------------
