@@ -26,7 +26,9 @@ class ProductPickerModel;
 class EntryLineGrid final : public QTableWidget {
     Q_OBJECT
 public:
-    using ProductFinder = std::function<Result<std::vector<ProductMatch>>(const QString& text)>;
+    /// Reads a page of the products found by the text typed into a name cell.
+    using ProductFinder =
+        std::function<Result<std::vector<ProductMatch>>(const QString& text, const ProductPage& page)>;
     using NamesProvider = std::function<QStringList()>;
 
     /// The picker floats over pickerHost (the window), so that it may reach below the grid.
@@ -90,7 +92,6 @@ private:
     QTableView* m_sgSelectProduct = nullptr;
     ProductPickerModel* m_pickerModel = nullptr;
     QMenu* m_pmAdd = nullptr;
-    ProductFinder m_products;
     QString m_hint;
     /// What a number box did not take, until a cell changes or another cell becomes current.
     QString m_refusedHint;
