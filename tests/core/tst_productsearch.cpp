@@ -174,6 +174,10 @@ void TestProductSearch::bothPaths_findTheSameProductsInTheSameOrder_data()
     };
     for (const QString& text : texts)
         QTest::newRow(qPrintable(QStringLiteral("[%1]").arg(text))) << text;
+    // Control characters inside the text, as a paste may bring them.
+    QTest::newRow("型号 NUL 1") << QStringLiteral("型号") + QChar(0) + QStringLiteral("1");
+    QTest::newRow("abc tab abc") << QStringLiteral("abc\tabc");
+    QTest::newRow("line break") << QStringLiteral("型号1\n型号");
 }
 
 void TestProductSearch::bothPaths_findTheSameProductsInTheSameOrder()

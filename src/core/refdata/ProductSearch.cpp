@@ -69,7 +69,11 @@ SearchQuery searchQuery(const Database& db, const QString& searchText, const Pro
     QString key = QStringLiteral("p.ID");
     QStringList conditions;
     QVariantList binds;
-    if (!text.isEmpty()) {
+    if (text.contains(QChar(0))) {
+        // The engine ends a pattern at its first NUL and would find every product holding what
+        // comes before it; no product holds a NUL.
+        conditions << QStringLiteral("1 = 0");
+    } else if (!text.isEmpty()) {
         if (throughIndex(db, text)) {
             from = QStringLiteral("fts_Product f cross join tb_Product p on p.ID = f.rowid");
             key = QStringLiteral("f.rowid");

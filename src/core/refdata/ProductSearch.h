@@ -38,7 +38,8 @@ constexpr int kProductPickerPageRows = 50;
 
 /// The products whose code or name contains the search text (blanks around it ignored; "%", "_"
 /// and the backslash are characters like any other, not wildcards; letters A-Z in either case),
-/// newest first; the page says which of them. An empty search text finds every product.
+/// newest first; the page says which of them. An empty search text finds every product, a text
+/// with a NUL character none.
 /// A text of three characters or more is looked up in the search index of the products where the
 /// database has it (see ProductSearchIndexNames); what is found is the same either way.
 Result<std::vector<ProductMatch>> SearchProducts(const Database& db, const QString& searchText,
