@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace lanshi {
@@ -44,6 +45,11 @@ constexpr int kProductPickerPageRows = 50;
 /// database has it (see ProductSearchIndexNames); what is found is the same either way.
 Result<std::vector<ProductMatch>> SearchProducts(const Database& db, const QString& searchText,
                                                  const ProductPage& page = {});
+
+/// Reads a page of the products found by a search text: SearchProducts on a database, for a list
+/// that reads on as it scrolls.
+using ProductPageReader =
+    std::function<Result<std::vector<ProductMatch>>(const QString& searchText, const ProductPage& page)>;
 
 /// The same products as SearchProducts finds, all of them, as the product window lists them (with
 /// ID and the price as stored).

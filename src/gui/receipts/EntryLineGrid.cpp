@@ -157,7 +157,8 @@ void EntryLineGrid::buildPicker(QWidget* pickerHost)
 
 EntryLineGrid::~EntryLineGrid() = default;
 
-void EntryLineGrid::setSources(ProductFinder products, NamesProvider unitNames, NamesProvider remarkNames)
+void EntryLineGrid::setSources(ProductPageReader products, NamesProvider unitNames,
+                               NamesProvider remarkNames)
 {
     m_pickerModel->setReader(std::move(products));
     m_delegate->setNameProviders(std::move(unitNames), std::move(remarkNames));

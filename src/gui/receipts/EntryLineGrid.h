@@ -26,17 +26,15 @@ class ProductPickerModel;
 class EntryLineGrid final : public QTableWidget {
     Q_OBJECT
 public:
-    /// Reads a page of the products found by the text typed into a name cell.
-    using ProductFinder =
-        std::function<Result<std::vector<ProductMatch>>(const QString& text, const ProductPage& page)>;
     using NamesProvider = std::function<QStringList()>;
 
     /// The picker floats over pickerHost (the window), so that it may reach below the grid.
     explicit EntryLineGrid(QWidget* pickerHost, QWidget* parent = nullptr);
     ~EntryLineGrid() override;
 
-    /// Where products, unit names and remarks come from.
-    void setSources(ProductFinder products, NamesProvider unitNames, NamesProvider remarkNames);
+    /// Where products (a page at a time, for the text typed into a name cell), unit names and
+    /// remarks come from.
+    void setSources(ProductPageReader products, NamesProvider unitNames, NamesProvider remarkNames);
 
     /// The lines as shown; an open cell editor's text included once finishEditing() has run.
     EntryLines lines() const;

@@ -13,7 +13,7 @@ ProductPickerModel::ProductPickerModel(QObject* parent)
 {
 }
 
-void ProductPickerModel::setReader(PageReader reader)
+void ProductPickerModel::setReader(ProductPageReader reader)
 {
     m_reader = std::move(reader);
 }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "gui/common/ColumnTableModel.h"
-#include "core/Result.h"
 #include "core/refdata/ProductSearch.h"
 
-#include <functional>
 #include <vector>
 
 namespace lanshi {
@@ -17,13 +15,9 @@ class ProductPickerModel final : public ColumnTableModel {
 public:
     enum Column : int { ColRowNo = 0, ColCode, ColName, ColUnit, ColPrice, ColRemark, ColumnCount };
 
-    /// Reads a page of the products found by the text.
-    using PageReader =
-        std::function<Result<std::vector<ProductMatch>>(const QString& text, const ProductPage& page)>;
-
     explicit ProductPickerModel(QObject* parent = nullptr);
 
-    void setReader(PageReader reader);
+    void setReader(ProductPageReader reader);
     /// Shows the first page of the products found by the text (none without a reader, or when the
     /// database fails).
     void search(const QString& text);
@@ -41,7 +35,7 @@ private:
     /// The page after the products held; m_moreLeft false once a page came back short or failed.
     std::vector<ProductMatch> readPage();
 
-    PageReader m_reader;
+    ProductPageReader m_reader;
     QString m_text;
     std::vector<ProductMatch> m_products;
     bool m_moreLeft = false;
