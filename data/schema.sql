@@ -1,4 +1,5 @@
--- The receipt database of 澜石票据助手, layout version 1.
+-- The receipt database of 澜石票据助手: its tables as layout version 1 made them (product_search.sql
+-- adds the search index of the products, version 2).
 -- Text keys compare without regard to letter case (COLLATE NOCASE), dates are text
 -- 'yyyy-MM-dd HH:mm:ss', money, prices and quantities are REAL rounded to two decimals.
 

@@ -9,6 +9,8 @@
 #include "gui/common/MessageBoxSink.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
+#include "core/data/Transaction.h"
+#include "core/refdata/ProductSearch.h"
 #include "gui/receipts/TfrmPrint.h"
 #include "gui/report/TfrmPreview.h"
 
@@ -91,6 +93,7 @@ private slots:
     void save_zeroAmountLine_saysTheAmountIsZero_data();
     void save_zeroAmountLine_saysTheAmountIsZero();
     void picker_upDownChooseWhileTyping_tabAndLeavingCloseIt();
+    void picker_readsAPageAndTheNextAsItScrolls();
     void selection_followsTheStoredReceipt_afterAddStoreAndSort();
     void normalUserAfterSwitch_cannotStoreALoadedReceipt();
     void addThenPrint_printsTheReceiptJustAddedOnTheTemplatesPage();
@@ -1209,6 +1212,56 @@ void TestFrmPrint::picker_upDownChooseWhileTyping_tabAndLeavingCloseIt()
     find<QComboBox>("cbPayType")->setFocus();
     QCoreApplication::processEvents();
     QVERIFY(!picker()->isVisible());
+}
+
+void TestFrmPrint::picker_readsAPageAndTheNextAsItScrolls()
+{
+    // More products match than the picker reads at once.
+    const int count = 2 * kProductPickerPageRows + 20;
+    {
+        Transaction transaction(*m_db);
+        for (int i = 1; i <= count; ++i)
+            QVERIFY(
+                m_db->ExecInsert("insert into tb_Product (Code, Name, Unit, Price) values (?, ?, '件', ?)",
+                                 {QStringLiteral("PL%1").arg(i),
+                                  QStringLiteral("批量品 %1").arg(i, 3, 10, QLatin1Char('0')), i}));
+        QVERIFY(transaction.commit());
+    }
+    openWindow();
+    clickCell(1, Product);
+    type(QStringLiteral("批量品"));
+    QVERIFY(picker()->isVisible());
+    QCOMPARE(picker()->model()->rowCount(), kProductPickerPageRows);
+    QCOMPARE(picker()->model()->index(0, 2).data().toString(), QStringLiteral("批量品 %1").arg(count));
+
+    // ↓ past the last product read goes on into the next page, in the same order.
+    for (int i = 0; i < kProductPickerPageRows; ++i)
+        key(Qt::Key_Down);
+    QCOMPARE(picker()->currentIndex().row(), kProductPickerPageRows);
+    QVERIFY(picker()->model()->rowCount() > kProductPickerPageRows);
+    QVERIFY(picker()->model()->rowCount() < count);
+    const QString chosen =
+        QStringLiteral("批量品 %1").arg(count - kProductPickerPageRows, 3, 10, QLatin1Char('0'));
+    QCOMPARE(picker()->currentIndex().siblingAtColumn(2).data().toString(), chosen);
+
+    // The scroll bar at its end reads on, up to the oldest product.
+    for (int turn = 0; turn < count && picker()->model()->rowCount() < count; ++turn) {
+        picker()->verticalScrollBar()->setValue(picker()->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(picker()->model()->rowCount(), count);
+    QCOMPARE(picker()->model()->index(count - 1, 2).data().toString(), QStringLiteral("批量品 001"));
+    QCOMPARE(picker()->model()->index(count - 1, 0).data().toString(), QString::number(count));
+
+    key(Qt::Key_Return);
+    QCOMPARE(cell(1, Product), chosen);
+    QCOMPARE(cell(1, Price), QStringLiteral("%1.00").arg(count - kProductPickerPageRows));
+
+    // The next search starts again from its own first page.
+    clickCell(2, Product);
+    type(QStringLiteral("批量品 00"));
+    QCOMPARE(picker()->model()->rowCount(), 9);
+    QCOMPARE(picker()->model()->index(0, 2).data().toString(), QStringLiteral("批量品 009"));
 }
 
 void TestFrmPrint::selection_followsTheStoredReceipt_afterAddStoreAndSort()

@@ -2,6 +2,7 @@
 
 #include "core/backup/DatabaseBackup.h"
 #include "core/data/Database.h"
+#include "core/data/DatabaseSetup.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 
@@ -11,7 +12,7 @@ namespace lanshi {
 
 std::vector<SchemaStep> SchemaSteps()
 {
-    return {};
+    return {{2, ProductSearchIndexStatements()}};
 }
 
 Result<int> StoredSchemaVersion(const Database& db)

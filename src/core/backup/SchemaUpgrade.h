@@ -19,8 +19,7 @@ struct SchemaStep {
     QStringList statements;
 };
 
-/// The program's steps from each older layout to the next; none while the layout has had only
-/// its first version.
+/// The program's steps from each older layout to the next: to 2, the search index of the products.
 std::vector<SchemaStep> SchemaSteps();
 
 /// The layout version the open database carries (its user_version).

@@ -14,9 +14,12 @@ namespace lanshi {
 
 namespace {
 
-/// Splits a script into statements: comment lines are dropped, a statement ends with a line ending in ';'.
+/// Splits a script into statements: comment lines are dropped, a statement ends with a line ending
+/// in ';' (a trigger, whose body holds statements of its own, with its line "END;").
 QStringList statementsOf(const QString& script)
 {
+    static const QRegularExpression triggerStart(QStringLiteral("^\\s*CREATE\\s+TRIGGER\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
     QString current;
     const QStringList lines = script.split(QLatin1Char('\n'));
@@ -25,7 +28,10 @@ QStringList statementsOf(const QString& script)
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
             continue;
         current += line + QLatin1Char('\n');
-        if (trimmed.endsWith(QLatin1Char(';'))) {
+        const bool ends = triggerStart.match(current).hasMatch()
+                              ? trimmed.compare(QLatin1String("END;"), Qt::CaseInsensitive) == 0
+                              : trimmed.endsWith(QLatin1Char(';'));
+        if (ends) {
             statements << current.trimmed();
             current.clear();
         }
@@ -45,11 +51,15 @@ QString readResource(const QString& name, QString* error)
     return QString::fromUtf8(f.readAll());
 }
 
-/// The names the layout's script gives to what the statement creates, in the script's order.
-QStringList namesCreated(const QRegularExpression& create)
+const QString kTablesScript = QStringLiteral(":/lanshi/schema.sql");
+const QString kProductSearchScript = QStringLiteral(":/lanshi/product_search.sql");
+const QString kSeedScript = QStringLiteral(":/lanshi/seed.sql");
+
+/// The names a script of the layout gives to what the statement creates, in the script's order.
+QStringList namesCreated(const QRegularExpression& create, const QString& scriptName = kTablesScript)
 {
     QString error;
-    const QString script = readResource(QStringLiteral(":/lanshi/schema.sql"), &error);
+    const QString script = readResource(scriptName, &error);
     QStringList names;
     for (auto it = create.globalMatch(script); it.hasNext();)
         names << it.next().captured(1);
@@ -63,7 +73,7 @@ bool fill(QSqlDatabase& db, const QString& hash, QString* error)
         *error = q.lastError().text();
         return false;
     }
-    for (const QString& name : {QStringLiteral(":/lanshi/schema.sql"), QStringLiteral(":/lanshi/seed.sql")}) {
+    for (const QString& name : {kTablesScript, kProductSearchScript, kSeedScript}) {
         const QString script = readResource(name, error);
         if (script.isEmpty())
             return false;
@@ -136,6 +146,20 @@ QStringList SchemaIndexNames()
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::MultilineOption);
     return namesCreated(create);
+}
+
+QStringList ProductSearchIndexStatements()
+{
+    QString error;
+    return statementsOf(readResource(kProductSearchScript, &error));
+}
+
+QStringList ProductSearchIndexNames()
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+(?:VIRTUAL\\s+TABLE|TRIGGER)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return namesCreated(create, kProductSearchScript);
 }
 
 } // namespace lanshi

@@ -20,4 +20,13 @@ QStringList SchemaTableNames();
 /// The names of the indexes of the built-in layout, in the order the layout creates them.
 QStringList SchemaIndexNames();
 
+/// The statements that add the search index of product codes and names to a database of
+/// layout version 1: the index, the triggers that keep it current, and its filling from the
+/// products already there. A new database has them from the start.
+QStringList ProductSearchIndexStatements();
+
+/// The names of the search index and of its triggers; a search uses the index only when all of
+/// them are there.
+QStringList ProductSearchIndexNames();
+
 } // namespace lanshi

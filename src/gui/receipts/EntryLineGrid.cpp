@@ -157,9 +157,10 @@ void EntryLineGrid::buildPicker(QWidget* pickerHost)
 
 EntryLineGrid::~EntryLineGrid() = default;
 
-void EntryLineGrid::setSources(ProductFinder products, NamesProvider unitNames, NamesProvider remarkNames)
+void EntryLineGrid::setSources(ProductPageReader products, NamesProvider unitNames,
+                               NamesProvider remarkNames)
 {
-    m_products = std::move(products);
+    m_pickerModel->setReader(std::move(products));
     m_delegate->setNameProviders(std::move(unitNames), std::move(remarkNames));
 }
 
@@ -264,13 +265,7 @@ void EntryLineGrid::mnCleanSGAllInputClick()
 
 void EntryLineGrid::searchProducts(const QString& text)
 {
-    std::vector<ProductMatch> found;
-    if (m_products) {
-        Result<std::vector<ProductMatch>> result = m_products(text);
-        if (result)
-            found = std::move(result).value();
-    }
-    m_pickerModel->setProducts(std::move(found));
+    m_pickerModel->search(text);
     if (m_pickerModel->rowCount() == 0) {
         // Nothing matches: no empty list left hanging over the next lines.
         hidePicker();
@@ -315,8 +310,11 @@ bool EntryLineGrid::movePicker(int steps)
     if (!m_sgSelectProduct->isVisible() || m_pickerModel->rowCount() == 0)
         return false;
     const QModelIndex current = m_sgSelectProduct->currentIndex();
-    const int row =
-        std::clamp((current.isValid() ? current.row() : 0) + steps, 0, m_pickerModel->rowCount() - 1);
+    const int wanted = (current.isValid() ? current.row() : 0) + steps;
+    // ↓ on the last product read reads the next page, if there is one.
+    if (wanted >= m_pickerModel->rowCount() && m_pickerModel->canFetchMore({}))
+        m_pickerModel->fetchMore({});
+    const int row = std::clamp(wanted, 0, m_pickerModel->rowCount() - 1);
     const QModelIndex next = m_pickerModel->index(row, ProductPickerModel::ColName);
     m_sgSelectProduct->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);

@@ -26,15 +26,15 @@ class ProductPickerModel;
 class EntryLineGrid final : public QTableWidget {
     Q_OBJECT
 public:
-    using ProductFinder = std::function<Result<std::vector<ProductMatch>>(const QString& text)>;
     using NamesProvider = std::function<QStringList()>;
 
     /// The picker floats over pickerHost (the window), so that it may reach below the grid.
     explicit EntryLineGrid(QWidget* pickerHost, QWidget* parent = nullptr);
     ~EntryLineGrid() override;
 
-    /// Where products, unit names and remarks come from.
-    void setSources(ProductFinder products, NamesProvider unitNames, NamesProvider remarkNames);
+    /// Where products (a page at a time, for the text typed into a name cell), unit names and
+    /// remarks come from.
+    void setSources(ProductPageReader products, NamesProvider unitNames, NamesProvider remarkNames);
 
     /// The lines as shown; an open cell editor's text included once finishEditing() has run.
     EntryLines lines() const;
@@ -90,7 +90,6 @@ private:
     QTableView* m_sgSelectProduct = nullptr;
     ProductPickerModel* m_pickerModel = nullptr;
     QMenu* m_pmAdd = nullptr;
-    ProductFinder m_products;
     QString m_hint;
     /// What a number box did not take, until a cell changes or another cell becomes current.
     QString m_refusedHint;

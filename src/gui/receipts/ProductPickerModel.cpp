@@ -13,11 +13,50 @@ ProductPickerModel::ProductPickerModel(QObject* parent)
 {
 }
 
-void ProductPickerModel::setProducts(std::vector<ProductMatch> products)
+void ProductPickerModel::setReader(ProductPageReader reader)
+{
+    m_reader = std::move(reader);
+}
+
+std::vector<ProductMatch> ProductPickerModel::readPage()
+{
+    m_moreLeft = false;
+    if (!m_reader)
+        return {};
+    const ProductPage page{m_products.empty() ? 0 : m_products.back().id, kProductPickerPageRows};
+    Result<std::vector<ProductMatch>> found = m_reader(m_text, page);
+    if (!found)
+        return {};
+    m_moreLeft = found->size() >= size_t(page.rows);
+    return std::move(found).value();
+}
+
+void ProductPickerModel::search(const QString& text)
 {
     beginResetModel();
-    m_products = std::move(products);
+    m_text = text;
+    m_products.clear();
+    m_products = readPage();
     endResetModel();
+}
+
+bool ProductPickerModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_moreLeft;
+}
+
+void ProductPickerModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    std::vector<ProductMatch> next = readPage();
+    if (next.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(next.size()) - 1);
+    m_products.insert(m_products.end(), std::make_move_iterator(next.begin()),
+                      std::make_move_iterator(next.end()));
+    endInsertRows();
 }
 
 int ProductPickerModel::rowCount(const QModelIndex& parent) const

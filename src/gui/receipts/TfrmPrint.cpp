@@ -64,8 +64,9 @@ TfrmPrint::TfrmPrint(AppContext& context, QWidget* parent)
     layout->addWidget(m_spltr1);
 
     const Database* db = m_context.db;
-    m_sgAdd->setSources([db](const QString& text) { return SearchProducts(*db, text); },
-                        [db] { return GetProductUnitNames(*db); }, [db] { return GetRemarkNames(*db); });
+    m_sgAdd->setSources(
+        [db](const QString& text, const ProductPage& page) { return SearchProducts(*db, text, page); },
+        [db] { return GetProductUnitNames(*db); }, [db] { return GetRemarkNames(*db); });
     connect(m_sgAdd, &EntryLineGrid::totalChanged, m_edtTotalMoney, &QLineEdit::setText);
     connect(m_sgAdd, &EntryLineGrid::hintChanged, this, &TfrmPrint::showHint);
 
