@@ -2,7 +2,10 @@
 // with direct login on: process start to the main window shown, then to "打印收据" showing every
 // receipt, and the peak memory then.
 //   LANSHI_BENCH_T0=$(date +%s%N) QT_QPA_PLATFORM=offscreen build/bench/lanshi-bench-startup <program folder>
-// Without LANSHI_BENCH_T0 the start is the process's start time (10 ms steps).
+// Without LANSHI_BENCH_T0 the start is the process's start time (10 ms steps). bench/run.sh starts
+// it several times, the first after dropping the page cache (LANSHI_BENCH_TAG=cold, else warm),
+// and takes the median and the slowest of the warm starts.
+#include "BenchCommon.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
 #include "gui/common/AppStyle.h"
@@ -100,5 +103,9 @@ int main(int argc, char** argv)
                .arg(listed, 8, 'f', 1)
                .arg(list ? list->model()->rowCount() : 0);
     out << QStringLiteral("%1  %2 MB\n").arg("peak memory (VmHWM) with 全部单据 shown", -58).arg(peakMegabytes(), 8, 'f', 1);
+    const QString tag = qEnvironmentVariable("LANSHI_BENCH_TAG", QStringLiteral("warm"));
+    bench::record(QStringLiteral("startup.window.") + tag, shown);
+    bench::record(QStringLiteral("startup.") + tag, listed);
+    bench::record(QStringLiteral("peak.") + tag, peakMegabytes());
     return 0;
 }
