@@ -157,7 +157,8 @@ row "refresh 全部单据, max" refresh.max last 1 -- "${labels[@]}"
 row "start-up to the list shown, cold" startup.cold last 1 -- "${labels[@]}"
 row "start-up to the list shown, warm median" startup.warm median 1 -- "${labels[@]}"
 row "start-up to the list shown, warm max" startup.warm max 1 -- "${labels[@]}"
-row "peak memory, MB" peak.warm max 1 -- "${labels[@]}"
+row "peak memory (VmHWM), MB" peak.warm max 1 -- "${labels[@]}"
+row "resident memory with the list shown (VmRSS), MB" rss.warm max 1 -- "${labels[@]}"
 row "first 添加收据 after show, median" add.first.median last 1 -- "${labels[@]}"
 row "first 添加收据 after show, max" add.first.max last 1 -- "${labels[@]}"
 row "添加收据, every one, median" add.median last 1 -- "${labels[@]}"
@@ -190,7 +191,9 @@ small=${labels[0]} big=${labels[${#labels[@]}-1]}
 mid=$big; for l in "${labels[@]}"; do [ "$l" = 300k ] && mid=300k; done
 same() { # same <title> <key> <how>: the big book's figure over the small one's
   local a b; a=$(fig "$small" "$2" "$3"); b=$(fig "$big" "$2" "$3")
-  if [ -n "$a" ] && [ -n "$b" ]; then
+  if [ "$small" = "$big" ]; then
+    echo "| $1: the same on the smallest and the biggest book | (one book only) | |"
+  elif [ -n "$a" ] && [ -n "$b" ]; then
     awk -v t="$1" -v a="$a" -v b="$b" -v s="$small" -v g="$big" \
       'BEGIN { printf "| %s: %s / %s ≤ 1.20 | %.1f → %.1f = %.2f | %s |\n", t, g, s, a, b, b / a, (b <= 1.2 * a ? "met" : "not met") }'
   fi
@@ -213,6 +216,7 @@ same "first show of 打印收据, median" show.median last
 same "refresh 全部单据, median" refresh.median last
 same "start-up to the list shown, warm median" startup.warm median
 same "peak memory" peak.warm max
+same "resident memory with the list shown" rss.warm max
 atmost "first paint of the list (refresh 全部单据, slowest) on $big, ms" "$(fig "$big" refresh.max)" 50 1
 atmost "keystroke in a name cell, slowest on any book, ms" "$(worst key.max last "${labels[@]}")" 16 1
 atmost "添加收据, slowest of the series (first after show included) on $mid, ms" "$(fig "$mid" add.max)" 15 1
