@@ -146,13 +146,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const qint64 receipts = db.GetQuery("select count(*) from tb_ReceiptMain").value(0, 0).toLongLong();
-    const qint64 products = db.GetQuery("select count(*) from tb_Product").value(0, 0).toLongLong();
-    const int runs = runsFor(receipts, 5);
+    // The highest number of a receipt row sizes the series without reading the book: counting
+    // would bring much of it into the page cache before the cold first show.
+    const qint64 highestRow = db.GetQuery("select max(rowid) from tb_ReceiptMain").value(0, 0).toLongLong();
+    const int runs = runsFor(highestRow, 5);
     const QString file = paths.databaseFile();
     const Sqlite3 sqlite(file);
-    out() << "book: " << receipts << " receipts, " << products << " products; platform "
-          << QGuiApplication::platformName() << "; " << runs << " runs per series\n\n";
 
     WriteIniInteger("Main", "ReceiptListFilter", 0, paths.configFile());
     AppContext context{paths, &db, Session{"admin", "管理员"}, [] { return QString(); }, [now] { return now; }};
@@ -283,7 +282,13 @@ int main(int argc, char** argv)
     }
     window.reset();
 
-    out() << "\ncore (beside the same SQL in sqlite3, its start taken off in each turn)\n";
+    // Without the receipts the window added above (they are deleted at the end).
+    const qint64 receipts =
+        db.GetQuery("select count(*) from tb_ReceiptMain").value(0, 0).toLongLong() - added.size();
+    const qint64 products = db.GetQuery("select count(*) from tb_Product").value(0, 0).toLongLong();
+    out() << "\nbook: " << receipts << " receipts, " << products << " products; platform "
+          << QGuiApplication::platformName() << "; " << runs << " runs per series\n";
+    out() << "core (beside the same SQL in sqlite3, its start taken off in each turn)\n";
     const QString listSql = QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, "
                                            "Payee, Remark from tb_ReceiptMain");
     {
