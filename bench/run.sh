@@ -62,11 +62,11 @@ book() {
   if [ ! -f "$folder/Data/Data.db" ]; then
     echo "== making the book: $n receipts, $lines lines each, $products products, $prices prices, in $folder" >&2
     rm -rf "$folder.part"
-    "$dir"/bench/lanshi-bench-make-book "$folder.part" "$n" "$products" "$lines" "$prices" >&2
-    rm -rf "$folder" && mv "$folder.part" "$folder"
+    "$dir"/bench/lanshi-bench-make-book "$folder.part" "$n" "$products" "$lines" "$prices" >&2 || return 1
+    rm -rf "$folder" && mv "$folder.part" "$folder" || return 1
   fi
   # Direct login on, so that the start-up is measured to the main window without a login.
-  sqlite3 "$folder/Data/Data.db" "update tb_Setting set Content = '-1' where Item = 'DirectLogin'"
+  sqlite3 "$folder/Data/Data.db" "update tb_Setting set Content = '-1' where Item = 'DirectLogin'" || return 1
   echo "$folder"
 }
 
