@@ -1,6 +1,10 @@
-// Times the receipt list and the product picker on a big book (see lanshi-bench-make-book).
+// Times the receipt list, the product picker and adding on a big book (see lanshi-bench-make-book).
 //   lanshi-bench-receipts <program folder>
 // Runs the real receipt entry window; use QT_QPA_PLATFORM=offscreen or an X display.
+// The window comes first: the first window of the process is its cold one (bench/run.sh drops the
+// page cache before starting it when it may). Everything a clerk waits on is a series with its
+// slowest run beside the median; wherever the same statement runs in sqlite3, the two run in turns.
+#include "BenchCommon.h"
 #include "UiInput.h"
 #include "gui/common/AppContext.h"
 #include "core/data/AppPaths.h"
@@ -16,105 +20,114 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <QTextStream>
 
-#include <algorithm>
-#include <functional>
-#include <vector>
+#include <sqlite3.h>
+
+#include <memory>
 
 using namespace lanshi;
 using namespace lanshi::test;
+using namespace lanshi::bench;
 
 namespace {
-
-QTextStream out(stdout);
-
-double elapsedMs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-/// Median and worst of several runs.
-void report(const QString& what, const std::function<void()>& work, int runs = 5)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(elapsedMs(work));
-    std::sort(times.begin(), times.end());
-    out << QStringLiteral("%1  median %2 ms  max %3 ms  (%4 runs)\n")
-               .arg(what, -58)
-               .arg(times[times.size() / 2], 8, 'f', 1)
-               .arg(times.back(), 8, 'f', 1)
-               .arg(runs);
-    out.flush();
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double runSqlite(const QString& file, const QString& sql)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    return elapsedMs([&] {
-        process.start(QStringLiteral("sqlite3"), {file, sql});
-        process.waitForFinished(-1);
-    });
-}
-
-/// The same statement through the sqlite3 program on the same file, output thrown away: what
-/// the database itself needs. The program's own start and opening of the file (the median of an
-/// empty statement, measured once) is taken off.
-double sqliteMs(const QString& file, const QString& sql)
-{
-    static const double start = [&file] {
-        std::vector<double> times;
-        for (int i = 0; i < 7; ++i)
-            times.push_back(runSqlite(file, QStringLiteral("select 1")));
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    }();
-    return std::max(0.0, runSqlite(file, sql) - start);
-}
-
-/// The program's operation and the same SQL through sqlite3, run in turns; medians and ratio.
-void beside(const QString& what, const std::function<void()>& work, const QString& file, const QString& sql,
-            int runs = 5)
-{
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    for (int i = 0; i < runs; ++i) {
-        ours.push_back(elapsedMs(work));
-        theirs.push_back(sqliteMs(file, sql));
-    }
-    const double a = median(ours);
-    const double b = median(theirs);
-    out << QStringLiteral("%1  median %2 ms  sqlite3 %3 ms  ratio %4\n")
-               .arg(what, -58)
-               .arg(a, 8, 'f', 1)
-               .arg(b, 8, 'f', 1)
-               .arg(b > 0 ? a / b : 0, 5, 'f', 2);
-    out.flush();
-}
 
 void settle(QWidget* w)
 {
     QCoreApplication::processEvents();
     w->repaint();
+}
+
+/// A receipt of 40 lines stored through the SQLite C API on a connection of its own, set up as the
+/// program's (WAL, synchronous=FULL, foreign keys): both statements prepared once, one transaction
+/// and one commit per receipt. The floor for AddReceipt.
+class CApiReceipt {
+public:
+    explicit CApiReceipt(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(m_db, 5000);
+        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        sqlite3_prepare_v2(m_db,
+                           "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
+                           "TotalMoney, TotalMoneyBig, Remark) values (?, '2026-01-01 00:00:00', '', '', '', '', "
+                           "399.6, '', '')",
+                           -1, &m_header, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, Num, SubTotal, "
+                           "Remark, Money1, Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9) values "
+                           "(?, ?, ?, '', 9.99, 1, 9.99, '', '9', '9', '9', '￥', '', '', '', '', '')",
+                           -1, &m_line, nullptr);
+    }
+    ~CApiReceipt()
+    {
+        sqlite3_finalize(m_header);
+        sqlite3_finalize(m_line);
+        sqlite3_close(m_db);
+    }
+    CApiReceipt(const CApiReceipt&) = delete;
+    CApiReceipt& operator=(const CApiReceipt&) = delete;
+
+    bool ok() const { return m_header && m_line; }
+
+    void store(const QByteArray& number)
+    {
+        exec("BEGIN IMMEDIATE");
+        sqlite3_bind_text(m_header, 1, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+        sqlite3_step(m_header);
+        sqlite3_reset(m_header);
+        for (int i = 1; i <= kEntryLineCount; ++i) {
+            const QByteArray product = QStringLiteral("基准测试%1").arg(i).toUtf8();
+            sqlite3_bind_int(m_line, 1, i);
+            sqlite3_bind_text(m_line, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_line, 3, product.constData(), int(product.size()), SQLITE_TRANSIENT);
+            sqlite3_step(m_line);
+            sqlite3_reset(m_line);
+        }
+        exec("COMMIT");
+    }
+
+    void remove(const QByteArray& number)
+    {
+        exec(QByteArray("delete from tb_ReceiptDetail where ReceiptNO = '" + number +
+                        "'; delete from tb_ReceiptMain where ReceiptNO = '" + number + "';")
+                 .constData());
+    }
+
+private:
+    void exec(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_header = nullptr;
+    sqlite3_stmt* m_line = nullptr;
+};
+
+/// Forty lines typed into the entry grid and the total, then 添加收据 clicked: the click and the
+/// list painted after it are timed, not the typing.
+double addInWindow(TfrmPrint& window, QStringList& added)
+{
+    auto* grid = window.findChild<QTableWidget*>("sgAdd");
+    auto* list = window.findChild<QTableView*>("sgList");
+    for (int row = 0; row < kEntryLineCount; ++row) {
+        grid->item(row, ColProduct)->setText(QStringLiteral("基准测试"));
+        grid->item(row, ColQuantity)->setText(QStringLiteral("1"));
+        grid->item(row, ColPrice)->setText(QStringLiteral("9.99"));
+        grid->item(row, ColAmount)->setText(QStringLiteral("9.99"));
+    }
+    window.findChild<QLineEdit*>("edtTotalMoney")->setText(MoneyText(9.99 * kEntryLineCount));
+    QCoreApplication::processEvents();
+    const double ms = elapsedMs([&] {
+        window.findChild<QPushButton*>("btnAdd")->click();
+        settle(list);
+    });
+    added << list->model()->index(list->currentIndex().row(), 1).data().toString();
+    return ms;
 }
 
 } // namespace
@@ -134,130 +147,206 @@ int main(int argc, char** argv)
         return 1;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const int receipts = int(db.GetQuery("select count(*) from tb_ReceiptMain").value(0, 0).toLongLong());
-    const int products = int(db.GetQuery("select count(*) from tb_Product").value(0, 0).toLongLong());
-    out << "book: " << receipts << " receipts, " << products << " products; platform "
-        << QGuiApplication::platformName() << "\n\n";
-
-    out << "core\n";
+    // The highest number of a receipt row sizes the series without reading the book: counting
+    // would bring much of it into the page cache before the cold first show.
+    const qint64 highestRow = db.GetQuery("select max(rowid) from tb_ReceiptMain").value(0, 0).toLongLong();
+    const int runs = runsFor(highestRow, 5);
     const QString file = paths.databaseFile();
-    const QString listSql = QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, "
-                                           "Payee, Remark from tb_ReceiptMain");
-    beside("ListReceipts 全部单据", [&] { static_cast<void>(ReadWholeList(db, "全部单据", now)); }, file,
-           listSql + " order by ID desc");
-    const ReceiptListRange month = ListRangeFor(QStringLiteral("当月单据"), now).value();
-    beside("ListReceipts 当月单据", [&] { static_cast<void>(ReadWholeList(db, "当月单据", now)); }, file,
-           listSql + QStringLiteral(" where ReceiptDate between '%1' and '%2' order by ID desc").arg(month.from, month.to));
-    beside("SearchProducts \"型号1\" (one keystroke's search)", [&] { static_cast<void>(SearchProducts(db, "型号1")); },
-           file,
-           "select Code, Name, Unit, Price, Remark from tb_Product where Code like '%型号1%' or Name like "
-           "'%型号1%' order by ID desc");
-    report("SearchProducts \"\" (every product)", [&] { static_cast<void>(SearchProducts(db, "")); });
-    report("SearchProducts \"p4999\"", [&] { static_cast<void>(SearchProducts(db, "p4999")); });
-    report("SearchProducts \"无此产品\"", [&] { static_cast<void>(SearchProducts(db, "无此产品")); });
+    const Sqlite3 sqlite(file);
 
     WriteIniInteger("Main", "ReceiptListFilter", 0, paths.configFile());
     AppContext context{paths, &db, Session{"admin", "管理员"}, [now] { return now; }};
-    out << "\nwindow\n";
-    TfrmPrint window(context);
-    window.resize(1400, 900);
-    report(
-        "first show (pick lists, templates, list of every receipt)",
-        [&] {
-            window.show();
-            settle(&window);
-        },
-        1);
-    QApplication::setActiveWindow(&window);
-    (void)QTest::qWaitForWindowActive(&window, 2000);
+    QStringList added;
 
-    auto* filter = window.findChild<QComboBox*>("cbListFilter");
-    auto* list = window.findChild<QTableView*>("sgList");
-    report("choose 全部单据 again: list refreshed and painted", [&] {
-        filter->setCurrentIndex(0);
-        emit filter->activated(0);
-        settle(list);
-    });
+    out() << "window (1400×900, list filter 全部单据)\n";
+    // A fresh window per run, as the tab is opened: built, shown, first painted; then its first
+    // 添加收据. The process's first window is the cold one.
+    std::unique_ptr<TfrmPrint> window;
+    Series shows;
+    Series firstAdds;
+    for (int i = 0; i < runs + 1; ++i) {
+        window.reset();
+        QCoreApplication::processEvents();
+        shows.add(elapsedMs([&] {
+            window = std::make_unique<TfrmPrint>(context);
+            window->resize(1400, 900);
+            window->show();
+            settle(window.get());
+        }));
+        QApplication::setActiveWindow(window.get());
+        (void)QTest::qWaitForWindowActive(window.get(), 2000);
+        firstAdds.add(addInWindow(*window, added));
+    }
+    const bool cold = qEnvironmentVariable("LANSHI_BENCH_DROP_CACHES") == QLatin1String("1");
+    reportOne(cold ? QStringLiteral("first show, the process's first (page cache dropped)")
+                   : QStringLiteral("first show, the process's first (cache not dropped)"),
+              shows.times.front(), QStringLiteral("ms"), QStringLiteral("show.cold"));
+    Series warmShows;
+    warmShows.times.assign(shows.times.begin() + 1, shows.times.end());
+    report("first show: built, shown, painted (a fresh window, warm)", warmShows, QStringLiteral("show"));
+    report("first 添加收据 (40 lines) after the window is shown", firstAdds, QStringLiteral("add.first"));
+
+    auto* filter = window->findChild<QComboBox*>("cbListFilter");
+    auto* list = window->findChild<QTableView*>("sgList");
+    report("choose 全部单据 again: list refreshed and painted", repeat(
+                                                                   [&] {
+                                                                       filter->setCurrentIndex(0);
+                                                                       emit filter->activated(0);
+                                                                       settle(list);
+                                                                   },
+                                                                   runs),
+           QStringLiteral("refresh"));
 
     QScrollBar* bar = list->verticalScrollBar();
     {
-        std::vector<double> pages;
+        Series pages;
         bar->setValue(0);
         for (int i = 0; i < 300 && bar->value() < bar->maximum(); ++i)
-            pages.push_back(elapsedMs([&] {
+            pages.add(elapsedMs([&] {
                 bar->setValue(bar->value() + bar->pageStep());
                 list->viewport()->repaint();
             }));
-        std::sort(pages.begin(), pages.end());
-        out << QStringLiteral("%1  median %2 ms  max %3 ms  (%4 pages)\n")
-                   .arg("scroll the list one page down and paint", -58)
-                   .arg(pages[pages.size() / 2], 8, 'f', 2)
-                   .arg(pages.back(), 8, 'f', 2)
-                   .arg(pages.size());
-        report("jump to the last row and paint", [&] {
-            bar->setValue(bar->maximum());
-            list->viewport()->repaint();
-            bar->setValue(0);
-            list->viewport()->repaint();
-        });
+        report("scroll the list one page down and paint", pages, QStringLiteral("scroll"), 2);
+        report("jump to the last row and back, painted", repeat(
+                                                             [&] {
+                                                                 bar->setValue(bar->maximum());
+                                                                 list->viewport()->repaint();
+                                                                 bar->setValue(0);
+                                                                 list->viewport()->repaint();
+                                                             },
+                                                             runs),
+               QStringLiteral("jump"));
     }
     {
         // Every run sorts afresh: the list goes back to the stored order first (not timed).
-        std::vector<double> sorts;
-        for (int i = 0; i < 3; ++i) {
+        const QString sortSql = QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, "
+                                               "Accountant, Payee, Remark from tb_ReceiptMain order by TotalMoney desc");
+        Series ours;
+        Series theirs;
+        for (int i = 0; i < std::min(runs, 3); ++i) {
             list->sortByColumn(-1, Qt::AscendingOrder);
             QCoreApplication::processEvents();
-            sorts.push_back(elapsedMs([&] {
+            ours.add(elapsedMs([&] {
                 list->sortByColumn(3, Qt::DescendingOrder);
                 list->viewport()->repaint();
             }));
+            theirs.add(sqlite.statementMs(sortSql));
         }
-        std::vector<double> theirs;
-        for (int i = 0; i < 3; ++i)
-            theirs.push_back(sqliteMs(file, listSql + " order by TotalMoney desc"));
-        out << QStringLiteral("%1  median %2 ms  sqlite3 %3 ms  ratio %4\n")
-                   .arg("sort by 总金额 (header click, fresh) and paint", -58)
-                   .arg(median(sorts), 8, 'f', 1)
-                   .arg(median(theirs), 8, 'f', 1)
-                   .arg(median(sorts) / median(theirs), 5, 'f', 2);
+        reportBeside("sort by 总金额 (header click, fresh) and paint", ours, theirs, QStringLiteral("sort"));
         list->sortByColumn(-1, Qt::AscendingOrder);
     }
 
-    auto* grid = window.findChild<QTableWidget*>("sgAdd");
-    auto* picker = window.findChild<QTableView*>("sgSelectProduct");
+    auto* grid = window->findChild<QTableWidget*>("sgAdd");
+    auto* picker = window->findChild<QTableView*>("sgSelectProduct");
     const QRect nameCell = grid->visualRect(grid->model()->index(0, ColProduct));
-    report("click an empty name cell: picker with every product", [&] {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, nameCell.center());
-        settle(picker);
-    });
+    report("click an empty name cell: picker shown", repeat(
+                                                         [&] {
+                                                             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                                                               nameCell.center());
+                                                             settle(picker);
+                                                         },
+                                                         runs),
+           QStringLiteral("picker"));
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, nameCell.center());
-        std::vector<double> keys;
+        Series keys;
+        Series firstKeys;
         const QString typed = QStringLiteral("型号12345");
         for (int round = 0; round < 3; ++round) {
-            for (const QChar c : typed)
-                keys.push_back(elapsedMs([&] {
-                    TypeText(QString(c), grid);
+            for (int i = 0; i < typed.size(); ++i) {
+                const double ms = elapsedMs([&] {
+                    TypeText(QString(typed.at(i)), grid);
                     settle(picker);
-                }));
+                });
+                keys.add(ms);
+                if (i < 2)
+                    firstKeys.add(ms);
+            }
             for (int i = 0; i < typed.size(); ++i)
-                keys.push_back(elapsedMs([&] {
+                keys.add(elapsedMs([&] {
                     PressKey(Qt::Key_Backspace, Qt::NoModifier, grid);
                     settle(picker);
                 }));
         }
-        std::sort(keys.begin(), keys.end());
-        out << QStringLiteral("%1  median %2 ms  max %3 ms  (%4 keys)\n")
-                   .arg("keystroke in a name cell: search and show the picker", -58)
-                   .arg(keys[keys.size() / 2], 8, 'f', 1)
-                   .arg(keys.back(), 8, 'f', 1)
-                   .arg(keys.size());
+        report("keystroke in a name cell: first keys (\"型\", \"型号\")", firstKeys, QStringLiteral("key.first"));
+        report("keystroke in a name cell: every key typed and deleted", keys, QStringLiteral("key"));
         PressKey(Qt::Key_Escape, Qt::NoModifier, grid);
     }
+    {
+        Series steady;
+        for (int i = 0; i < 2 * runs; ++i)
+            steady.add(addInWindow(*window, added));
+        report("添加收据 (40 lines), later ones in the same window", steady, QStringLiteral("add.steady"));
+        Series every = steady;
+        every.times.insert(every.times.end(), firstAdds.times.begin(), firstAdds.times.end());
+        report("添加收据 (40 lines), every one (first after show included)", every, QStringLiteral("add"));
+    }
+    window.reset();
 
-    // A receipt of forty lines: the store alone beside the same transaction through sqlite3, then the
-    // 添加收据 click in the window (store, list updated in place, next number, entry cleared).
-    QStringList added;
+    // Without the receipts the window added above (they are deleted at the end).
+    const qint64 receipts =
+        db.GetQuery("select count(*) from tb_ReceiptMain").value(0, 0).toLongLong() - added.size();
+    const qint64 products = db.GetQuery("select count(*) from tb_Product").value(0, 0).toLongLong();
+    out() << "\nbook: " << receipts << " receipts, " << products << " products; platform "
+          << QGuiApplication::platformName() << "; " << runs << " runs per series\n";
+    out() << "core (beside the same SQL in sqlite3, its start taken off in each turn)\n";
+    // The rows a list page holds: a screenful and more, as the list reads them.
+    constexpr int kListPage = 128;
+    const QString listSql = QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, "
+                                           "Payee, Remark from tb_ReceiptMain");
+    {
+        Series ours;
+        Series theirs;
+        // What the list reads to show: the count and its first page.
+        runBeside(
+            [&] {
+                const Result<ReceiptListPages> pages = ReceiptListPages::Open(db, "全部单据", now);
+                static_cast<void>(pages->page(0, kListPage));
+            },
+            sqlite,
+            QStringLiteral("select count(*) from tb_ReceiptMain; ") + listSql +
+                QStringLiteral(" order by ID desc limit %1").arg(kListPage),
+            runs, ours, theirs);
+        reportBeside("receipt list 全部单据: count + first page", ours, theirs, QStringLiteral("list.all"));
+    }
+    {
+        const ReceiptListRange month = ListRangeFor(QStringLiteral("当月单据"), now).value();
+        Series ours;
+        Series theirs;
+        const QString where = QStringLiteral(" where ReceiptDate between '%1' and '%2'").arg(month.from, month.to);
+        runBeside(
+            [&] {
+                const Result<ReceiptListPages> pages = ReceiptListPages::Open(db, "当月单据", now);
+                static_cast<void>(pages->page(0, kListPage));
+            },
+            sqlite,
+            QStringLiteral("select count(*) from tb_ReceiptMain") + where + QStringLiteral("; ") + listSql + where +
+                QStringLiteral(" order by ID desc limit %1").arg(kListPage),
+            runs, ours, theirs);
+        reportBeside("receipt list 当月单据: count + first page", ours, theirs, QStringLiteral("list.month"));
+    }
+    {
+        Series ours;
+        Series theirs;
+        // One keystroke: the picker's first page.
+        runBeside([&] { static_cast<void>(SearchProducts(db, "型号1", {0, kProductPickerPageRows})); }, sqlite,
+                  QStringLiteral("select Code, Name, Unit, Price, Remark from tb_Product where Code like '%型号1%' or "
+                                 "Name like '%型号1%' order by ID desc limit %1")
+                      .arg(kProductPickerPageRows),
+                  runs, ours, theirs);
+        reportBeside("SearchProducts \"型号1\" (one keystroke: the picker's first page)", ours, theirs,
+                     QStringLiteral("search"));
+    }
+    report("SearchProducts \"\" (every product, the product window)",
+           repeat([&] { static_cast<void>(SearchProducts(db, "")); }, runs));
+    for (const char* text : {"型", "无此", "x", "无此产品"}) {
+        report(QStringLiteral("SearchProducts \"%1\" (the picker's first page)").arg(QString::fromUtf8(text)),
+               repeat([&] { static_cast<void>(SearchProducts(db, QString::fromUtf8(text), {0, kProductPickerPageRows})); },
+                      runs));
+    }
+
+    // A receipt of forty lines through AddReceipt, run for run beside the same receipt stored
+    // through the C API with its statements prepared once and one commit.
     EntryLines forty;
     for (int i = 0; i < kEntryLineCount; ++i) {
         forty[size_t(i)].product = QStringLiteral("基准测试%1").arg(i);
@@ -269,37 +358,25 @@ int main(int argc, char** argv)
     header.date = now.date();
     header.time = now.time();
     header.totalText = MoneyText(9.99 * kEntryLineCount);
-    QString script = QStringLiteral("BEGIN IMMEDIATE; insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) "
-                                    "values ('BENCH-SQLITE', '2026-01-01 00:00:00', 399.6);");
-    for (int i = 1; i <= kEntryLineCount; ++i)
-        script += QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, Price, Num, SubTotal, "
-                                 "Money1, Money2, Money3, Money4, Money5) values (%1, 'BENCH-SQLITE', '基准测试', 9.99, 1, "
-                                 "9.99, '9', '9', '9', '￥', '');")
-                      .arg(i);
-    script += QStringLiteral("COMMIT; delete from tb_ReceiptDetail where ReceiptNO = 'BENCH-SQLITE'; "
-                             "delete from tb_ReceiptMain where ReceiptNO = 'BENCH-SQLITE';");
-    int storeRun = 0;
-    beside(
-        "store a 40-line receipt (AddReceipt)",
-        [&] {
-            header.receiptNO = QStringLiteral("BENCH-%1").arg(++storeRun);
-            if (const Result<SavedReceipt> saved = AddReceipt(db, {paths.configFile(), now.date()}, header, forty))
-                added << saved->header.receiptNO;
-        },
-        file, script);
-
-    report("添加收据 of 40 lines in the window on the big book", [&] {
-        for (int row = 0; row < kEntryLineCount; ++row) {
-            grid->item(row, ColProduct)->setText(QStringLiteral("基准测试"));
-            grid->item(row, ColQuantity)->setText(QStringLiteral("1"));
-            grid->item(row, ColPrice)->setText(QStringLiteral("9.99"));
-            grid->item(row, ColAmount)->setText(QStringLiteral("9.99"));
+    {
+        CApiReceipt floor(file);
+        Series ours;
+        Series theirs;
+        for (int i = 0; i < 4 * runs; ++i) {
+            header.receiptNO = QStringLiteral("BENCH-%1").arg(i);
+            ours.add(elapsedMs([&] {
+                if (const Result<SavedReceipt> saved = AddReceipt(db, {paths.configFile(), now.date()}, header, forty))
+                    added << saved->header.receiptNO;
+            }));
+            const QByteArray number = "BENCH-CAPI-" + QByteArray::number(i);
+            if (floor.ok()) {
+                theirs.add(elapsedMs([&] { floor.store(number); }));
+                floor.remove(number);
+            }
         }
-        window.findChild<QLineEdit*>("edtTotalMoney")->setText(MoneyText(9.99 * kEntryLineCount));
-        window.findChild<QPushButton*>("btnAdd")->click();
-        settle(list);
-        added << list->model()->index(list->currentIndex().row(), 1).data().toString();
-    });
+        reportBeside("store a 40-line receipt: AddReceipt beside the C API", ours, theirs,
+                     QStringLiteral("addreceipt"), QStringLiteral("C API"));
+    }
     // Leave the book as it was.
     static_cast<void>(DeleteReceipts(db, added));
     return 0;

@@ -2,7 +2,10 @@
 // with direct login on: process start to the main window shown, then to "打印收据" showing every
 // receipt, and the peak memory then.
 //   LANSHI_BENCH_T0=$(date +%s%N) QT_QPA_PLATFORM=offscreen build/bench/lanshi-bench-startup <program folder>
-// Without LANSHI_BENCH_T0 the start is the process's start time (10 ms steps).
+// Without LANSHI_BENCH_T0 the start is the process's start time (10 ms steps). bench/run.sh starts
+// it several times, the first after dropping the page cache (LANSHI_BENCH_TAG=cold, else warm),
+// and takes the median and the slowest of the warm starts.
+#include "BenchCommon.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
 #include "gui/common/AppStyle.h"
@@ -45,15 +48,16 @@ double sinceStart()
     return (uptime.readAll().split(' ').first().toDouble() - started) * 1e3;
 }
 
-/// Peak resident memory of the process (VmHWM), in megabytes.
-double peakMegabytes()
+/// A memory figure of the process from /proc/self/status ("VmHWM:" the peak resident memory,
+/// "VmRSS:" the resident memory now), in megabytes.
+double megabytes(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
 }
@@ -87,6 +91,7 @@ int main(int argc, char** argv)
     frmMain.show();
     QCoreApplication::processEvents();
     const double shown = sinceStart();
+    const double peakAtMain = megabytes("VmHWM:");
 
     frmMain.OpenFormInTab(FormId::Print);
     QCoreApplication::processEvents();
@@ -99,6 +104,17 @@ int main(int argc, char** argv)
                .arg("start-up to 打印收据 with 全部单据 shown", -58)
                .arg(listed, 8, 'f', 1)
                .arg(list ? list->model()->rowCount() : 0);
-    out << QStringLiteral("%1  %2 MB\n").arg("peak memory (VmHWM) with 全部单据 shown", -58).arg(peakMegabytes(), 8, 'f', 1);
+    // The peak can be reached before the list, while the main window starts, so the memory held
+    // with the list shown is given too: that is what grows with the book.
+    const double peak = megabytes("VmHWM:");
+    const double resident = megabytes("VmRSS:");
+    out << QStringLiteral("%1  %2 MB\n").arg("peak memory (VmHWM) at the main window shown", -58).arg(peakAtMain, 8, 'f', 1);
+    out << QStringLiteral("%1  %2 MB\n").arg("peak memory (VmHWM) with 全部单据 shown", -58).arg(peak, 8, 'f', 1);
+    out << QStringLiteral("%1  %2 MB\n").arg("resident memory (VmRSS) with 全部单据 shown", -58).arg(resident, 8, 'f', 1);
+    const QString tag = qEnvironmentVariable("LANSHI_BENCH_TAG", QStringLiteral("warm"));
+    bench::record(QStringLiteral("startup.window.") + tag, shown);
+    bench::record(QStringLiteral("startup.") + tag, listed);
+    bench::record(QStringLiteral("peak.") + tag, peak);
+    bench::record(QStringLiteral("rss.") + tag, resident);
     return 0;
 }

@@ -1,8 +1,11 @@
 // Writes a big receipt book for the benchmarks: a program folder with Data/Config.ini and a new
 // Data/Data.db holding the given number of receipts (each with a number of lines drawn evenly from
 // the range, spread over the last three years) and products.
-//   lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] [lines=1-6]
+//   lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] [lines=1-6] [prices=random]
 // Ten years of a busy shop: 100000 receipts with 3-18 lines (1,050,000 lines).
+// prices=random: every line a random price under one of a dozen names, so nearly every line is a
+// group of its own in the sales statistics (the worst case). prices=shop: every line sells one of
+// the products at its price, the popular ones often, so the lines group as in a shop.
 #include "core/auth/NewDatabase.h"
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
@@ -20,6 +23,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <vector>
 
 using namespace lanshi;
 
@@ -50,7 +54,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         err << "usage: lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] "
-               "[lines=1-6]\n";
+               "[lines=1-6] [prices=random|shop]\n";
         return 2;
     }
     const AppPaths paths(args.at(1));
@@ -61,6 +65,11 @@ int main(int argc, char** argv)
     const int minLines = std::clamp(lineRange.value(0).toInt(), 1, kEntryLineCount);
     const int maxLines =
         std::clamp(lineRange.value(1, lineRange.value(0)).toInt(), minLines, kEntryLineCount);
+    const bool shop = args.size() > 5 && args.at(5) == QLatin1String("shop");
+    if (args.size() > 5 && !shop && args.at(5) != QLatin1String("random")) {
+        err << "prices is random or shop\n";
+        return 2;
+    }
     QDir().mkpath(paths.templateDir());
     QFile::remove(paths.databaseFile());
     QFile::remove(paths.configFile());
@@ -86,18 +95,28 @@ int main(int argc, char** argv)
     timer.start();
     QRandomGenerator random(20150913);
     Transaction transaction(db);
+    struct Sold {
+        QString name;
+        QString unit;
+        double price;
+    };
+    std::vector<Sold> catalogue;
+    catalogue.reserve(size_t(products));
     QSqlQuery product(db.connection());
     product.prepare("insert into tb_Product (Code, Name, Unit, Price, Remark) values (?, ?, ?, ?, ?)");
     for (int i = 0; i < products; ++i) {
         const QString word = kWords.at(int(random.bounded(kWords.size())));
+        const Sold sold{QStringLiteral("%1 %2×%3 型号%4")
+                            .arg(word)
+                            .arg(300 + 100 * (i % 6))
+                            .arg(300 + 100 * (i % 5))
+                            .arg(i),
+                        kUnits.at(i % kUnits.size()), MoneyText(1 + random.bounded(100000) / 100.0).toDouble()};
         product.addBindValue(QStringLiteral("P%1").arg(i, 5, 10, QChar('0')));
-        product.addBindValue(QStringLiteral("%1 %2×%3 型号%4")
-                                 .arg(word)
-                                 .arg(300 + 100 * (i % 6))
-                                 .arg(300 + 100 * (i % 5))
-                                 .arg(i));
-        product.addBindValue(kUnits.at(i % kUnits.size()));
-        product.addBindValue(MoneyText(1 + random.bounded(100000) / 100.0).toDouble());
+        product.addBindValue(sold.name);
+        product.addBindValue(sold.unit);
+        product.addBindValue(sold.price);
+        catalogue.push_back(sold);
         product.addBindValue(i % 3 ? QStringLiteral("") : QStringLiteral("一级品"));
         if (!check(product, err))
             return 1;
@@ -122,14 +141,26 @@ int main(int argc, char** argv)
         double total = 0;
         lineTotal += lineCount;
         for (int k = 1; k <= lineCount; ++k) {
-            const double price = MoneyText(1 + random.bounded(50000) / 100.0).toDouble();
+            double price = 0;
+            if (shop && !catalogue.empty()) {
+                // A third power of an even draw: the first products of the catalogue sell most.
+                const double u = random.generateDouble();
+                const Sold& sold = catalogue[std::min(catalogue.size() - 1, size_t(double(catalogue.size()) * u * u * u))];
+                price = sold.price;
+                line.addBindValue(k);
+                line.addBindValue(number);
+                line.addBindValue(sold.name);
+                line.addBindValue(sold.unit);
+            } else {
+                price = MoneyText(1 + random.bounded(50000) / 100.0).toDouble();
+                line.addBindValue(k);
+                line.addBindValue(number);
+                line.addBindValue(kWords.at(int(random.bounded(kWords.size()))));
+                line.addBindValue(kUnits.at(k % kUnits.size()));
+            }
             const double num = 1 + random.bounded(20);
             const QString amount = MoneyText(price * num);
             total += amount.toDouble();
-            line.addBindValue(k);
-            line.addBindValue(number);
-            line.addBindValue(kWords.at(int(random.bounded(kWords.size()))));
-            line.addBindValue(kUnits.at(k % kUnits.size()));
             line.addBindValue(price);
             line.addBindValue(num);
             line.addBindValue(amount.toDouble());
