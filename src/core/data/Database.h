@@ -25,7 +25,7 @@ public:
     /// Our mark in the file header, so that a foreign SQLite file is never taken for ours.
     static constexpr int kApplicationId = 0x4C535244; // "LSRD"
     /// The layout version this program writes and reads.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     explicit Database(QString file);
     ~Database();
