@@ -5,7 +5,6 @@
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 #include "core/money/Money.h"
-#include "core/text/Blanks.h"
 
 namespace lanshi {
 
@@ -88,7 +87,8 @@ Status VoidReceipt(const Database& db, const Session& session, const QString& re
 {
     if (Status allowed = requireAdministrator(session, AdminCommand::VoidReceipt); !allowed)
         return allowed;
-    const QString why = TrimBlanks(reason);
+    // A reason of full-width spaces (typed with a Chinese input method) is no reason either.
+    const QString why = reason.trimmed();
     if (why.isEmpty())
         return Failure::refused(QStringLiteral("请填写作废原因。"));
     Transaction transaction(db);
