@@ -78,7 +78,7 @@ struct StoredReceipt {
     QDate date;
     QTime time;
     std::vector<ReceiptLine> lines;    ///< in the order they were written
-    std::optional<ReceiptVoid> voided; ///< set when the receipt is voided
+    std::optional<ReceiptVoid> voided = std::nullopt; ///< set when the receipt is voided
 };
 
 /// A stored receipt as the receipt list shows it.
