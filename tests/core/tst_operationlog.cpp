@@ -58,13 +58,15 @@ Status writeLayoutOneBook(const QString& file)
     statements << QStringLiteral("PRAGMA application_id = %1").arg(Database::kApplicationId)
                << QStringLiteral("PRAGMA user_version = 1");
     for (int i = 1; i <= 3; ++i) {
-        statements << QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, TotalMoney, "
-                                     "TotalMoneyBig) values ('SJ2026030%1', '2026-03-0%1 10:00:00', '甲公司', "
-                                     "%2, '大写')")
+        statements << QStringLiteral(
+                          "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, TotalMoney, "
+                          "TotalMoneyBig) values ('SJ2026030%1', '2026-03-0%1 10:00:00', '甲公司', "
+                          "%2, '大写')")
                           .arg(i)
                           .arg(i * 10)
-                   << QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, Price, Num, SubTotal) "
-                                     "values (1, 'SJ2026030%1', '砖', %2, 1, %2)")
+                   << QStringLiteral(
+                          "insert into tb_ReceiptDetail ([index], ReceiptNO, Product, Price, Num, SubTotal) "
+                          "values (1, 'SJ2026030%1', '砖', %2, 1, %2)")
                           .arg(i)
                           .arg(i * 10);
     }
@@ -90,9 +92,9 @@ Status writeLayoutOneBook(const QString& file)
 /// Every row of the receipt tables (the columns of both layouts), as one text.
 QString receiptRows(const Database& db)
 {
-    QStringList rows = db.GetStringList(QStringLiteral(
-        "select ReceiptNO || '|' || ReceiptDate || '|' || PayUnit || '|' || TotalMoney || '|' || TotalMoneyBig "
-        "from tb_ReceiptMain order by ID"));
+    QStringList rows = db.GetStringList(QStringLiteral("select ReceiptNO || '|' || ReceiptDate || '|' || "
+                                                       "PayUnit || '|' || TotalMoney || '|' || TotalMoneyBig "
+                                                       "from tb_ReceiptMain order by ID"));
     rows << db.GetStringList(QStringLiteral("select ReceiptNO || '|' || Product || '|' || SubTotal "
                                             "from tb_ReceiptDetail order by ID"));
     return rows.join(QLatin1Char('\n'));
@@ -103,8 +105,8 @@ QString receiptRows(const Database& db)
 QStringList layoutOf(const Database& db)
 {
     QStringList layout;
-    const QStringList tables = db.GetStringList(
-        QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"));
+    const QStringList tables = db.GetStringList(QStringLiteral(
+        "select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"));
     for (const QString& table : tables) {
         const QueryResult columns = db.GetQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table));
         for (int r = 0; r < columns.rowCount(); ++r) {
@@ -113,9 +115,9 @@ QStringList layoutOf(const Database& db)
                                columns.value(r, 3).toString(), columns.value(r, 4).toString());
         }
     }
-    layout << db.GetStringList(QStringLiteral(
-        "select type || ' ' || name from sqlite_master where type in ('index', 'trigger') and name not like 'sqlite_%' "
-        "order by type, name"));
+    layout << db.GetStringList(QStringLiteral("select type || ' ' || name from sqlite_master where type in "
+                                              "('index', 'trigger') and name not like 'sqlite_%' "
+                                              "order by type, name"));
     return layout;
 }
 
@@ -174,13 +176,21 @@ void TestOperationLog::appendFive()
 {
     const QList<LogEntry> entries{
         {LogKind::Login, {QStringLiteral("admin"), QDateTime(QDate(2026, 3, 30), QTime(8, 0))}, {}, {}},
-        {LogKind::Add, {QStringLiteral("admin"), QDateTime(QDate(2026, 3, 30), QTime(8, 5))}, QStringLiteral("SJ001"),
+        {LogKind::Add,
+         {QStringLiteral("admin"), QDateTime(QDate(2026, 3, 30), QTime(8, 5))},
+         QStringLiteral("SJ001"),
          QStringLiteral("单号：SJ001")},
-        {LogKind::Add, {QStringLiteral("小王"), QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59))},
-         QStringLiteral("SJ002"), QStringLiteral("单号：SJ002")},
-        {LogKind::Void, {QStringLiteral("admin"), QDateTime(QDate(2026, 4, 1), QTime(0, 0))}, QStringLiteral("sj001"),
+        {LogKind::Add,
+         {QStringLiteral("小王"), QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59))},
+         QStringLiteral("SJ002"),
+         QStringLiteral("单号：SJ002")},
+        {LogKind::Void,
+         {QStringLiteral("admin"), QDateTime(QDate(2026, 4, 1), QTime(0, 0))},
+         QStringLiteral("sj001"),
          QStringLiteral("作废原因：写错")},
-        {LogKind::Print, {QStringLiteral("小王"), QDateTime(QDate(2026, 4, 1), QTime(9, 30))}, QStringLiteral("SJ002"),
+        {LogKind::Print,
+         {QStringLiteral("小王"), QDateTime(QDate(2026, 4, 1), QTime(9, 30))},
+         QStringLiteral("SJ002"),
          QStringLiteral("打印机：EPSON LQ-630K；模板：三等分；份数：1")},
     };
     for (const LogEntry& entry : entries) {
@@ -194,11 +204,20 @@ void TestOperationLog::kinds_nameAndCode_leadBackToTheKind_data()
     QTest::addColumn<LogKind>("kind");
     QTest::addColumn<QString>("name");
     const QList<std::pair<LogKind, QString>> kinds{
-        {LogKind::Add, "添加"},          {LogKind::Change, "修改"},          {LogKind::Void, "作废"},
-        {LogKind::Unvoid, "撤销作废"},   {LogKind::Delete, "删除"},          {LogKind::Print, "打印"},
-        {LogKind::Reprint, "补打"},      {LogKind::Backup, "备份"},          {LogKind::Restore, "还原"},
-        {LogKind::Login, "登录"},        {LogKind::LoginFailed, "登录失败"}, {LogKind::AccountChange, "帐号修改"},
-        {LogKind::NumberSettings, "收据编号设置"}, {LogKind::TemplateSaved, "模板保存"},
+        {LogKind::Add, "添加"},
+        {LogKind::Change, "修改"},
+        {LogKind::Void, "作废"},
+        {LogKind::Unvoid, "撤销作废"},
+        {LogKind::Delete, "删除"},
+        {LogKind::Print, "打印"},
+        {LogKind::Reprint, "补打"},
+        {LogKind::Backup, "备份"},
+        {LogKind::Restore, "还原"},
+        {LogKind::Login, "登录"},
+        {LogKind::LoginFailed, "登录失败"},
+        {LogKind::AccountChange, "帐号修改"},
+        {LogKind::NumberSettings, "收据编号设置"},
+        {LogKind::TemplateSaved, "模板保存"},
     };
     QCOMPARE(qsizetype(AllLogKinds().size()), kinds.size());
     for (const auto& [kind, name] : kinds)
@@ -264,11 +283,13 @@ void TestOperationLog::append_insideFailedTransaction_leavesNoRow()
     {
         Transaction transaction(*m_db);
         QVERIFY(transaction.active());
-        QVERIFY(WriteLogEntry(*m_db, {LogKind::Delete, {QStringLiteral("admin"), kMoment}, "SJ002", "x"}).ok());
+        QVERIFY(
+            WriteLogEntry(*m_db, {LogKind::Delete, {QStringLiteral("admin"), kMoment}, "SJ002", "x"}).ok());
         // Not committed: the operation failed, its entry goes with it.
     }
     QCOMPARE(QueryLog(*m_db, {})->size(), size_t(5));
-    const Result<LogRow> next = AppendLog(*m_db, {LogKind::Backup, {QStringLiteral("admin"), kMoment}, {}, "备份"});
+    const Result<LogRow> next =
+        AppendLog(*m_db, {LogKind::Backup, {QStringLiteral("admin"), kMoment}, {}, "备份"});
     QVERIFY(next.ok());
     QCOMPARE(next->id, qint64(6));
     QVERIFY(VerifyLogChain(*m_db)->intact());
@@ -277,8 +298,9 @@ void TestOperationLog::append_insideFailedTransaction_leavesNoRow()
 void TestOperationLog::schema_refusesUpdateAndDelete()
 {
     appendFive();
-    const QString before = m_db->GetStringList(QStringLiteral("select Details || Hash from tb_OperationLog order by ID"))
-                               .join(QLatin1Char('\n'));
+    const QString before =
+        m_db->GetStringList(QStringLiteral("select Details || Hash from tb_OperationLog order by ID"))
+            .join(QLatin1Char('\n'));
     QCOMPARE(m_db->ExecCount(QStringLiteral("update tb_OperationLog set Details = '' where ID = 2")), -1);
     QCOMPARE(m_db->ExecCount(QStringLiteral("delete from tb_OperationLog where ID = 5")), -1);
     QCOMPARE(m_sink->count(MessageSink::Kind::Report), 2);
@@ -290,9 +312,10 @@ void TestOperationLog::schema_refusesUpdateAndDelete()
                  .join(QLatin1Char('\n')),
              before);
     // A second row claiming the same predecessor would fork the chain.
-    QCOMPARE(m_db->ExecCount(QStringLiteral("insert into tb_OperationLog (ID, LogTime, UserName, Kind, ReceiptNO, "
-                                            "Details, PrevHash, Hash) select 9, LogTime, UserName, Kind, ReceiptNO, "
-                                            "Details, PrevHash, Hash from tb_OperationLog where ID = 3")),
+    QCOMPARE(m_db->ExecCount(
+                 QStringLiteral("insert into tb_OperationLog (ID, LogTime, UserName, Kind, ReceiptNO, "
+                                "Details, PrevHash, Hash) select 9, LogTime, UserName, Kind, ReceiptNO, "
+                                "Details, PrevHash, Hash from tb_OperationLog where ID = 3")),
              -1);
 }
 
@@ -310,13 +333,13 @@ void TestOperationLog::verify_changedWithSqlite3_namesFirstBrokenRow_data()
         << noUpdate + "UPDATE tb_OperationLog SET Details = '单号：SJ009' WHERE ID = 3;" << false << qint64(3)
         << qint64(3) << LogBreak::Reason::ContentChanged;
     QTest::newRow("user of the first row changed")
-        << noUpdate + "UPDATE tb_OperationLog SET UserName = 'guest' WHERE ID = 1;" << false << qint64(1) << qint64(1)
-        << LogBreak::Reason::ContentChanged;
+        << noUpdate + "UPDATE tb_OperationLog SET UserName = 'guest' WHERE ID = 1;" << false << qint64(1)
+        << qint64(1) << LogBreak::Reason::ContentChanged;
     QTest::newRow("time of the last row changed")
         << noUpdate + "UPDATE tb_OperationLog SET LogTime = '2026-04-01 09:31:00' WHERE ID = 5;" << false
         << qint64(5) << qint64(5) << LogBreak::Reason::ContentChanged;
-    QTest::newRow("row 3 changed with its hash made again") << QString() << true << qint64(4) << qint64(4)
-                                                            << LogBreak::Reason::LinkBroken;
+    QTest::newRow("row 3 changed with its hash made again")
+        << QString() << true << qint64(4) << qint64(4) << LogBreak::Reason::LinkBroken;
     QTest::newRow("middle row deleted") << noDelete + "DELETE FROM tb_OperationLog WHERE ID = 3;" << false
                                         << qint64(4) << qint64(3) << LogBreak::Reason::LinkBroken;
     QTest::newRow("first row deleted") << noDelete + "DELETE FROM tb_OperationLog WHERE ID = 1;" << false
@@ -338,8 +361,9 @@ void TestOperationLog::verify_changedWithSqlite3_namesFirstBrokenRow()
         // still names the old one.
         LogRow row = QueryLog(*m_db, {})->at(2);
         row.details = QStringLiteral("单号：SJ009");
-        sql = QStringLiteral("DROP TRIGGER tr_OperationLog_NoUpdate; UPDATE tb_OperationLog SET Details = '%1', "
-                             "Hash = '%2' WHERE ID = 3;")
+        sql = QStringLiteral(
+                  "DROP TRIGGER tr_OperationLog_NoUpdate; UPDATE tb_OperationLog SET Details = '%1', "
+                  "Hash = '%2' WHERE ID = 3;")
                   .arg(row.details, LogRowHash(row));
     }
     m_db->close();
@@ -373,10 +397,10 @@ void TestOperationLog::query_filters_data()
     QTest::newRow("kind") << LogFilter{{}, {}, {}, LogKind::Add, {}} << QList<qint64>{2, 3};
     QTest::newRow("receipt number, letter case ignored")
         << LogFilter{{}, {}, {}, {}, QStringLiteral("sj001")} << QList<qint64>{2, 4};
-    QTest::newRow("all conditions")
-        << LogFilter{QDate(2026, 3, 1), QDate(2026, 4, 30), QStringLiteral("小王"), LogKind::Print,
-                     QStringLiteral("SJ002")}
-        << QList<qint64>{5};
+    QTest::newRow("all conditions") << LogFilter{QDate(2026, 3, 1), QDate(2026, 4, 30),
+                                                 QStringLiteral("小王"), LogKind::Print,
+                                                 QStringLiteral("SJ002")}
+                                    << QList<qint64>{5};
     QTest::newRow("nothing matches") << LogFilter{{}, {}, QStringLiteral("小王"), LogKind::Void, {}}
                                      << QList<qint64>{};
     QTest::newRow("a quote in the number is a value")
@@ -415,9 +439,10 @@ void TestOperationLog::upgrade_layoutOneBook_keepsReceiptsAndGivesAnEmptyValidCh
     QVERIFY(QFile::exists(*upgraded));
     QCOMPARE(*StoredSchemaVersion(old), Database::kSchemaVersion);
     QCOMPARE(receiptRows(old), receiptsBefore);
-    QCOMPARE(old.GetStringList(QStringLiteral("select distinct Voided || '|' || VoidedBy || '|' || VoidReason "
-                                              "from tb_ReceiptMain")),
-             QStringList{QStringLiteral("0||")});
+    QCOMPARE(
+        old.GetStringList(QStringLiteral("select distinct Voided || '|' || VoidedBy || '|' || VoidReason "
+                                         "from tb_ReceiptMain")),
+        QStringList{QStringLiteral("0||")});
     const Result<LogChainCheck> check = VerifyLogChain(old);
     QVERIFY(check.ok());
     QVERIFY(check->intact());
@@ -445,8 +470,9 @@ void TestOperationLog::upgrade_failing_leavesLayoutOneBookAsItWas()
     const QStringList layoutBefore = layoutOf(old);
     const QString receiptsBefore = receiptRows(old);
 
-    const Result<QString> upgraded = UpgradeDatabase(old, SchemaSteps(), Database::kSchemaVersion,
-                                                     QDir(m_scratch->path()).filePath(QStringLiteral("备份")), kMoment);
+    const Result<QString> upgraded =
+        UpgradeDatabase(old, SchemaSteps(), Database::kSchemaVersion,
+                        QDir(m_scratch->path()).filePath(QStringLiteral("备份")), kMoment);
     QVERIFY(!upgraded.ok());
     QVERIFY(upgraded.failure().reported());
     QCOMPARE(*StoredSchemaVersion(old), 1);

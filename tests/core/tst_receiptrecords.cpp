@@ -141,34 +141,41 @@ void TestReceiptRecords::rights_data()
 
     const QString normal = QStringLiteral("金额有误");
     // action, who, stored, voided first, reason, refusal, voided after, stored after
-    QTest::newRow("void: administrator") << Action::Void << kAdmin << true << false << normal << "" << true << true;
-    QTest::newRow("void: normal user") << Action::Void << kClerk << true << false << normal << "只有管理员可以作废收据"
-                                       << false << true;
+    QTest::newRow("void: administrator")
+        << Action::Void << kAdmin << true << false << normal << "" << true << true;
+    QTest::newRow("void: normal user")
+        << Action::Void << kClerk << true << false << normal << "只有管理员可以作废收据" << false << true;
     QTest::newRow("void: nobody logged in")
         << Action::Void << kNobody << true << false << normal << "只有管理员可以作废收据" << false << true;
-    QTest::newRow("void: no reason") << Action::Void << kAdmin << true << false << "" << "请填写作废原因" << false
-                                     << true;
-    QTest::newRow("void: blanks for a reason")
-        << Action::Void << kAdmin << true << false << " \t " << "请填写作废原因" << false << true;
+    QTest::newRow("void: no reason") << Action::Void << kAdmin << true << false << ""
+                                     << "请填写作废原因" << false << true;
+    QTest::newRow("void: blanks for a reason") << Action::Void << kAdmin << true << false << " \t "
+                                               << "请填写作废原因" << false << true;
     QTest::newRow("void: full-width blanks for a reason")
-        << Action::Void << kAdmin << true << false << "\u3000\u3000" << "请填写作废原因" << false << true;
-    QTest::newRow("void: twice") << Action::Void << kAdmin << true << true << normal << "不能再次作废" << true << true;
+        << Action::Void << kAdmin << true << false << "\u3000\u3000"
+        << "请填写作废原因" << false << true;
+    QTest::newRow("void: twice") << Action::Void << kAdmin << true << true << normal << "不能再次作废" << true
+                                 << true;
     QTest::newRow("void: number not stored")
         << Action::Void << kAdmin << false << false << normal << "不存在" << false << false;
-    QTest::newRow("unvoid: administrator") << Action::Unvoid << kAdmin << true << true << "" << "" << false << true;
-    QTest::newRow("unvoid: normal user") << Action::Unvoid << kClerk << true << true << "" << "只有管理员可以撤销作废"
-                                         << true << true;
-    QTest::newRow("unvoid: not voided") << Action::Unvoid << kAdmin << true << false << "" << "没有作废" << false
-                                        << true;
-    QTest::newRow("unvoid: number not stored")
-        << Action::Unvoid << kAdmin << false << false << "" << "不存在" << false << false;
-    QTest::newRow("delete: administrator") << Action::Delete << kAdmin << true << false << "" << "" << false << false;
-    QTest::newRow("delete: administrator, voided")
-        << Action::Delete << kAdmin << true << true << "" << "" << false << false;
-    QTest::newRow("delete: normal user") << Action::Delete << kClerk << true << false << "" << "只有管理员可以删除收据"
-                                         << false << true;
-    QTest::newRow("edit: voided") << Action::Edit << kAdmin << true << true << "" << "已作废，不能修改" << true << true;
-    QTest::newRow("edit: not voided") << Action::Edit << kAdmin << true << false << "" << "" << false << true;
+    QTest::newRow("unvoid: administrator") << Action::Unvoid << kAdmin << true << true << ""
+                                           << "" << false << true;
+    QTest::newRow("unvoid: normal user") << Action::Unvoid << kClerk << true << true << ""
+                                         << "只有管理员可以撤销作废" << true << true;
+    QTest::newRow("unvoid: not voided") << Action::Unvoid << kAdmin << true << false << ""
+                                        << "没有作废" << false << true;
+    QTest::newRow("unvoid: number not stored") << Action::Unvoid << kAdmin << false << false << ""
+                                               << "不存在" << false << false;
+    QTest::newRow("delete: administrator") << Action::Delete << kAdmin << true << false << ""
+                                           << "" << false << false;
+    QTest::newRow("delete: administrator, voided") << Action::Delete << kAdmin << true << true << ""
+                                                   << "" << false << false;
+    QTest::newRow("delete: normal user") << Action::Delete << kClerk << true << false << ""
+                                         << "只有管理员可以删除收据" << false << true;
+    QTest::newRow("edit: voided") << Action::Edit << kAdmin << true << true << ""
+                                  << "已作废，不能修改" << true << true;
+    QTest::newRow("edit: not voided") << Action::Edit << kAdmin << true << false << ""
+                                      << "" << false << true;
 }
 
 void TestReceiptRecords::rights()
@@ -204,8 +211,8 @@ void TestReceiptRecords::rights()
         EntryLines lines = brickLines();
         lines[1] = entryLine(QStringLiteral("瓦"), "1", "7", "7.00");
         const Result<SavedReceipt> saved =
-            EditReceipt(*m_db, numbering(), kNumber, entryHeader(kNumber, QStringLiteral("乙公司"), "10.00"), lines,
-                        LogActor{who.CurrentUserName, kMoment});
+            EditReceipt(*m_db, numbering(), kNumber, entryHeader(kNumber, QStringLiteral("乙公司"), "10.00"),
+                        lines, LogActor{who.CurrentUserName, kMoment});
         done = saved ? Status() : Status(saved.failure());
         break;
     }
@@ -270,8 +277,8 @@ void TestReceiptRecords::unvoided_canBeChangedAgain()
     QVERIFY(VoidReceipt(*m_db, kAdmin, kNumber, QStringLiteral("填写错误"), kMoment).ok());
     QVERIFY(UnvoidReceipt(*m_db, kAdmin, kNumber, kMoment).ok());
     QVERIFY(!LoadReceipt(*m_db, kNumber)->voided);
-    const Result<SavedReceipt> saved =
-        EditReceipt(*m_db, numbering(), kNumber, entryHeader(kNumber, QStringLiteral("乙公司"), "3.00"), brickLines());
+    const Result<SavedReceipt> saved = EditReceipt(
+        *m_db, numbering(), kNumber, entryHeader(kNumber, QStringLiteral("乙公司"), "3.00"), brickLines());
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QCOMPARE(LoadReceipt(*m_db, kNumber)->header.payUnit, QStringLiteral("乙公司"));
     // Voided again after the change, it keeps the new void's reason only.
@@ -293,8 +300,8 @@ void TestReceiptRecords::eachReceiptOperation_leavesItsEntry()
     EntryLines changed = brickLines();
     changed[0].quantity = "4";
     changed[0].amount = "6.00";
-    QVERIFY(EditReceipt(*m_db, numbering(), kNumber, entryHeader(kNumber, QStringLiteral("乙公司"), "6.00"), changed,
-                        admin)
+    QVERIFY(EditReceipt(*m_db, numbering(), kNumber, entryHeader(kNumber, QStringLiteral("乙公司"), "6.00"),
+                        changed, admin)
                 .ok());
     QVERIFY(VoidReceipt(*m_db, kAdmin, kNumber, QStringLiteral("客户退款"), kMoment).ok());
     QVERIFY(UnvoidReceipt(*m_db, kAdmin, kNumber, kMoment).ok());
@@ -313,16 +320,18 @@ void TestReceiptRecords::eachReceiptOperation_leavesItsEntry()
     QStringList kinds;
     for (const LogRow& row : rows)
         kinds << row.kindName();
-    QCOMPARE(kinds, (QStringList{"添加", "打印", "补打", "修改", "作废", "撤销作废", "删除", "添加", "打印", "添加"}));
+    QCOMPARE(kinds, (QStringList{"添加", "打印", "补打", "修改", "作废", "撤销作废", "删除", "添加", "打印",
+                                 "添加"}));
     QCOMPARE(rows.at(0).userName, QStringLiteral("小王"));
     QVERIFY(rows.at(0).details.contains(QStringLiteral("单号：SJ20260401001")));
     QVERIFY(rows.at(0).details.contains(QStringLiteral("第 1 行：砖 / 块 / 2 × 1.50 = 3.00")));
     QCOMPARE(rows.at(1).details, QStringLiteral("打印机：EPSON LQ-630K；模板：三等分（固定行数）；份数：3"));
     QCOMPARE(rows.at(3).userName, QStringLiteral("admin"));
     QCOMPARE(rows.at(3).logTime, QStringLiteral("2026-04-01 09:31:00"));
-    QCOMPARE(rows.at(3).details, QStringLiteral("交款单位：甲公司 → 乙公司\n"
-                                                "总金额：3.00 → 6.00\n"
-                                                "第 1 行：砖 / 块 / 2 × 1.50 = 3.00 → 砖 / 块 / 4 × 1.50 = 6.00"));
+    QCOMPARE(rows.at(3).details,
+             QStringLiteral("交款单位：甲公司 → 乙公司\n"
+                            "总金额：3.00 → 6.00\n"
+                            "第 1 行：砖 / 块 / 2 × 1.50 = 3.00 → 砖 / 块 / 4 × 1.50 = 6.00"));
     QCOMPARE(rows.at(4).details, QStringLiteral("作废原因：客户退款"));
     QVERIFY(rows.at(5).details.contains(QStringLiteral("客户退款")));
     QVERIFY(rows.at(6).details.contains(QStringLiteral("交款单位：乙公司")));
@@ -370,9 +379,9 @@ void TestReceiptRecords::logEntryThatCannotBeWritten_undoesTheOperation()
         done = DeleteReceiptsLogged(*m_db, kAdmin, {kNumber}, kMoment);
         break;
     case Action::Edit: {
-        const Result<SavedReceipt> saved = EditReceipt(
-            *m_db, numbering(), kNumber, entryHeader(kNumber, QStringLiteral("乙公司"), "3.00"), brickLines(),
-            LogActor{kAdmin.CurrentUserName, kMoment});
+        const Result<SavedReceipt> saved =
+            EditReceipt(*m_db, numbering(), kNumber, entryHeader(kNumber, QStringLiteral("乙公司"), "3.00"),
+                        brickLines(), LogActor{kAdmin.CurrentUserName, kMoment});
         done = saved ? Status() : Status(saved.failure());
         break;
     }
@@ -387,8 +396,8 @@ void TestReceiptRecords::logEntryThatCannotBeWritten_undoesTheOperation()
 
     // Nor is a receipt added without its entry.
     const Result<SavedReceipt> added =
-        AddReceipt(*m_db, numbering(), entryHeader(QStringLiteral("SJ20260401002"), "甲公司", "3.00"), brickLines(),
-                   LogActor{kClerk.CurrentUserName, kMoment});
+        AddReceipt(*m_db, numbering(), entryHeader(QStringLiteral("SJ20260401002"), "甲公司", "3.00"),
+                   brickLines(), LogActor{kClerk.CurrentUserName, kMoment});
     QVERIFY(!added.ok());
     QVERIFY(!ReceiptExists(*m_db, QStringLiteral("SJ20260401002")).valueOr(true));
 }
@@ -402,11 +411,12 @@ void TestReceiptRecords::describeChange_data()
 
     const EntryLine brick = entryLine(QStringLiteral("砖"), "2", "1.50", "3.00");
     const EntryLine tile = entryLine(QStringLiteral("瓦"), "1", "7", "7.00");
-    QTest::newRow("nothing") << "甲公司" << QList<EntryLine>{brick} << "3.00" << "没有改变";
-    QTest::newRow("a header field") << "乙公司" << QList<EntryLine>{brick} << "3.00" << "交款单位：甲公司 → 乙公司";
-    QTest::newRow("a line added")
-        << "甲公司" << QList<EntryLine>{brick, tile} << "10.00"
-        << "总金额：3.00 → 10.00\n第 2 行：（无） → 瓦 / 块 / 1 × 7.00 = 7.00";
+    QTest::newRow("nothing") << "甲公司" << QList<EntryLine>{brick} << "3.00"
+                             << "没有改变";
+    QTest::newRow("a header field") << "乙公司" << QList<EntryLine>{brick} << "3.00"
+                                    << "交款单位：甲公司 → 乙公司";
+    QTest::newRow("a line added") << "甲公司" << QList<EntryLine>{brick, tile} << "10.00"
+                                  << "总金额：3.00 → 10.00\n第 2 行：（无） → 瓦 / 块 / 1 × 7.00 = 7.00";
     QTest::newRow("the line replaced")
         << "甲公司" << QList<EntryLine>{tile} << "7.00"
         << "总金额：3.00 → 7.00\n第 1 行：砖 / 块 / 2 × 1.50 = 3.00 → 瓦 / 块 / 1 × 7.00 = 7.00";

@@ -119,8 +119,8 @@ QString LogChainStart()
 QString LogRowHash(const LogRow& row)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& field : {QString::number(row.id), row.logTime, row.userName, row.kindCode, row.receiptNO,
-                                 row.details, row.prevHash})
+    for (const QString& field : {QString::number(row.id), row.logTime, row.userName, row.kindCode,
+                                 row.receiptNO, row.details, row.prevHash})
         addField(hash, field);
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -144,9 +144,10 @@ Result<LogRow> WriteLogEntry(const Database& db, const LogEntry& entry)
     row.receiptNO = entry.receiptNO;
     row.details = entry.details;
     row.hash = LogRowHash(row);
-    Statement insert(db, QStringLiteral("insert into tb_OperationLog (%1) values (?, ?, ?, ?, ?, ?, ?, ?)").arg(kColumns));
-    if (!insert.bind({row.id, row.logTime, row.userName, row.kindCode, row.receiptNO, row.details, row.prevHash,
-                      row.hash}) ||
+    Statement insert(
+        db, QStringLiteral("insert into tb_OperationLog (%1) values (?, ?, ?, ?, ?, ?, ?, ?)").arg(kColumns));
+    if (!insert.bind({row.id, row.logTime, row.userName, row.kindCode, row.receiptNO, row.details,
+                      row.prevHash, row.hash}) ||
         !insert.exec())
         return Failure::database();
     return row;

@@ -87,9 +87,9 @@ Result<LogRow> AppendLog(const Database& db, const LogEntry& entry);
 
 /// The conditions of the log window; an empty or invalid condition takes every row.
 struct LogFilter {
-    QDate from; ///< first day, inclusive
-    QDate to;   ///< last day, inclusive
-    QString userName;            ///< letter case ignored
+    QDate from;       ///< first day, inclusive
+    QDate to;         ///< last day, inclusive
+    QString userName; ///< letter case ignored
     std::optional<LogKind> kind;
     QString receiptNO; ///< the whole number, letter case ignored
 };
@@ -106,7 +106,7 @@ struct LogBreak {
         ContentChanged, ///< the row's hash is not that of its content
         LinkBroken,     ///< the row does not follow the row before it (one removed, inserted or changed)
     };
-    qint64 id = 0;    ///< the row's ID
+    qint64 id = 0;       ///< the row's ID
     qint64 position = 0; ///< its place among the stored rows, from 1
     Reason reason = Reason::ContentChanged;
 

@@ -82,8 +82,8 @@ Result<bool> ReceiptIsVoided(const Database& db, const QString& receiptNO)
     return found && select.integer(0) != 0;
 }
 
-Status VoidReceipt(const Database& db, const Session& session, const QString& receiptNO, const QString& reason,
-                   const QDateTime& moment)
+Status VoidReceipt(const Database& db, const Session& session, const QString& receiptNO,
+                   const QString& reason, const QDateTime& moment)
 {
     if (Status allowed = requireAdministrator(session, AdminCommand::VoidReceipt); !allowed)
         return allowed;
@@ -105,8 +105,8 @@ Status VoidReceipt(const Database& db, const Session& session, const QString& re
     const QString& number = stored->header.receiptNO;
     if (Status marked = setVoidColumns(db, number, true, session.CurrentUserName, at, why); !marked)
         return marked;
-    const LogEntry entry{LogKind::Void, {session.CurrentUserName, moment}, number,
-                         QStringLiteral("作废原因：") + why};
+    const LogEntry entry{
+        LogKind::Void, {session.CurrentUserName, moment}, number, QStringLiteral("作废原因：") + why};
     if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
         return logged.failure();
     if (!transaction.commit())
@@ -131,8 +131,11 @@ Status UnvoidReceipt(const Database& db, const Session& session, const QString& 
     const QString& number = stored->header.receiptNO;
     if (Status cleared = setVoidColumns(db, number, false, {}, {}, {}); !cleared)
         return cleared;
-    const LogEntry entry{LogKind::Unvoid, {session.CurrentUserName, moment}, number,
-                         QStringLiteral("原作废：%1 由 %2 作废，原因：%3").arg(voided->at, voided->by, voided->reason)};
+    const LogEntry entry{
+        LogKind::Unvoid,
+        {session.CurrentUserName, moment},
+        number,
+        QStringLiteral("原作废：%1 由 %2 作废，原因：%3").arg(voided->at, voided->by, voided->reason)};
     if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
         return logged.failure();
     if (!transaction.commit())
@@ -158,7 +161,9 @@ Status DeleteReceiptsLogged(const Database& db, const Session& session, const QS
                 continue;
             return receipt.failure();
         }
-        const LogEntry entry{LogKind::Delete, {session.CurrentUserName, moment}, receipt->header.receiptNO,
+        const LogEntry entry{LogKind::Delete,
+                             {session.CurrentUserName, moment},
+                             receipt->header.receiptNO,
                              DescribeReceipt(receipt->header, receipt->lines)};
         if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
             return logged.failure();
@@ -179,9 +184,10 @@ QString PrintRecord::text() const
 Result<bool> PrintedBefore(const Database& db, const QString& receiptNO)
 {
     // Prints logged after the number was last added: a number reused after a delete starts afresh.
-    Statement select(db, QStringLiteral("select count(*) from tb_OperationLog where ReceiptNO = ? and Kind in (?, ?) "
-                                        "and ID > coalesce((select max(ID) from tb_OperationLog "
-                                        "where ReceiptNO = ? and Kind = ?), 0)"));
+    Statement select(
+        db, QStringLiteral("select count(*) from tb_OperationLog where ReceiptNO = ? and Kind in (?, ?) "
+                           "and ID > coalesce((select max(ID) from tb_OperationLog "
+                           "where ReceiptNO = ? and Kind = ?), 0)"));
     if (!select.bind({receiptNO, LogKindCode(LogKind::Print), LogKindCode(LogKind::Reprint), receiptNO,
                       LogKindCode(LogKind::Add)}) ||
         !select.next())

@@ -23,8 +23,8 @@ Result<bool> ReceiptIsVoided(const Database& db, const QString& receiptNO);
 /// (moment) and why, and the log gets a 作废 entry, in one transaction. Refused for a user who is
 /// no administrator, without a reason (blanks are none), for a number not stored and for a
 /// receipt voided already; nothing changes then.
-Status VoidReceipt(const Database& db, const Session& session, const QString& receiptNO, const QString& reason,
-                   const QDateTime& moment);
+Status VoidReceipt(const Database& db, const Session& session, const QString& receiptNO,
+                   const QString& reason, const QDateTime& moment);
 
 /// Takes the void mark off again and logs 撤销作废 with who had voided it, when and why, in one
 /// transaction. Refused for a user who is no administrator, a number not stored and a receipt that
