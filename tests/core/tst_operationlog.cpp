@@ -8,6 +8,7 @@
 #include "core/backup/SchemaUpgrade.h"
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
+#include "core/data/Settings.h"
 #include "core/data/Transaction.h"
 #include "core/receipts/ReceiptStore.h"
 
@@ -141,6 +142,7 @@ private slots:
 
     void upgrade_layoutOneBook_keepsReceiptsAndGivesAnEmptyValidChain();
     void upgrade_failing_leavesLayoutOneBookAsItWas();
+    void start_layoutOneBook_isUpgradedBeforeUse();
     void restore_layoutOneBackup_isUpgradedAndLogsTheRestore();
 
 private:
@@ -479,6 +481,27 @@ void TestOperationLog::upgrade_failing_leavesLayoutOneBookAsItWas()
     QCOMPARE(layoutOf(old), layoutBefore);
     QCOMPARE(receiptRows(old), receiptsBefore);
     QCOMPARE(QStringList(layoutOf(old).filter(QStringLiteral("Voided"))), QStringList());
+}
+
+void TestOperationLog::start_layoutOneBook_isUpgradedBeforeUse()
+{
+    // The book of a clerk who installs this version over the one before.
+    TestFolder folder(false);
+    QVERIFY(folder.isValid());
+    const QString backups = QDir(m_scratch->path()).filePath(QStringLiteral("备份"));
+    QVERIFY(WriteSetting(folder.config(), Settings::BackupFolder, backups).ok());
+    QVERIFY(writeLayoutOneBook(folder.paths().databaseFile()).ok());
+
+    Database db(folder.paths().databaseFile());
+    const QString why = OpenDatabaseAtStart(db, folder.paths(), kMoment);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(*StoredSchemaVersion(db), Database::kSchemaVersion);
+    QCOMPARE(QDir(backups).entryList({QStringLiteral("*.bak")}),
+             QStringList{QStringLiteral("Data_2026-03-31-235930_升级前.bak")});
+    QCOMPARE(db.GetStringList(QStringLiteral("select count(*) from tb_ReceiptMain where Voided = 0")),
+             QStringList{QStringLiteral("3")});
+    QVERIFY(AppendLog(db, {LogKind::Login, {QStringLiteral("admin"), kMoment}, {}, {}}).ok());
+    QVERIFY(VerifyLogChain(db)->intact());
 }
 
 void TestOperationLog::restore_layoutOneBackup_isUpgradedAndLogsTheRestore()
