@@ -1,5 +1,6 @@
--- The receipt database of 澜石票据助手: its tables as layout version 1 made them (product_search.sql
--- adds the search index of the products, version 2).
+-- The receipt database of 澜石票据助手, layout version 3 (product_search.sql adds the search index
+-- of the products, which came with version 2; upgrade-to-3.sql brought the void columns and the
+-- operation log to older books).
 -- Text keys compare without regard to letter case (COLLATE NOCASE), dates are text
 -- 'yyyy-MM-dd HH:mm:ss', money, prices and quantities are REAL rounded to two decimals.
 
@@ -13,7 +14,11 @@ CREATE TABLE tb_ReceiptMain (
     Payee         TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
     TotalMoney    REAL NOT NULL DEFAULT 0,
     TotalMoneyBig TEXT NOT NULL DEFAULT '',
-    Remark        TEXT NOT NULL DEFAULT '' COLLATE NOCASE
+    Remark        TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+    Voided        INTEGER NOT NULL DEFAULT 0,
+    VoidedBy      TEXT NOT NULL DEFAULT '',
+    VoidedAt      TEXT NOT NULL DEFAULT '',
+    VoidReason    TEXT NOT NULL DEFAULT ''
 );
 CREATE UNIQUE INDEX ux_ReceiptMain_ReceiptNO ON tb_ReceiptMain (ReceiptNO COLLATE NOCASE);
 CREATE INDEX ix_ReceiptMain_ReceiptDate ON tb_ReceiptMain (ReceiptDate);
@@ -86,3 +91,24 @@ CREATE INDEX ix_PayType_Name ON tb_PayType (Name COLLATE NOCASE);
 CREATE INDEX ix_Accountant_Name ON tb_Accountant (Name COLLATE NOCASE);
 CREATE INDEX ix_Payee_Name ON tb_Payee (Name COLLATE NOCASE);
 CREATE INDEX ix_Remark_Name ON tb_Remark (Name COLLATE NOCASE);
+
+-- The operation log: rows are only ever added. Each row's Hash is the SHA-256 of its content and
+-- of the previous row's Hash (PrevHash), so a row changed or removed by another tool breaks the
+-- chain; the unique PrevHash keeps the chain from forking.
+CREATE TABLE tb_OperationLog (
+    ID        INTEGER PRIMARY KEY,
+    LogTime   TEXT NOT NULL,
+    UserName  TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+    Kind      TEXT NOT NULL,
+    ReceiptNO TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+    Details   TEXT NOT NULL DEFAULT '',
+    PrevHash  TEXT NOT NULL,
+    Hash      TEXT NOT NULL
+);
+CREATE UNIQUE INDEX ux_OperationLog_PrevHash ON tb_OperationLog (PrevHash);
+CREATE INDEX ix_OperationLog_LogTime ON tb_OperationLog (LogTime);
+CREATE INDEX ix_OperationLog_ReceiptNO ON tb_OperationLog (ReceiptNO COLLATE NOCASE);
+CREATE TRIGGER tr_OperationLog_NoUpdate BEFORE UPDATE ON tb_OperationLog
+BEGIN SELECT RAISE(ABORT, '操作日志只能添加，不能修改'); END;
+CREATE TRIGGER tr_OperationLog_NoDelete BEFORE DELETE ON tb_OperationLog
+BEGIN SELECT RAISE(ABORT, '操作日志只能添加，不能删除'); END;

@@ -123,7 +123,9 @@ void TestDatabase::seed_holdsTheRowsTheProgramReliesOn()
     QVERIFY(db.open());
     const QStringList tables = db.GetStringList("select name from sqlite_master where type = 'table' "
                                                 "and name like 'tb\\_%' escape '\\' order by name");
-    QCOMPARE(tables.size(), 12);
+    // The twelve tables of the first layout and the operation log, empty in a new book.
+    QCOMPARE(tables.size(), 13);
+    QCOMPARE(db.GetStringList("select count(*) from tb_OperationLog"), QStringList{"0"});
 
     const QueryResult setting = db.GetQuery("select * from tb_PrintSetting where id = 1");
     QCOMPARE(setting.rowCount(), 1);

@@ -276,7 +276,8 @@ void TestProductSearch::upgrade_addsTheIndexFilledFromTheProducts()
     QVERIFY(!SearchesThroughIndex(db, "型号1"));
 
     const QString backups = QDir(folder.paths().dataDir()).filePath("bak");
-    const Result<QString> upgraded = UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion, backups, kMoment);
+    // The step that brings the index; the later ones have their own tests.
+    const Result<QString> upgraded = UpgradeDatabase(db, SchemaSteps(), 2, backups, kMoment);
     QVERIFY2(upgraded.ok(), qPrintable(upgraded.error()));
     QCOMPARE(*StoredSchemaVersion(db), 2);
     const QStringList texts = {"型号1", "abc", "ÄÖÜ", "50%折", "o'b"};

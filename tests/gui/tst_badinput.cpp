@@ -106,7 +106,7 @@ bool withRealBoxes(const BadText& t)
 
 const QStringList kTables{"tb_ReceiptMain", "tb_ReceiptDetail", "tb_PrintSetting", "tb_Setting",
                           "tb_User",        "tb_Product",       "tb_ProductUnit",  "tb_PayUnit",
-                          "tb_PayType",     "tb_Accountant",    "tb_Payee",        "tb_Remark"};
+                          "tb_PayType",     "tb_Accountant",    "tb_Payee",        "tb_Remark",       "tb_OperationLog"};
 
 /// Puts the text into a line or text edit over what it held, typed or pasted.
 template <class Edit> void enterText(Edit* edit, const BadText& t)

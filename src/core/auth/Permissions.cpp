@@ -31,6 +31,15 @@ QString AdministratorOnly(AdminCommand command)
     case AdminCommand::RestoreDatabase:
         what = QStringLiteral("还原数据库");
         break;
+    case AdminCommand::VoidReceipt:
+        what = QStringLiteral("作废收据");
+        break;
+    case AdminCommand::UnvoidReceipt:
+        what = QStringLiteral("撤销作废");
+        break;
+    case AdminCommand::ViewOperationLog:
+        what = QStringLiteral("查看操作日志");
+        break;
     }
     return QStringLiteral("只有管理员可以") + what;
 }

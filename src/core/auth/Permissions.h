@@ -10,7 +10,15 @@ namespace lanshi {
 bool IsAdminUserName(const QString& userName);
 
 /// The commands only an administrator may run.
-enum class AdminCommand { EditReceipt, DeleteReceipt, DeleteAllReceipts, RestoreDatabase };
+enum class AdminCommand {
+    EditReceipt,
+    DeleteReceipt,
+    DeleteAllReceipts,
+    RestoreDatabase,
+    VoidReceipt,
+    UnvoidReceipt,
+    ViewOperationLog,
+};
 
 /// Why the command is not open to the current user ("只有管理员可以删除收据"): the tooltip of the
 /// command shown disabled.

@@ -1,6 +1,7 @@
 #include "core/backup/DatabaseBackup.h"
 
 #include "core/backup/AutoBackup.h"
+#include "core/backup/SchemaUpgrade.h"
 #include "core/backup/SqliteFile.h"
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
@@ -101,7 +102,16 @@ Status checkOpenFile(const SqliteFile& source, const QString& file)
     if (!quickCheck || *quickCheck != QLatin1String("ok"))
         return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2")
                                  .arg(name, quickCheck ? QStringLiteral("数据库自检没有通过。") : quickCheck.error()));
-    for (const QString& table : SchemaTableNames()) {
+    // A backup of an older layout lacks by right what the later layouts added; the upgrade after
+    // the restore adds it.
+    const QStringList added = CreatedAfterVersion(SchemaSteps(), version->toInt());
+    QStringList tables = SchemaTableNames();
+    QStringList indexes = SchemaIndexNames();
+    for (const QString& created : added) {
+        tables.removeAll(created);
+        indexes.removeAll(created);
+    }
+    for (const QString& table : tables) {
         const Result<QString> found = source.value(
             QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ?1"), {table});
         if (!found)
@@ -110,7 +120,7 @@ Status checkOpenFile(const SqliteFile& source, const QString& file)
             return Failure::file(QStringLiteral("备份文件缺少数据表 %1：%2").arg(table, name));
     }
     // Without its unique index a receipt number could be stored twice.
-    for (const QString& index : SchemaIndexNames()) {
+    for (const QString& index : indexes) {
         const Result<QString> found = source.value(
             QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?1"), {index});
         if (!found)
@@ -121,7 +131,7 @@ Status checkOpenFile(const SqliteFile& source, const QString& file)
     // The quick check reads every page but never compares an index with its table: restored with
     // an index that misses a receipt number, the program would not find that number and would
     // store a second receipt under it, and a receipt would print without the lines its index lost.
-    for (const QString& table : SchemaTableNames()) {
+    for (const QString& table : tables) {
         const Result<bool> agree =
             table == kLineTable ? IndexesHoldTheirRows(source, table) : TableIntegrityOk(source, table);
         if (!agree.ok())
@@ -281,7 +291,7 @@ Status CheckRestoreFile(const QString& file)
 }
 
 Result<QString> RestoreDatabase(const Database& db, const QString& file, const QString& backupFolder,
-                                const QDateTime& moment)
+                                const QDateTime& moment, const std::optional<LogActor>& actor)
 {
     if (!db.isOpen())
         return Failure::file(QStringLiteral("数据库没有打开。"));
@@ -304,6 +314,15 @@ Result<QString> RestoreDatabase(const Database& db, const QString& file, const Q
             QStringLiteral("复制备份文件时出错，当前的数据库没有改变。\r%1").arg(copied.error()));
     // Ends the read transaction of the copy; nothing was written through this connection.
     static_cast<void>((*source)->exec(QStringLiteral("COMMIT")));
+    const Result<QString> upgraded =
+        UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion, backupFolder, moment);
+    if (upgraded && actor) {
+        // The restore is done whether or not its entry can be written; a failed statement has
+        // shown its report.
+        static_cast<void>(AppendLog(db, {LogKind::Restore, *actor, {},
+                                         QStringLiteral("还原自：%1\n还原前的数据库备份为：%2")
+                                             .arg(shown(file), shown(*safetyCopy))}));
+    }
     return *safetyCopy;
 }
 

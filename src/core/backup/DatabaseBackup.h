@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/audit/OperationLog.h"
 
 #include <QDateTime>
 #include <QString>
@@ -54,8 +55,12 @@ Result<BookSummary> SummarizeRestoreFile(const QString& file);
 /// first (CheckRestoreFile) and refused with the reason before anything changes; then a safety
 /// copy of the current database is written to the backup folder, and the file is copied into the
 /// open database through SQLite's backup API, in one write transaction: the open file is never
-/// renamed over or deleted, and a copy that fails leaves it as it was. The safety copy written.
+/// renamed over or deleted, and a copy that fails leaves it as it was. A backup of an older layout
+/// is then brought up to this program's layout as at start (UpgradeDatabase, with its own backup);
+/// when that fails the restore stands and the next start upgrades or names why it cannot. With an
+/// actor the restored book's log gets a 还原 entry naming the file and the safety copy. The safety
+/// copy written.
 Result<QString> RestoreDatabase(const Database& db, const QString& file, const QString& backupFolder,
-                                const QDateTime& moment);
+                                const QDateTime& moment, const std::optional<LogActor>& actor = std::nullopt);
 
 } // namespace lanshi

@@ -6,13 +6,35 @@
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace lanshi {
 
 std::vector<SchemaStep> SchemaSteps()
 {
-    return {{2, ProductSearchIndexStatements()}};
+    // A script that cannot be read gives a step that fails, never a version raised without its change.
+    return {{2, ProductSearchIndexStatements()},
+            {3, ScriptStatements(QStringLiteral(":/lanshi/upgrade-to-3.sql"))
+                    .valueOr({QStringLiteral("select * from tb_MissingUpgradeScript")})}};
+}
+
+QStringList CreatedAfterVersion(const std::vector<SchemaStep>& steps, int version)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(?:TABLE|INDEX)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const SchemaStep& step : steps) {
+        if (step.toVersion <= version)
+            continue;
+        for (const QString& sql : step.statements) {
+            if (const QRegularExpressionMatch m = create.match(sql); m.hasMatch())
+                names << m.captured(1);
+        }
+    }
+    return names;
 }
 
 Result<int> StoredSchemaVersion(const Database& db)

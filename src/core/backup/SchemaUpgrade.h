@@ -19,8 +19,13 @@ struct SchemaStep {
     QStringList statements;
 };
 
-/// The program's steps from each older layout to the next: to 2, the search index of the products.
+/// The program's steps from each older layout to the next: to 2, the search index of the products;
+/// to 3, the void columns and the operation log.
 std::vector<SchemaStep> SchemaSteps();
+
+/// The tables and indexes that the steps above version create: what a database of that version
+/// lacks by right, as a restore checks it.
+QStringList CreatedAfterVersion(const std::vector<SchemaStep>& steps, int version);
 
 /// The layout version the open database carries (its user_version).
 Result<int> StoredSchemaVersion(const Database& db);

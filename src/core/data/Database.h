@@ -24,8 +24,9 @@ class Database final {
 public:
     /// Our mark in the file header, so that a foreign SQLite file is never taken for ours.
     static constexpr int kApplicationId = 0x4C535244; // "LSRD"
-    /// The layout version this program writes and reads (2: the search index of the products).
-    static constexpr int kSchemaVersion = 2;
+    /// The layout version this program writes and reads (2: the search index of the products; 3: the
+    /// void columns and the operation log).
+    static constexpr int kSchemaVersion = 3;
 
     explicit Database(QString file);
     ~Database();

@@ -132,6 +132,15 @@ Status CreateDatabase(const QString& file, const QString& adminPasswordHash)
     return {};
 }
 
+Result<QStringList> ScriptStatements(const QString& resourceName)
+{
+    QString error;
+    const QString script = readResource(resourceName, &error);
+    if (script.isEmpty())
+        return Failure::file(error.isEmpty() ? QStringLiteral("内置文件是空的：%1").arg(resourceName) : error);
+    return statementsOf(script);
+}
+
 QStringList SchemaTableNames()
 {
     static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),

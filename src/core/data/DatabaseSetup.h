@@ -14,6 +14,10 @@ namespace lanshi {
 /// no partial file is left behind and the failure says why.
 Status CreateDatabase(const QString& file, const QString& adminPasswordHash);
 
+/// The statements of a built-in script (":/lanshi/upgrade-to-3.sql"), comment lines left out;
+/// a script that cannot be read is a file failure.
+Result<QStringList> ScriptStatements(const QString& resourceName);
+
 /// The names of the tables of the built-in layout, in the order the layout creates them.
 QStringList SchemaTableNames();
 

@@ -1,6 +1,7 @@
 #include "core/receipts/ReceiptStore.h"
 
 #include "core/receipts/ReceiptNumbers.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/data/Database.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
@@ -34,18 +35,6 @@ double roundedMoney(double amount)
 bool sameReceiptNO(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-/// Deletes header and lines of receipts inside the caller's transaction, each statement prepared once.
-Status deleteReceiptRows(const Database& db, const QStringList& receiptNOs)
-{
-    Statement header(db, QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"));
-    Statement lines(db, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"));
-    for (const QString& receiptNO : receiptNOs) {
-        if (!header.bind({receiptNO}) || !header.exec() || !lines.bind({receiptNO}) || !lines.exec())
-            return Failure::database();
-    }
-    return {};
 }
 
 struct FreeNumber {
@@ -86,13 +75,34 @@ Result<CheckedReceipt> checkReceipt(const ReceiptEntryHeader& entry, const Entry
     return CheckedReceipt{header.value(), std::move(stored).value()};
 }
 
-/// Writes header and lines under the number and commits.
+/// The log entry of a save, written in its transaction; none without an actor.
+struct SaveLog {
+    std::optional<LogActor> actor;
+    std::optional<StoredReceipt> before; ///< the receipt as it was: the entry is a change
+};
+
+Status writeSaveLog(const Database& db, const SaveLog& log, const CheckedReceipt& saved)
+{
+    if (!log.actor)
+        return {};
+    const LogEntry entry =
+        log.before ? LogEntry{LogKind::Change, *log.actor, saved.header.receiptNO,
+                              DescribeReceiptChange(log.before->header, log.before->lines, saved.header, saved.lines)}
+                   : LogEntry{LogKind::Add, *log.actor, saved.header.receiptNO,
+                              DescribeReceipt(saved.header, saved.lines)};
+    if (const Result<LogRow> written = WriteLogEntry(db, entry); !written)
+        return written.failure();
+    return {};
+}
+
+/// Writes header and lines under the number, and the log entry, and commits.
 Result<SavedReceipt> writeAndCommit(const Database& db, Transaction& transaction, CheckedReceipt checked,
-                                    const FreeNumber& number)
+                                    const FreeNumber& number, const SaveLog& log)
 {
     checked.header.receiptNO = number.receiptNO;
     if (!InsertReceiptHeader(db, checked.header) ||
-        !InsertReceiptLines(db, number.receiptNO, checked.lines) || !transaction.commit())
+        !InsertReceiptLines(db, number.receiptNO, checked.lines) || !writeSaveLog(db, log, checked) ||
+        !transaction.commit())
         return Failure::database(kNotSaved);
     return SavedReceipt{checked.header, number.replaced, std::nullopt};
 }
@@ -301,6 +311,18 @@ Status InsertReceiptLines(const Database& db, const QString& receiptNO, const st
     return {};
 }
 
+Status DeleteReceiptRows(const Database& db, const QStringList& receiptNOs)
+{
+    // Each statement prepared once for all of them.
+    Statement header(db, QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"));
+    Statement lines(db, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"));
+    for (const QString& receiptNO : receiptNOs) {
+        if (!header.bind({receiptNO}) || !header.exec() || !lines.bind({receiptNO}) || !lines.exec())
+            return Failure::database();
+    }
+    return {};
+}
+
 Status DeleteReceipt(const Database& db, const QString& receiptNO)
 {
     return DeleteReceipts(db, {receiptNO});
@@ -311,7 +333,7 @@ Status DeleteReceipts(const Database& db, const QStringList& receiptNOs)
     Transaction transaction(db);
     if (!transaction.active())
         return Failure::database();
-    if (const Status deleted = deleteReceiptRows(db, receiptNOs); !deleted)
+    if (const Status deleted = DeleteReceiptRows(db, receiptNOs); !deleted)
         return deleted;
     if (!transaction.commit())
         return Failure::database();
@@ -348,8 +370,8 @@ Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& no
 Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
 {
     Statement header(db, QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
-                                        "TotalMoney, TotalMoneyBig, Remark, ID from tb_ReceiptMain "
-                                        "where ReceiptNO = ?"));
+                                        "TotalMoney, TotalMoneyBig, Remark, ID, Voided, VoidedBy, VoidedAt, "
+                                        "VoidReason from tb_ReceiptMain where ReceiptNO = ?"));
     if (!header.bind({receiptNO}))
         return Failure::database();
     if (!header.next()) {
@@ -359,6 +381,8 @@ Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
     }
     StoredReceipt receipt;
     receipt.header = headerOf(header);
+    if (header.integer(10) != 0)
+        receipt.voided = ReceiptVoid{header.text(11), header.text(12), header.text(13)};
     // Date and time are read apart: a time that the local clock skipped is still a valid time.
     const QString& stored = receipt.header.receiptDate;
     receipt.date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
@@ -399,7 +423,8 @@ QString NextNumberNotWrittenMessage(const QString& receiptNO, const QString& why
 }
 
 Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numbering,
-                                const ReceiptEntryHeader& entry, const EntryLines& lines)
+                                const ReceiptEntryHeader& entry, const EntryLines& lines,
+                                const std::optional<LogActor>& actor)
 {
     Result<CheckedReceipt> checked = checkReceipt(entry, lines);
     if (!checked)
@@ -413,7 +438,7 @@ Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numb
         const Result<FreeNumber> number = freeReceiptNO(db, numbering, entry.receiptNO);
         if (!number)
             return number.failure();
-        saved = writeAndCommit(db, transaction, std::move(checked).value(), number.value());
+        saved = writeAndCommit(db, transaction, std::move(checked).value(), number.value(), {actor, {}});
         if (!saved)
             return saved;
     }
@@ -429,7 +454,7 @@ Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numb
 
 Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& numbering,
                                  const QString& loadedReceiptNO, const ReceiptEntryHeader& entry,
-                                 const EntryLines& lines)
+                                 const EntryLines& lines, const std::optional<LogActor>& actor)
 {
     Result<CheckedReceipt> checked = checkReceipt(entry, lines);
     if (!checked)
@@ -438,9 +463,24 @@ Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& num
     Transaction transaction(db);
     if (!transaction.active())
         return Failure::database(kNotSaved);
+    // A voided receipt stays as it was voided.
+    const Result<bool> voided = ReceiptIsVoided(db, loadedReceiptNO);
+    if (!voided.ok())
+        return Failure::database(kNotSaved);
+    if (*voided)
+        return Failure::refused(QStringLiteral("收据 %1 已作废，不能修改。").arg(loadedReceiptNO));
     FreeNumber number{entry.receiptNO, false};
+    SaveLog log{actor, {}};
     if (sameReceiptNO(entry.receiptNO, loadedReceiptNO)) {
-        if (!deleteReceiptRows(db, {entry.receiptNO}))
+        if (actor) {
+            Result<StoredReceipt> before = LoadReceipt(db, entry.receiptNO);
+            if (!before && before.failure().reported())
+                return Failure::database(kNotSaved);
+            // Gone in the meantime (or unreadable): what is stored now is new.
+            if (before)
+                log.before = std::move(before).value();
+        }
+        if (!DeleteReceiptRows(db, {entry.receiptNO}))
             return Failure::database(kNotSaved);
     } else {
         const Result<FreeNumber> free = freeReceiptNO(db, numbering, entry.receiptNO);
@@ -448,7 +488,7 @@ Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& num
             return free.failure();
         number = free.value();
     }
-    return writeAndCommit(db, transaction, std::move(checked).value(), number);
+    return writeAndCommit(db, transaction, std::move(checked).value(), number, log);
 }
 
 } // namespace lanshi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/audit/OperationLog.h"
 #include "core/money/EntryLine.h"
 
 #include <QDate>
@@ -64,12 +65,20 @@ struct ReceiptLine {
     std::array<QString, kMoneyColumnCount> money; ///< money[0] is Money1, money[8] is Money9
 };
 
+/// Who voided a receipt, when and why (the columns VoidedBy, VoidedAt, VoidReason).
+struct ReceiptVoid {
+    QString by;
+    QString at; ///< kStoredDateTimeFormat
+    QString reason;
+};
+
 /// A stored receipt, header and lines, as printing and the entry window take it back.
 struct StoredReceipt {
     ReceiptHeader header;
     QDate date;
     QTime time;
-    std::vector<ReceiptLine> lines; ///< in the order they were written
+    std::vector<ReceiptLine> lines;    ///< in the order they were written
+    std::optional<ReceiptVoid> voided = std::nullopt; ///< set when the receipt is voided
 };
 
 /// A stored receipt as the receipt list shows it.
@@ -138,6 +147,9 @@ Status InsertReceiptHeader(const Database& db, const ReceiptHeader& header);
 Status InsertReceiptLines(const Database& db, const QString& receiptNO,
                           const std::vector<ReceiptLine>& lines);
 
+/// Deletes header and lines of the receipts inside the caller's transaction.
+Status DeleteReceiptRows(const Database& db, const QStringList& receiptNOs);
+
 /// Deletes the receipt (header and lines, letter case of the number ignored) in one transaction.
 /// Succeeds also when no such receipt was stored.
 Status DeleteReceipt(const Database& db, const QString& receiptNO);
@@ -171,17 +183,21 @@ QString NextNumberNotWrittenMessage(const QString& receiptNO, const QString& why
 /// Adds a receipt: checks header and lines, replaces a number that is already stored by the next
 /// free built number, writes header and lines in one transaction and then advances the begin
 /// number. On any failure before the commit nothing is written; a failure to advance the begin
-/// number after it is SavedReceipt::advanceFailure, the receipt stored.
+/// number after it is SavedReceipt::advanceFailure, the receipt stored. With an actor the log gets
+/// a 添加 entry with the receipt's content in the same transaction.
 Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numbering,
-                                const ReceiptEntryHeader& entry, const EntryLines& lines);
+                                const ReceiptEntryHeader& entry, const EntryLines& lines,
+                                const std::optional<LogActor>& actor = std::nullopt);
 
 /// Stores a loaded receipt again: checks header and lines, then in one transaction deletes the
 /// loaded receipt and writes the entry under its number. When the number shown is no longer the
 /// loaded one (a new number was taken), nothing is deleted and a number that is already stored is
 /// replaced as in adding, so no other receipt is ever overwritten. The begin number is not advanced
-/// unless taken numbers had to be skipped. On any failure the store stays as it was.
+/// unless taken numbers had to be skipped. On any failure the store stays as it was. A voided
+/// receipt is refused untouched. With an actor the log gets, in the same transaction, a 修改 entry
+/// with what changed (DescribeReceiptChange) or, stored under another number, a 添加 entry.
 Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& numbering,
                                  const QString& loadedReceiptNO, const ReceiptEntryHeader& entry,
-                                 const EntryLines& lines);
+                                 const EntryLines& lines, const std::optional<LogActor>& actor = std::nullopt);
 
 } // namespace lanshi
