@@ -130,6 +130,15 @@ QString Statement::sharedText(int column)
     return text;
 }
 
+QByteArrayView Statement::utf8(int column, QByteArray& scratch) const
+{
+    QByteArrayView bytes;
+    if (m_backend->utf8(column, &bytes))
+        return bytes;
+    scratch = m_backend->text(column).toUtf8();
+    return scratch;
+}
+
 Result<QStringList> SelectTexts(const Database& db, const QString& sql, const QVariantList& binds)
 {
     Statement select(db, sql);

@@ -63,6 +63,10 @@ public:
     /// As text(), for columns that repeat few values over many rows (paying units, payment types,
     /// names): equal texts share one string, so a long list holds each of them once.
     QString sharedText(int column);
+    /// The column's text in UTF-8: the engine's own bytes where it keeps them so (valid until the
+    /// next step), otherwise converted into scratch. For a pass over many rows that compares and
+    /// counts texts before it keeps any of them.
+    QByteArrayView utf8(int column, QByteArray& scratch) const;
 
 private:
     void fail();

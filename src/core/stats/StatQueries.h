@@ -43,7 +43,9 @@ StatTable EmptyReceiptStatistics(ReceiptGrouping grouping = ReceiptGrouping::Per
 StatTable EmptySaleStatistics();
 StatTable EmptyReceiptLines();
 
-/// The statement of the receipt statistics and its bound values (the benchmark runs it as it is).
+/// The statement of a statistic and its bound values: the receipt statistics runs it as it is; the
+/// sales statistics gives the rows of SaleStatStatement in one pass of its own (the benchmark
+/// runs both statements through sqlite3 beside the program).
 struct StatStatement {
     QString sql;
     QVariantList binds;
