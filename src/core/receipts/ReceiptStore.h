@@ -149,8 +149,9 @@ Status DeleteReceipts(const Database& db, const QStringList& receiptNOs);
 Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& now);
 
 /// The next receipt number that no stored receipt has: the built number (BuildReceiptNO), and
-/// while that is taken the begin number is advanced and the number built again. The number shown
-/// for the next receipt is this one, so that it is the number the receipt is stored under.
+/// while that is taken the begin number is advanced and the number built again; the begin number
+/// reached is stored once, and only when taken numbers were skipped. The number shown for the
+/// next receipt is this one, so that it is the number the receipt is stored under.
 Result<QString> BuildFreeReceiptNO(const Database& db, const ReceiptNumbering& numbering);
 
 /// What the clerk reads when the number shown was taken and the receipt went under another one.
@@ -177,8 +178,10 @@ QString NextNumberNotWrittenMessage(const QString& receiptNO, const QString& why
 
 /// Adds a receipt: checks header and lines, replaces a number that is already stored by the next
 /// free built number, writes header and lines in one transaction and then advances the begin
-/// number. On any failure before the commit nothing is written; a failure to advance the begin
-/// number after it is SavedReceipt::advanceFailure, the receipt stored.
+/// number, with one write of the settings file: one past the number that replaced the shown one,
+/// else one past the stored begin number. On any failure before the commit nothing is written,
+/// the settings file neither; a failure to advance the begin number after it is
+/// SavedReceipt::advanceFailure, the receipt stored.
 Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numbering,
                                 const ReceiptEntryHeader& entry, const EntryLines& lines);
 
