@@ -43,6 +43,14 @@ void TestMoney::moneyText_data()
     QTest::newRow("0.5 x 0.25") << 0.5 * 0.25 << "0.13";
     QTest::newRow("large") << 12345678.9 << "12345678.90";
     QTest::newRow("no grouping") << 1000000000.0 << "1000000000.00";
+    QTest::newRow("a sum that is whole cents") << 0.1 + 0.2 << "0.30";
+    QTest::newRow("negative zero") << -0.0 << "0.00";
+    QTest::newRow("a hair below zero") << -1e-9 << "0.00";
+    QTest::newRow("a hair below a cent") << 0.01 - 1e-9 << "0.01";
+    QTest::newRow("many cents, negative") << -98765432.1 << "-98765432.10";
+    QTest::newRow("eleven digits") << 99999999999.99 << "99999999999.99";
+    QTest::newRow("twelve digits") << 123456789012.34 << "123456789012.34";
+    QTest::newRow("twelve digits, a tie") << 100000000000.125 << "100000000000.13";
 }
 
 void TestMoney::moneyText()
