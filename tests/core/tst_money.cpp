@@ -71,6 +71,13 @@ void TestMoney::parseAmount_data()
     QTest::newRow("leading point") << ".5" << true << 0.5;
     QTest::newRow("trailing point") << "5." << true << 5.0;
     QTest::newRow("exponent") << "1e2" << true << 100.0;
+    QTest::newRow("capital exponent, signed") << "2.5E+1" << true << 25.0;
+    QTest::newRow("plus sign") << "+7" << true << 7.0;
+    QTest::newRow("leading zeros") << "007.50" << true << 7.5;
+    QTest::newRow("full-width digits and point") << QStringLiteral("１２．５") << true << 12.5;
+    QTest::newRow("full-width minus") << QStringLiteral("－３") << true << -3.0;
+    QTest::newRow("more digits than a double keeps") << "0.1000000000000000055511151231257827" << true << 0.1;
+    QTest::newRow("two signs") << "+-1" << false << 0.0;
     QTest::newRow("empty") << "" << false << 0.0;
     QTest::newRow("minus alone") << "-" << false << 0.0;
     QTest::newRow("point alone") << "." << false << 0.0;
