@@ -49,16 +49,10 @@ private:
         int shownUnit;
         SaleLineOrder first;
     };
-    struct GroupKey {
-        int product;
-        int unit;
-        double price;
-        bool operator==(const GroupKey& other) const = default;
-        friend size_t qHash(const GroupKey& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.product, key.unit, key.price);
-        }
-    };
+    /// The group of a product, unit and price (folded texts), or -1 when there is none yet.
+    int findGroup(int product, int unit, double price, size_t hash) const;
+    void addSlot(int group, size_t hash);
+    static size_t hashOf(int product, int unit, double price);
 
     int spellingOf(QByteArrayView text);
 
@@ -66,8 +60,11 @@ private:
     std::vector<Spelling> m_spellings;
     QHash<QByteArray, int> m_foldedIds;
     std::vector<QByteArray> m_folded;
-    QHash<GroupKey, int> m_groupIds;
     std::vector<Group> m_groups;
+    /// The groups by their hash, open addressing: the hash's upper half beside the group's index
+    /// + 1 (0 for a free slot), so that passing over other groups' slots never reads them. A
+    /// million groups (every line at a price of its own) stay one flat array, not a million nodes.
+    std::vector<quint64> m_slots;
 };
 
 /// The text as SQLite's NOCASE collation sees it: ASCII capitals made small, every other byte kept.
