@@ -207,9 +207,11 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
 
 Result<StatTable> SaleStatistics(const Database& db, const StatConditions& conditions)
 {
-    // The receipts whose lines count, by their number as the join compares it (letter case
-    // ignored), each with its place in the order the statement above would meet it: by date when
-    // the date range is on (it then walks the receipts by date), else only the lines' own order.
+    // The rows of SaleStatStatement, without its sorter. The receipts whose lines count, by their
+    // number as its join compares it (letter case ignored), each with its place in the order that
+    // statement meets the lines: by receipt date and ID when the date range is on (it then walks
+    // the receipts by their date), else the lines' own ID alone. A group shows the spelling of the
+    // line it meets first.
     const SqlCondition condition = StatConditionSql(conditions);
     const bool dated = conditions.isOn(StatCondition::ReceiptDate);
     Statement headers(db, QStringLiteral("select ReceiptNO from tb_ReceiptMain") + where(condition, " where ") +

@@ -60,8 +60,10 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
                                     ReceiptGrouping grouping = ReceiptGrouping::PerReceipt);
 
 /// The lines of the receipts that satisfy the conditions, one row per product, unit and price,
-/// with the sums of quantity and amount, each to the two decimals the store keeps. Lines without
-/// a stored header never count.
+/// with the sums of quantity and amount, each to the two decimals the store keeps: the rows of
+/// SaleStatStatement in its order (product and unit compared without regard to the case of ASCII
+/// letters, each group spelt as its first line), in one pass over the lines. Lines without a
+/// stored header never count.
 Result<StatTable> SaleStatistics(const Database& db, const StatConditions& conditions);
 
 /// The stored lines of one receipt (letter case of the number ignored), in the order written.
