@@ -41,6 +41,8 @@ private slots:
     void statement_readsTextsNumbersAndNulls();
     void statement_preparedOnce_runsAgainWithNewValues_data();
     void statement_preparedOnce_runsAgainWithNewValues();
+    void statement_kept_servesTheNextOneAndHoldsNoReadWhileItWaits_data();
+    void statement_kept_servesTheNextOneAndHoldsNoReadWhileItWaits();
     void statement_badStatement_isReportedOnce_data();
     void statement_badStatement_isReportedOnce();
     void statement_quietRollbackWithoutTransaction_reportsNothing();
@@ -395,6 +397,66 @@ void TestDatabase::statement_preparedOnce_runsAgainWithNewValues()
             found << select.text(0);
         QCOMPARE(found, expected);
     }
+}
+
+void TestDatabase::statement_kept_servesTheNextOneAndHoldsNoReadWhileItWaits_data()
+{
+    engines_data();
+}
+
+void TestDatabase::statement_kept_servesTheNextOneAndHoldsNoReadWhileItWaits()
+{
+    QFETCH(bool, qtDriverOnly);
+    TestFolder folder;
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    db.setQtDriverOnly(qtDriverOnly);
+    Database other(folder.paths().databaseFile());
+    QVERIFY(other.open());
+    RecordingSink sink;
+    const QString insertSql = QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, 1)");
+    const QString firstSql = QStringLiteral("select ReceiptNO from tb_ReceiptMain order by ID");
+    auto insert = [&](const QString& number) {
+        Statement kept(db, insertSql, Statement::Reporting::Report, Statement::Preparation::Kept);
+        return kept.bind({number}) && kept.exec();
+    };
+    auto first = [&] {
+        Statement kept(db, firstSql, Statement::Reporting::Report, Statement::Preparation::Kept);
+        return kept.next() ? kept.text(0) : QStringLiteral("none");
+    };
+    QVERIFY(insert("R1") && insert("R2"));
+    // Read one row of two and handed back: waiting on the connection, it must not keep this
+    // connection's view of the file, or a receipt another connection stores stays unseen.
+    QCOMPARE(first(), QStringLiteral("R1"));
+    QVERIFY(other.ExecSql("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values ('R3', 1)"));
+    QCOMPARE(db.GetStringList(firstSql), (QStringList{"R1", "R2", "R3"}));
+    QCOMPARE(first(), QStringLiteral("R1"));
+
+    // A kept statement that failed is reported once and serves the next one with new values.
+    QVERIFY(!insert("r2"));
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
+    QVERIFY(insert("R4"));
+    // Two of the same text at once each have their own.
+    {
+        Statement outer(db, firstSql, Statement::Reporting::Report, Statement::Preparation::Kept);
+        QVERIFY(outer.next());
+        QCOMPARE(first(), QStringLiteral("R1"));
+        QVERIFY(outer.next());
+        QCOMPARE(outer.text(0), QStringLiteral("R2"));
+    }
+    // Kept statements never outlive their connection: closed with one of them still in use, the
+    // connection opens again and runs them afresh.
+    {
+        Statement inUse(db, firstSql, Statement::Reporting::Report, Statement::Preparation::Kept);
+        QVERIFY(inUse.next());
+        db.close();
+    }
+    QVERIFY(db.open());
+    db.setQtDriverOnly(qtDriverOnly);
+    QVERIFY(insert("R5"));
+    QCOMPARE(first(), QStringLiteral("R1"));
+    QCOMPARE(db.GetStringList(firstSql), (QStringList{"R1", "R2", "R3", "R4", "R5"}));
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
 }
 
 void TestDatabase::statement_badStatement_isReportedOnce_data()

@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lanshi;
@@ -27,6 +28,8 @@ private slots:
     void bomAndChinese_roundTrip();
     void longValue_readUpTo2047Characters_andRefusedOnWrite();
     void write_replacesOneValueAndKeepsEveryOtherLine();
+    void write_valueAlreadyStored_leavesTheFileAlone_data();
+    void write_valueAlreadyStored_leavesTheFileAlone();
     void write_addsKeyToItsSectionAndNewSectionsAtTheEnd();
     void write_blanksAroundValue_readBackUnchanged();
     void write_missingFolder_fails();
@@ -163,6 +166,36 @@ void TestIniHelper::write_replacesOneValueAndKeepsEveryOtherLine()
     QVERIFY(WriteIniString("Main", "B", "2", m_file));
     QCOMPARE(readRaw(), QByteArray("; settings\n[Main]\nA=1\nB=2\n\n[mssql]\nB=keep\n"));
     QCOMPARE(ReadIniString("mssql", "B", "", m_file), QStringLiteral("keep"));
+}
+
+void TestIniHelper::write_valueAlreadyStored_leavesTheFileAlone_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after"); // empty: the file as it was, not replaced
+    QTest::newRow("the stored value") << "B" << "0000042" << QByteArray();
+    QTest::newRow("a value in quotes") << "C" << " x " << QByteArray();
+    QTest::newRow("another value") << "B" << "0000043" << QByteArray("[Main]\nB=0000043\nC=\" x \"\n");
+    QTest::newRow("the same digits, narrower") << "B" << "42" << QByteArray("[Main]\nB=42\nC=\" x \"\n");
+    QTest::newRow("a new key") << "D" << "1" << QByteArray("[Main]\nB=0000042\nC=\" x \"\nD=1\n");
+}
+
+void TestIniHelper::write_valueAlreadyStored_leavesTheFileAlone()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    const QByteArray before = "[Main]\nB=0000042\nC=\" x \"\n";
+    writeRaw(before);
+    // A replaced file is a new file (written beside it and renamed over it): another inode.
+    struct stat old {};
+    QCOMPARE(::stat(QFile::encodeName(m_file).constData(), &old), 0);
+    QVERIFY(WriteIniString("Main", key, value, m_file));
+    struct stat now {};
+    QCOMPARE(::stat(QFile::encodeName(m_file).constData(), &now), 0);
+    QCOMPARE(readRaw(), after.isEmpty() ? before : after);
+    QCOMPARE(now.st_ino == old.st_ino, after.isEmpty());
+    QCOMPARE(ReadIniString("Main", key, "", m_file), value);
 }
 
 void TestIniHelper::write_addsKeyToItsSectionAndNewSectionsAtTheEnd()

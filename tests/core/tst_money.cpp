@@ -43,6 +43,14 @@ void TestMoney::moneyText_data()
     QTest::newRow("0.5 x 0.25") << 0.5 * 0.25 << "0.13";
     QTest::newRow("large") << 12345678.9 << "12345678.90";
     QTest::newRow("no grouping") << 1000000000.0 << "1000000000.00";
+    QTest::newRow("a sum that is whole cents") << 0.1 + 0.2 << "0.30";
+    QTest::newRow("negative zero") << -0.0 << "0.00";
+    QTest::newRow("a hair below zero") << -1e-9 << "0.00";
+    QTest::newRow("a hair below a cent") << 0.01 - 1e-9 << "0.01";
+    QTest::newRow("many cents, negative") << -98765432.1 << "-98765432.10";
+    QTest::newRow("eleven digits") << 99999999999.99 << "99999999999.99";
+    QTest::newRow("twelve digits") << 123456789012.34 << "123456789012.34";
+    QTest::newRow("twelve digits, a tie") << 100000000000.125 << "100000000000.13";
 }
 
 void TestMoney::moneyText()
@@ -63,6 +71,13 @@ void TestMoney::parseAmount_data()
     QTest::newRow("leading point") << ".5" << true << 0.5;
     QTest::newRow("trailing point") << "5." << true << 5.0;
     QTest::newRow("exponent") << "1e2" << true << 100.0;
+    QTest::newRow("capital exponent, signed") << "2.5E+1" << true << 25.0;
+    QTest::newRow("plus sign") << "+7" << true << 7.0;
+    QTest::newRow("leading zeros") << "007.50" << true << 7.5;
+    QTest::newRow("full-width digits and point") << QStringLiteral("１２．５") << true << 12.5;
+    QTest::newRow("full-width minus") << QStringLiteral("－３") << true << -3.0;
+    QTest::newRow("more digits than a double keeps") << "0.1000000000000000055511151231257827" << true << 0.1;
+    QTest::newRow("two signs") << "+-1" << false << 0.0;
     QTest::newRow("empty") << "" << false << 0.0;
     QTest::newRow("minus alone") << "-" << false << 0.0;
     QTest::newRow("point alone") << "." << false << 0.0;

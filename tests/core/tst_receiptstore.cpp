@@ -7,10 +7,13 @@
 #include "core/receipts/ReceiptList.h"
 #include "core/receipts/ReceiptStore.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <ctime>
+
+#include <sys/stat.h>
 
 using namespace lanshi;
 using lanshi::test::RecordingSink;
@@ -45,6 +48,7 @@ private slots:
     void add_failingLineInsert_leavesNoHeader();
     void add_takenNumber_isReplacedByNextFreeNumber();
     void add_takenNumberAndNoNumberCanBeBuilt_storesNothing();
+    void settingsFile_rewrittenOnlyWhenTheBeginNumberChanges();
     void quotesInEveryText_areStoredAndReadBackAsTyped();
     void receiptNumbers_ignoreLetterCase();
 
@@ -66,6 +70,8 @@ private:
     int count(const QString& sql, const QVariantList& binds = {}) const;
     ReceiptNumbering numbering() const { return {m_folder->config(), QDate(2015, 9, 13)}; }
     void makeLineInsertFailFor(const QString& product);
+    /// The settings file's bytes and inode: a file replaced by a write is a new file.
+    QPair<QByteArray, quint64> settingsFile() const;
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<Database> m_db;
@@ -123,6 +129,15 @@ void TestReceiptStore::storeReceipt(const QString& number, const QString& date)
     QVERIFY(m_db->ExecInsert("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, SubTotal) "
                              "values (1, ?, 'p', 1)",
                              {number}));
+}
+
+QPair<QByteArray, quint64> TestReceiptStore::settingsFile() const
+{
+    QFile file(m_folder->config());
+    struct stat info {};
+    if (!file.open(QIODevice::ReadOnly) || ::stat(QFile::encodeName(file.fileName()).constData(), &info) != 0)
+        return {};
+    return {file.readAll(), quint64(info.st_ino)};
 }
 
 int TestReceiptStore::count(const QString& sql, const QVariantList& binds) const
@@ -561,15 +576,27 @@ void TestReceiptStore::add_failingLineInsert_leavesNoHeader()
 {
     RecordingSink sink;
     makeLineInsertFailFor("second");
+    const auto settingsBefore = settingsFile();
     EntryLines lines;
     lines[0] = line("first", "1", "5", "5.00");
     lines[1] = line("second", "1", "5", "5.00");
-    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), header("A0000001", "10.00"), lines);
+    lines[2] = line("third", "1", "5", "5.00");
+    const Result<SavedReceipt> out = AddReceipt(*m_db, numbering(), header("A0000001", "15.00"), lines);
     QCOMPARE(out.failure().kind, Failure::Kind::Database);
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000001"));
+    QCOMPARE(settingsFile(), settingsBefore);
+
+    // The statements the failed receipt used serve the next one on the same connection.
+    lines[1] = line("second line", "1", "5", "5.00");
+    const Result<SavedReceipt> again = AddReceipt(*m_db, numbering(), header("A0000001", "15.00"), lines);
+    QVERIFY2(again.ok(), qPrintable(again.error()));
+    QCOMPARE(again->header.receiptNO, QStringLiteral("A0000001"));
+    QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"),
+             (QStringList{"first", "second line", "third"}));
+    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000002"));
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
 }
 
 void TestReceiptStore::add_takenNumber_isReplacedByNextFreeNumber()
@@ -600,6 +627,37 @@ void TestReceiptStore::add_takenNumberAndNoNumberCanBeBuilt_storesNothing()
     QCOMPARE(out.error(), QStringLiteral("收据编号的日期前缀设置“perhaps”不是有效的真假值。"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 1);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
+}
+
+void TestReceiptStore::settingsFile_rewrittenOnlyWhenTheBeginNumberChanges()
+{
+    EntryLines lines;
+    lines[0] = line("x", "1", "5", "5.00");
+    QVERIFY(AddReceipt(*m_db, numbering(), header("A0000001", "5.00"), lines).ok());
+    auto settings = settingsFile();
+
+    // Showing a free number, and storing a receipt again under its own number, change nothing.
+    QCOMPARE(BuildFreeReceiptNO(*m_db, numbering()).value(), QStringLiteral("A0000002"));
+    QCOMPARE(settingsFile(), settings);
+    QVERIFY(EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "5.00"), lines).ok());
+    QCOMPARE(settingsFile(), settings);
+
+    // Showing the number past taken ones stores the begin number once, where it stops.
+    storeReceipt("A0000002", "2015-09-01 10:00:00");
+    storeReceipt("A0000003", "2015-09-01 10:00:00");
+    QCOMPARE(BuildFreeReceiptNO(*m_db, numbering()).value(), QStringLiteral("A0000004"));
+    QVERIFY(settingsFile() != settings);
+    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000004"));
+
+    // A begin number that cannot be advanced: the receipt is stored, the file stays as it was.
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "x9", m_folder->config()));
+    settings = settingsFile();
+    const Result<SavedReceipt> stored = AddReceipt(*m_db, numbering(), header("B1", "5.00"), lines);
+    QVERIFY2(stored.ok(), qPrintable(stored.error()));
+    QVERIFY(stored->advanceFailure);
+    QCOMPARE(stored->advanceFailure->kind, Failure::Kind::Conversion);
+    QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'B1'"), 1);
+    QCOMPARE(settingsFile(), settings);
 }
 
 void TestReceiptStore::quotesInEveryText_areStoredAndReadBackAsTyped()

@@ -157,6 +157,8 @@ private slots:
     void dateRange_includesBothEndDaysWhole();
     void saleStatistics_groupsByProductUnitAndPrice();
     void saleStatistics_receiptNumberCondition_totalsThatReceiptOnly();
+    void saleStatistics_rowsAsTheGroupingStatement_data();
+    void saleStatistics_rowsAsTheGroupingStatement();
     void receiptGrouping_data();
     void receiptGrouping();
     void receiptGrouping_amountsOfMoreDecimals_sumAsTheRowsShowThem_data();
@@ -193,6 +195,8 @@ private slots:
     void export_replacesAnOlderFileWhole();
 
 private:
+    void fillShopBook();
+    Grid groupingStatementRows(const StatConditions& conditions) const;
     void addReceipt(const QString& number, const QString& date, const QString& payUnit, const QString& payee,
                     const QList<Line>& lines, const QString& payType = "现金",
                     const QString& accountant = "王会计");
@@ -373,6 +377,148 @@ void TestStats::saleStatistics_receiptNumberCondition_totalsThatReceiptOnly()
                         {"1", "砖", "箱", "4", "2.00", "8.00"},
                         {"2", "胶", "桶", "1", "5.00", "5.00"}};
     QCOMPARE(tableGrid(*result), expected);
+}
+
+/// A shop's book: a few products sold at a few prices, names and units in more than one letter
+/// case, receipts entered out of date order, lines that name their receipt in another case and
+/// lines whose receipt is gone.
+void TestStats::fillShopBook()
+{
+    const QStringList products{"Tile", "TILE", "tile", "抛光砖", "Brick 60x60", "brick 60X60", "_z", "Z", "中"};
+    const QStringList units{"Box", "box", "BOX", "箱", "片"};
+    const QList<double> prices{1.5, 2, 9.99, 0.1, 12.5};
+    const QStringList payUnits{"Acme", "ACME", "华美", "天河"};
+    const QStringList payees{"张三", "李四", "Lee", "lee"};
+    QRandomGenerator random(20150913);
+    QVERIFY(m_db->beginImmediate());
+    Statement header(*m_db, "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, "
+                            "Payee, TotalMoney) values (?, ?, ?, ?, ?, ?, 1)");
+    Statement line(*m_db, "insert into tb_ReceiptDetail (ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
+                          "values (?, ?, ?, ?, ?, ?)");
+    for (int r = 0; r < 240; ++r) {
+        const QString number = QStringLiteral("R%1").arg(r, 3, 10, QChar('0'));
+        const QDate day = QDate(2015, 1, 1).addDays(random.bounded(365));
+        const QString date = day.toString("yyyy-MM-dd") + QStringLiteral(" %1:00:00").arg(random.bounded(8, 18));
+        QVERIFY(header.bind({number, date, payUnits.at(random.bounded(payUnits.size())),
+                             r % 3 == 0 ? "现金" : "微信", r % 2 == 0 ? "王会计" : "赵会计",
+                             payees.at(random.bounded(payees.size()))}) &&
+                header.exec());
+        // Some receipts lose their header row again: their lines stay and must never count.
+        const QString lineNumber = r % 11 == 0 ? number.toLower() : number;
+        for (int l = random.bounded(1, 12); l > 0; --l) {
+            const double price = prices.at(random.bounded(prices.size()));
+            const double num = random.bounded(1, 2000) / 100.0;
+            QVERIFY(line.bind({lineNumber, products.at(random.bounded(products.size())),
+                               units.at(random.bounded(units.size())), price, num,
+                               std::round(price * num * 100) / 100}) &&
+                    line.exec());
+        }
+    }
+    QVERIFY(m_db->ExecSql("delete from tb_ReceiptMain where ReceiptNO in ('R017', 'R100')"));
+    QVERIFY(m_db->commit());
+}
+
+/// The rows of the grouping statement the sales statistics has always run, as the grid shows them.
+Grid TestStats::groupingStatementRows(const StatConditions& conditions) const
+{
+    const SqlCondition condition = StatConditionSql(conditions, "m");
+    Statement select(*m_db, "select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
+                            "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO" +
+                                (condition.text.isEmpty() ? QString() : " where " + condition.text) +
+                                " group by +d.Product, d.ProUnit, d.Price order by +d.Product, d.ProUnit, d.Price");
+    Grid grid{{"序号", "产品名称", "产品单位", "数量", "单价", "金额"}};
+    if (!select.bind(condition.binds))
+        return {{"failed"}};
+    while (select.next()) {
+        grid << QStringList{QString::number(grid.size()), select.text(0), select.text(1),
+                            QuantityText(double(MoneyCents(select.number(3))) / 100.0),
+                            CentsText(MoneyCents(select.number(2))), CentsText(MoneyCents(select.number(4)))};
+    }
+    return select.failed() ? Grid{{"failed"}} : grid;
+}
+
+void TestStats::saleStatistics_rowsAsTheGroupingStatement_data()
+{
+    QTest::addColumn<QList<int>>("on");
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QStringList>("values"); // receipt number, paying unit, payment type, accountant, payee
+    QTest::addColumn<bool>("qtDriver");
+    QTest::addColumn<bool>("empty");
+
+    using C = StatCondition;
+    const QDate jan1(2015, 1, 1);
+    const QDate dec31(2015, 12, 31);
+    const QStringList none{"", "", "", "", ""};
+    QTest::newRow("no condition") << QList<int>{} << jan1 << dec31 << none << false << false;
+    QTest::newRow("no condition, Qt's driver") << QList<int>{} << jan1 << dec31 << none << true << false;
+    QTest::newRow("the whole year by date") << QList<int>{int(C::ReceiptDate)} << jan1 << dec31 << none << false
+                                            << false;
+    QTest::newRow("one month") << QList<int>{int(C::ReceiptDate)} << QDate(2015, 3, 1) << QDate(2015, 3, 31)
+                               << none << false << false;
+    QTest::newRow("one month, Qt's driver") << QList<int>{int(C::ReceiptDate)} << QDate(2015, 3, 1)
+                                            << QDate(2015, 3, 31) << none << true << false;
+    QTest::newRow("receipt number") << QList<int>{int(C::ReceiptNO)} << jan1 << dec31
+                                    << QStringList{"R033", "", "", "", ""} << false << false;
+    QTest::newRow("receipt number whose lines spell it small")
+        << QList<int>{int(C::ReceiptNO)} << jan1 << dec31 << QStringList{" r022 ", "", "", "", ""} << false << false;
+    QTest::newRow("paying unit, letter case ignored") << QList<int>{int(C::PayUnit)} << jan1 << dec31
+                                                      << QStringList{"", "acme", "", "", ""} << false << false;
+    QTest::newRow("payment type") << QList<int>{int(C::PayType)} << jan1 << dec31
+                                  << QStringList{"", "", "现金", "", ""} << false << false;
+    QTest::newRow("accountant") << QList<int>{int(C::Accountant)} << jan1 << dec31
+                                << QStringList{"", "", "", "王会计", ""} << false << false;
+    QTest::newRow("payee") << QList<int>{int(C::Payee)} << jan1 << dec31 << QStringList{"", "", "", "", "LEE"}
+                           << false << false;
+    QTest::newRow("half a year and a paying unit")
+        << QList<int>{int(C::ReceiptDate), int(C::PayUnit)} << QDate(2015, 4, 1) << QDate(2015, 9, 30)
+        << QStringList{"", "华美", "", "", ""} << false << false;
+    QTest::newRow("type, accountant and payee")
+        << QList<int>{int(C::PayType), int(C::Accountant), int(C::Payee)} << jan1 << dec31
+        << QStringList{"", "", "微信", "赵会计", "张三"} << false << false;
+    QTest::newRow("a number and a date range that holds it")
+        << QList<int>{int(C::ReceiptDate), int(C::ReceiptNO)} << jan1 << dec31 << QStringList{"R005", "", "", "", ""}
+        << false << false;
+    QTest::newRow("every condition")
+        << QList<int>{0, 1, 2, 3, 4, 5} << jan1 << dec31 << QStringList{"R004", "", "", "", ""} << false << true;
+    QTest::newRow("a number that is not stored") << QList<int>{int(C::ReceiptNO)} << jan1 << dec31
+                                                 << QStringList{"R999", "", "", "", ""} << false << true;
+    QTest::newRow("a receipt whose header is gone") << QList<int>{int(C::ReceiptNO)} << jan1 << dec31
+                                                    << QStringList{"R017", "", "", "", ""} << false << true;
+    QTest::newRow("a year without receipts") << QList<int>{int(C::ReceiptDate)} << QDate(2016, 1, 1)
+                                             << QDate(2016, 12, 31) << none << false << true;
+    QTest::newRow("an empty paying unit") << QList<int>{int(C::PayUnit)} << jan1 << dec31 << none << false << true;
+}
+
+void TestStats::saleStatistics_rowsAsTheGroupingStatement()
+{
+    QFETCH(QList<int>, on);
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    QFETCH(QStringList, values);
+    QFETCH(bool, qtDriver);
+    QFETCH(bool, empty);
+    fillShopBook();
+    StatConditions conditions = noConditions();
+    for (const int c : on)
+        conditions.setOn(StatCondition(c), true);
+    conditions.begin = begin;
+    conditions.end = end;
+    conditions.receiptNO = values.at(0);
+    conditions.payUnit = values.at(1);
+    conditions.payType = values.at(2);
+    conditions.accountant = values.at(3);
+    conditions.payee = values.at(4);
+    m_db->setQtDriverOnly(qtDriver);
+
+    const Grid expected = groupingStatementRows(conditions);
+    QCOMPARE(expected.size() == 1, empty);
+    const Result<StatTable> result = SaleStatistics(*m_db, conditions);
+    QVERIFY(result.ok());
+    QCOMPARE(tableGrid(*result), expected);
+    // The book is made so that its groups gather several spellings and several prices.
+    if (on.isEmpty())
+        QVERIFY(expected.size() - 1 < 9 * 5 * 5);
 }
 
 void TestStats::receiptGrouping_data()

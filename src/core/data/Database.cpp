@@ -54,6 +54,8 @@ bool Database::isOpen() const
 
 void Database::close()
 {
+    // A prepared statement must never outlive its connection.
+    dropKeptStatements();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -142,6 +144,29 @@ std::unique_ptr<StatementBackend> Database::prepareStatement(const QString& sql)
     return MakeQtStatement(connection(), sql);
 }
 
+std::unique_ptr<StatementBackend> Database::takeKeptStatement(const QString& sql) const
+{
+    const auto kept = m_kept.find(sql);
+    if (kept == m_kept.end())
+        return prepareStatement(sql);
+    std::unique_ptr<StatementBackend> statement = std::move(kept->second);
+    m_kept.erase(kept);
+    return statement;
+}
+
+void Database::keepStatement(const QString& sql, std::unique_ptr<StatementBackend> statement,
+                             quint64 generation) const
+{
+    if (generation == m_keptGeneration)
+        m_kept.try_emplace(sql, std::move(statement));
+}
+
+void Database::dropKeptStatements()
+{
+    m_kept.clear();
+    ++m_keptGeneration;
+}
+
 void Database::setCancelFlag(const std::atomic_bool* flag)
 {
     if (!m_directHandle)
@@ -155,6 +180,7 @@ void Database::setCancelFlag(const std::atomic_bool* flag)
 
 void Database::setQtDriverOnly(bool on)
 {
+    dropKeptStatements();
     m_qtDriverOnly = on;
 }
 
@@ -232,18 +258,21 @@ QStringList Database::GetStringList(const QString& sql, const QVariantList& bind
 
 bool Database::beginImmediate() const
 {
-    return Statement(*this, QStringLiteral("BEGIN IMMEDIATE")).exec();
+    return Statement(*this, QStringLiteral("BEGIN IMMEDIATE"), Statement::Reporting::Report,
+                     Statement::Preparation::Kept)
+        .exec();
 }
 
 bool Database::commit() const
 {
-    return Statement(*this, QStringLiteral("COMMIT")).exec();
+    return Statement(*this, QStringLiteral("COMMIT"), Statement::Reporting::Report, Statement::Preparation::Kept)
+        .exec();
 }
 
 void Database::rollback() const
 {
     // Nothing to report when no transaction is open any more.
-    Statement(*this, QStringLiteral("ROLLBACK"), Statement::Reporting::Quiet).exec();
+    Statement(*this, QStringLiteral("ROLLBACK"), Statement::Reporting::Quiet, Statement::Preparation::Kept).exec();
 }
 
 } // namespace lanshi

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -63,6 +64,15 @@ public:
 
     /// A prepared statement of the engine behind the connection; use Statement rather than this.
     std::unique_ptr<StatementBackend> prepareStatement(const QString& sql) const;
+    /// The statement of this text kept on the connection, taken off it (prepared now when none is
+    /// kept), and handing it back for the next use; Statement with Preparation::Kept does both.
+    /// A statement in use is off the connection, so two of the same text never share one. One
+    /// handed back after the connection was closed or changed its engine since it was taken
+    /// (another keptGeneration()) is finalised instead.
+    std::unique_ptr<StatementBackend> takeKeptStatement(const QString& sql) const;
+    void keepStatement(const QString& sql, std::unique_ptr<StatementBackend> statement,
+                       quint64 generation) const;
+    quint64 keptGeneration() const { return m_keptGeneration; }
     /// True when statements read straight through SQLite (Qt's driver runs on our SQLite library).
     bool readsDirectly() const { return m_directHandle != nullptr; }
     /// Sends every statement through Qt's driver (on) or lets SQLite be read directly where it
@@ -96,6 +106,11 @@ private:
     bool m_qtDriverOnly = false;
     bool m_quiet = false;
     mutable QString m_lastErrorReport;
+    /// Kept statements by their text; emptied before the connection closes or changes engine.
+    mutable std::unordered_map<QString, std::unique_ptr<StatementBackend>> m_kept;
+    quint64 m_keptGeneration = 0;
+    /// Finalises every kept statement and refuses those still in use when they come back.
+    void dropKeptStatements();
 };
 
 } // namespace lanshi

@@ -19,6 +19,7 @@ const QByteArray kBom("\xEF\xBB\xBF");
 /// The file as byte lines. A line keeps a CR before its LF, so a line that is not written back
 /// keeps every byte it had, whatever its encoding.
 struct IniBytes {
+    QByteArray whole; ///< the file as read
     QList<QByteArray> lines;
     bool hadBom = false;
     bool endsWithBreak = false;
@@ -36,6 +37,7 @@ Load loadFile(const QString& path, IniBytes* out)
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return Load::Error;
+    out->whole = bytes;
     if (bytes.startsWith(kBom)) {
         out->hadBom = true;
         bytes.remove(0, kBom.size());
@@ -225,7 +227,8 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
         value.size() > kMaxIniValueLength)
         return false;
     IniBytes ini;
-    if (loadFile(file, &ini) == Load::Error)
+    const Load loaded = loadFile(file, &ini);
+    if (loaded == Load::Error)
         return false;
 
     // New lines end like the file's lines do.
@@ -256,6 +259,9 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
     bytes += ini.lines.join('\n');
     if (ini.endsWithBreak)
         bytes += '\n';
+    // A value stored as it already is leaves the file alone: no new copy, no wait for the disk.
+    if (loaded == Load::Ok && bytes == ini.whole)
+        return true;
 
     QSaveFile out(file);
     // Unbuffered: a write that fails (a full disk) fails here. Written from a buffer by commit(),

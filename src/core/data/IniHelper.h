@@ -23,8 +23,9 @@ bool ReadIniBool(const QString& section, const QString& key, bool defaultValue, 
 
 /// Replaces one value (adding the key or section when missing); every other line keeps its bytes,
 /// whatever their encoding, and the new value is written in UTF-8. The file is replaced
-/// atomically. False when it could not be written, and for a value with a line break or longer
-/// than kMaxIniValueLength.
+/// atomically; a file that already holds the value as it would be written is left untouched.
+/// False when it could not be written, and for a value with a line break or longer than
+/// kMaxIniValueLength.
 bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file);
 bool WriteIniInteger(const QString& section, const QString& key, int value, const QString& file);
 /// Writes "1" or "0".

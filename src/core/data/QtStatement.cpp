@@ -57,6 +57,12 @@ public:
         return true;
     }
 
+    void reset() override
+    {
+        m_query.finish();
+        m_executed = false;
+    }
+
     Step step() override
     {
         if (!m_executed) {

@@ -42,6 +42,8 @@ public:
         return true;
     }
 
+    void reset() override { sqlite3_reset(m_statement); }
+
     Step step() override
     {
         switch (sqlite3_step(m_statement)) {

@@ -18,15 +18,24 @@ QString reportedFunction(const QString& sql)
 
 } // namespace
 
-Statement::Statement(const Database& db, const QString& sql, Reporting reporting)
-    : m_db(db), m_backend(db.prepareStatement(sql)), m_function(reportedFunction(sql)),
+Statement::Statement(const Database& db, const QString& sql, Reporting reporting, Preparation preparation)
+    : m_db(db),
+      m_backend(preparation == Preparation::Kept ? db.takeKeptStatement(sql) : db.prepareStatement(sql)),
+      m_keptSql(preparation == Preparation::Kept ? sql : QString()), m_keptGeneration(db.keptGeneration()),
+      m_function(reportedFunction(sql)),
       m_reporting(db.isQuiet() ? Reporting::Quiet : reporting)
 {
     if (!m_backend->prepared())
         fail();
 }
 
-Statement::~Statement() = default;
+Statement::~Statement()
+{
+    if (m_keptSql.isEmpty() || !m_backend->prepared() || m_keptGeneration != m_db.keptGeneration())
+        return;
+    m_backend->reset();
+    m_db.keepStatement(m_keptSql, std::move(m_backend), m_keptGeneration);
+}
 
 void Statement::fail()
 {
@@ -128,6 +137,15 @@ QString Statement::sharedText(int column)
     if (m_shared.size() < kPoolLimit)
         m_shared.insert(QByteArray(bytes.data(), bytes.size()), text);
     return text;
+}
+
+QByteArrayView Statement::utf8(int column, QByteArray& scratch) const
+{
+    QByteArrayView bytes;
+    if (m_backend->utf8(column, &bytes))
+        return bytes;
+    scratch = m_backend->text(column).toUtf8();
+    return scratch;
 }
 
 Result<QStringList> SelectTexts(const Database& db, const QString& sql, const QVariantList& binds)

@@ -31,8 +31,14 @@ class Statement final {
 public:
     /// Whether a failure is reported to the clerk (a rollback that finds no transaction is not).
     enum class Reporting { Report, Quiet };
+    /// Whether the prepared statement ends with this object, or is kept on the connection for the
+    /// next Statement of the same text: for the few statements every receipt runs again (the
+    /// transaction's begin and commit, the inserts of a receipt). A kept statement is rewound
+    /// when it is handed back, so it never holds a read of the database while it waits.
+    enum class Preparation { Once, Kept };
 
-    Statement(const Database& db, const QString& sql, Reporting reporting = Reporting::Report);
+    Statement(const Database& db, const QString& sql, Reporting reporting = Reporting::Report,
+              Preparation preparation = Preparation::Once);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -63,6 +69,10 @@ public:
     /// As text(), for columns that repeat few values over many rows (paying units, payment types,
     /// names): equal texts share one string, so a long list holds each of them once.
     QString sharedText(int column);
+    /// The column's text in UTF-8: the engine's own bytes where it keeps them so (valid until the
+    /// next step), otherwise converted into scratch. For a pass over many rows that compares and
+    /// counts texts before it keeps any of them.
+    QByteArrayView utf8(int column, QByteArray& scratch) const;
 
 private:
     void fail();
@@ -70,6 +80,8 @@ private:
     const Database& m_db;
     std::unique_ptr<StatementBackend> m_backend;
     QHash<QByteArray, QString> m_shared;
+    QString m_keptSql; ///< the text it is kept under; empty for a statement prepared once
+    quint64 m_keptGeneration = 0;
     QString m_function;
     Reporting m_reporting;
     bool m_failed = false;

@@ -25,6 +25,9 @@ public:
     virtual bool prepared() const = 0;
     /// Rewinds the statement and binds the values to its placeholders in order.
     virtual bool bind(const QVariantList& values) = 0;
+    /// Ends a run that stopped before its end (a select read only in part), so that the statement
+    /// holds no read of the database while it waits to be used again.
+    virtual void reset() = 0;
     virtual Step step() = 0;
     virtual int changes() const = 0;
 

@@ -61,6 +61,21 @@ QString MoneyText(double amount)
 {
     if (!std::isfinite(amount))
         return QStringLiteral("0.00");
+    // Most amounts are whole cents already (typed, stored, or a sum of such): their hundredfold
+    // lies next to a whole number, the very number the rounding below arrives at. Written straight
+    // from it, without printing eighteen digits first.
+    const double hundredfold = amount * 100.0;
+    if (std::fabs(hundredfold) < 1e13) {
+        const double nearest = std::round(hundredfold);
+        if (std::fabs(hundredfold - nearest) < 1e-4) {
+            const auto cents = qint64(std::fabs(nearest));
+            QString text = QString::number(cents / 100);
+            text += QLatin1Char('.');
+            text += QLatin1Char(char('0' + cents % 100 / 10));
+            text += QLatin1Char(char('0' + cents % 10));
+            return nearest < 0 ? QLatin1Char('-') + text : text;
+        }
+    }
     std::string digits = hundredthsDigits(amount);
     const bool negative = amount < 0 && digits != "0";
     if (digits.size() < 3)

@@ -11,14 +11,30 @@
 
 namespace lanshi {
 
-Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today)
+Result<ReceiptNOSettings> ReadReceiptNOSettings(const QString& iniFile)
 {
-    const QString prefix = ReadSetting(iniFile, Settings::ReceiptNOPreCustom);
+    ReceiptNOSettings settings;
+    settings.prefix = ReadSetting(iniFile, Settings::ReceiptNOPreCustom);
     const Result<bool> withDate = ParseBoolText(ReadSetting(iniFile, Settings::ReceiptNOPreDate));
     if (!withDate.ok())
         return Failure::conversion(QStringLiteral("收据编号的日期前缀设置") + withDate.error());
-    const QString datePart = withDate.value() ? today.toString(QStringLiteral("yyMMdd")) : QString();
-    return prefix + datePart + ReadReceiptBeginNum(iniFile);
+    settings.withDate = withDate.value();
+    settings.beginNum = ReadReceiptBeginNum(iniFile);
+    return settings;
+}
+
+QString ReceiptNOSettings::build(const QDate& today) const
+{
+    const QString datePart = withDate ? today.toString(QStringLiteral("yyMMdd")) : QString();
+    return prefix + datePart + beginNum;
+}
+
+Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today)
+{
+    const Result<ReceiptNOSettings> settings = ReadReceiptNOSettings(iniFile);
+    if (!settings)
+        return settings.failure();
+    return settings->build(today);
 }
 
 Result<QString> CheckReceiptBeginNum(const QString& typed)
@@ -41,9 +57,8 @@ QString ReadReceiptBeginNum(const QString& iniFile)
     return ReadSetting(iniFile, Settings::ReceiptNOBeginNum);
 }
 
-Result<QString> AdvanceReceiptBeginNum(const QString& iniFile)
+Result<QString> NextReceiptBeginNum(const QString& current)
 {
-    const QString current = ReadReceiptBeginNum(iniFile);
     static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
     bool ok = integer.match(current).hasMatch();
     const qint64 value = ok ? current.toLongLong(&ok) : 0;
@@ -55,10 +70,24 @@ Result<QString> AdvanceReceiptBeginNum(const QString& iniFile)
     const int width = int(current.size()); // at least as many digits as the stored text had characters
     if (digits.size() < width)
         digits.prepend(QString(width - digits.size(), QLatin1Char('0')));
-    const QString text = (next < 0 ? QStringLiteral("-") : QString()) + digits;
-    if (const Status stored = WriteSetting(iniFile, Settings::ReceiptNOBeginNum, text); !stored)
+    return (next < 0 ? QStringLiteral("-") : QString()) + digits;
+}
+
+Status WriteReceiptBeginNum(const QString& iniFile, const QString& beginNum)
+{
+    if (const Status stored = WriteSetting(iniFile, Settings::ReceiptNOBeginNum, beginNum); !stored)
         return Failure::file(QStringLiteral("无法保存下一个收据编号。") + stored.error());
-    return text;
+    return {};
+}
+
+Result<QString> AdvanceReceiptBeginNum(const QString& iniFile)
+{
+    const Result<QString> next = NextReceiptBeginNum(ReadReceiptBeginNum(iniFile));
+    if (!next)
+        return next;
+    if (const Status stored = WriteReceiptBeginNum(iniFile, next.value()); !stored)
+        return stored.failure();
+    return next;
 }
 
 } // namespace lanshi

@@ -12,6 +12,19 @@ namespace lanshi {
 /// truth value is a conversion failure.
 Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today);
 
+/// The three settings a receipt number is built from, read once, for building several numbers
+/// in a row (skipping those that are taken) before anything is stored.
+struct ReceiptNOSettings {
+    QString prefix;
+    bool withDate = false;
+    QString beginNum;
+
+    /// The number these settings build on that day (as BuildReceiptNO).
+    QString build(const QDate& today) const;
+};
+/// Reads them; a date switch that is no truth value is a conversion failure (as BuildReceiptNO).
+Result<ReceiptNOSettings> ReadReceiptNOSettings(const QString& iniFile);
+
 /// The largest begin number that can still be advanced (the counter is a 32-bit integer).
 inline constexpr qint64 kMaxReceiptBeginNum = 2147483646;
 
@@ -23,6 +36,13 @@ Result<QString> CheckReceiptBeginNum(const QString& typed);
 
 /// The stored begin number, unchanged.
 QString ReadReceiptBeginNum(const QString& iniFile);
+
+/// The begin number after this one: one added, its width kept with leading zeros. A text that is
+/// no whole number is a conversion failure (what AdvanceReceiptBeginNum reports).
+Result<QString> NextReceiptBeginNum(const QString& current);
+
+/// Stores the begin number; a settings file that cannot be written is a file failure.
+Status WriteReceiptBeginNum(const QString& iniFile, const QString& beginNum);
 
 /// Adds one to the stored begin number, keeping its width with leading zeros, and stores it.
 /// Gives the stored text; a begin number that is no whole number is a conversion failure and

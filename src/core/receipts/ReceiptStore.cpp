@@ -37,24 +37,59 @@ bool sameReceiptNO(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+/// The first built number that no stored receipt has, and the begin number that builds it.
+struct FreeBuilt {
+    QString receiptNO;
+    QString beginNum;
+    bool skipped = false; ///< taken numbers were passed over: beginNum is not the stored one
+};
+
+/// Builds numbers from the settings, read once, advancing the begin number in memory past those
+/// that are taken; stores nothing, so the caller writes the settings file once, if at all.
+Result<FreeBuilt> firstFreeBuilt(const Database& db, const ReceiptNumbering& numbering)
+{
+    const Result<ReceiptNOSettings> stored = ReadReceiptNOSettings(numbering.iniFile);
+    if (!stored)
+        return stored.failure();
+    ReceiptNOSettings settings = stored.value();
+    bool skipped = false;
+    for (;;) {
+        const QString built = settings.build(numbering.today);
+        const Result<bool> taken = ReceiptExists(db, built);
+        if (!taken.ok())
+            return taken.failure();
+        if (!taken.value())
+            return FreeBuilt{built, settings.beginNum, skipped};
+        const Result<QString> next = NextReceiptBeginNum(settings.beginNum);
+        if (!next)
+            return next.failure();
+        settings.beginNum = next.value();
+        skipped = true;
+    }
+}
+
 struct FreeNumber {
     QString receiptNO;
     bool replaced = false;
+    /// When replaced: the begin number that built it, for advancing from; when taken numbers
+    /// were skipped on the way it differs from the stored one.
+    std::optional<FreeBuilt> built;
 };
 
 /// The number to store under: the given one when it is free, otherwise the next built number that
-/// is free (BuildFreeReceiptNO). Runs inside the caller's transaction.
+/// is free. Runs inside the caller's transaction and writes no setting.
 Result<FreeNumber> freeReceiptNO(const Database& db, const ReceiptNumbering& numbering, const QString& wanted)
 {
     const Result<bool> taken = ReceiptExists(db, wanted);
     if (!taken.ok())
         return taken.failure();
     if (!taken.value())
-        return FreeNumber{wanted, false};
-    const Result<QString> built = BuildFreeReceiptNO(db, numbering);
+        return FreeNumber{wanted, false, std::nullopt};
+    Result<FreeBuilt> built = firstFreeBuilt(db, numbering);
     if (!built)
         return built.failure();
-    return FreeNumber{built.value(), true};
+    const QString receiptNO = built->receiptNO;
+    return FreeNumber{receiptNO, true, std::move(built).value()};
 }
 
 /// Header and lines checked before anything is written.
@@ -240,7 +275,8 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
 
 Result<bool> ReceiptExists(const Database& db, const QString& receiptNO)
 {
-    Statement select(db, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? limit 1"));
+    Statement select(db, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? limit 1"),
+                     Statement::Reporting::Report, Statement::Preparation::Kept);
     if (!select.bind({receiptNO}))
         return Failure::database();
     const bool found = select.next();
@@ -251,19 +287,14 @@ Result<bool> ReceiptExists(const Database& db, const QString& receiptNO)
 
 Result<QString> BuildFreeReceiptNO(const Database& db, const ReceiptNumbering& numbering)
 {
-    Result<QString> built = BuildReceiptNO(numbering.iniFile, numbering.today);
-    while (built) {
-        const Result<bool> taken = ReceiptExists(db, built.value());
-        if (!taken.ok())
-            return taken.failure();
-        if (!taken.value())
-            return built;
-        const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile);
-        if (!advanced)
-            return advanced.failure();
-        built = BuildReceiptNO(numbering.iniFile, numbering.today);
+    const Result<FreeBuilt> built = firstFreeBuilt(db, numbering);
+    if (!built)
+        return built.failure();
+    if (built->skipped) {
+        if (const Status stored = WriteReceiptBeginNum(numbering.iniFile, built->beginNum); !stored)
+            return stored.failure();
     }
-    return built;
+    return built->receiptNO;
 }
 
 QString NumberReplacedMessage(const QString& shown, const QString& stored)
@@ -285,7 +316,8 @@ Status InsertReceiptHeader(const Database& db, const ReceiptHeader& h)
     Statement insert(db,
                      QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, "
                                     "Accountant, Payee, TotalMoney, TotalMoneyBig, Remark) "
-                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     Statement::Reporting::Report, Statement::Preparation::Kept);
     if (!insert.bind({h.receiptNO, h.receiptDate, h.payUnit, h.payType, h.accountant, h.payee, h.totalMoney,
                       h.totalMoneyBig, h.remark}) ||
         !insert.exec())
@@ -299,7 +331,8 @@ Status InsertReceiptLines(const Database& db, const QString& receiptNO, const st
         db, QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, "
                            "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
                            "Money3, Money2, Money1) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        Statement::Reporting::Report, Statement::Preparation::Kept);
     for (const ReceiptLine& line : lines) {
         QVariantList binds{line.index, receiptNO, line.product,  line.proUnit,
                            line.price, line.num,  line.subTotal, line.remark};
@@ -313,9 +346,11 @@ Status InsertReceiptLines(const Database& db, const QString& receiptNO, const st
 
 Status DeleteReceiptRows(const Database& db, const QStringList& receiptNOs)
 {
-    // Each statement prepared once for all of them.
-    Statement header(db, QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"));
-    Statement lines(db, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"));
+    // Each statement prepared once for all of them, and kept on the connection for the next time.
+    Statement header(db, QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"),
+                     Statement::Reporting::Report, Statement::Preparation::Kept);
+    Statement lines(db, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"),
+                    Statement::Reporting::Report, Statement::Preparation::Kept);
     for (const QString& receiptNO : receiptNOs) {
         if (!header.bind({receiptNO}) || !header.exec() || !lines.bind({receiptNO}) || !lines.exec())
             return Failure::database();
@@ -431,23 +466,30 @@ Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numb
         return checked.failure();
 
     Result<SavedReceipt> saved = Failure::database(kNotSaved);
+    std::optional<FreeBuilt> built;
     {
         Transaction transaction(db);
         if (!transaction.active())
             return Failure::database(kNotSaved);
-        const Result<FreeNumber> number = freeReceiptNO(db, numbering, entry.receiptNO);
+        Result<FreeNumber> number = freeReceiptNO(db, numbering, entry.receiptNO);
         if (!number)
             return number.failure();
         saved = writeAndCommit(db, transaction, std::move(checked).value(), number.value(), {actor, {}});
         if (!saved)
             return saved;
+        built = std::move(number->built);
     }
     SavedReceipt result = std::move(saved).value();
-    if (const Result<QString> advanced = AdvanceReceiptBeginNum(numbering.iniFile); !advanced) {
+    // The begin number moves on from the one that built the stored number (past any taken ones),
+    // or from the stored one; the settings file is written once, after the receipt is safe.
+    const Result<QString> next =
+        NextReceiptBeginNum(built ? built->beginNum : ReadReceiptBeginNum(numbering.iniFile));
+    const Status advanced = next ? WriteReceiptBeginNum(numbering.iniFile, next.value()) : Status(next.failure());
+    if (!advanced) {
         // The clerk must not take this for a receipt that was lost: it is stored, only the number
         // of the next one is not.
-        result.advanceFailure = Failure(
-            advanced.failure().kind, NextNumberNotWrittenMessage(result.header.receiptNO, advanced.error()));
+        result.advanceFailure = Failure(advanced.failure().kind,
+                                        NextNumberNotWrittenMessage(result.header.receiptNO, advanced.error()));
     }
     return result;
 }
@@ -469,7 +511,7 @@ Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& num
         return Failure::database(kNotSaved);
     if (*voided)
         return Failure::refused(QStringLiteral("收据 %1 已作废，不能修改。").arg(loadedReceiptNO));
-    FreeNumber number{entry.receiptNO, false};
+    FreeNumber number{entry.receiptNO, false, std::nullopt};
     SaveLog log{actor, {}};
     if (sameReceiptNO(entry.receiptNO, loadedReceiptNO)) {
         if (actor) {
@@ -487,6 +529,11 @@ Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& num
         if (!free)
             return free.failure();
         number = free.value();
+        // Taken numbers skipped on the way are used up, as when the number is shown.
+        if (number.built && number.built->skipped) {
+            if (const Status stored = WriteReceiptBeginNum(numbering.iniFile, number.built->beginNum); !stored)
+                return stored.failure();
+        }
     }
     return writeAndCommit(db, transaction, std::move(checked).value(), number, log);
 }

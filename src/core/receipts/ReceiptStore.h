@@ -161,8 +161,9 @@ Status DeleteReceipts(const Database& db, const QStringList& receiptNOs);
 Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& now);
 
 /// The next receipt number that no stored receipt has: the built number (BuildReceiptNO), and
-/// while that is taken the begin number is advanced and the number built again. The number shown
-/// for the next receipt is this one, so that it is the number the receipt is stored under.
+/// while that is taken the begin number is advanced and the number built again; the begin number
+/// reached is stored once, and only when taken numbers were skipped. The number shown for the
+/// next receipt is this one, so that it is the number the receipt is stored under.
 Result<QString> BuildFreeReceiptNO(const Database& db, const ReceiptNumbering& numbering);
 
 /// What the clerk reads when the number shown was taken and the receipt went under another one.
@@ -182,9 +183,11 @@ QString NextNumberNotWrittenMessage(const QString& receiptNO, const QString& why
 
 /// Adds a receipt: checks header and lines, replaces a number that is already stored by the next
 /// free built number, writes header and lines in one transaction and then advances the begin
-/// number. On any failure before the commit nothing is written; a failure to advance the begin
-/// number after it is SavedReceipt::advanceFailure, the receipt stored. With an actor the log gets
-/// a 添加 entry with the receipt's content in the same transaction.
+/// number, with one write of the settings file: one past the number that replaced the shown one,
+/// else one past the stored begin number. On any failure before the commit nothing is written,
+/// the settings file neither; a failure to advance the begin number after it is
+/// SavedReceipt::advanceFailure, the receipt stored. With an actor the log gets a 添加 entry with
+/// the receipt's content in the same transaction.
 Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numbering,
                                 const ReceiptEntryHeader& entry, const EntryLines& lines,
                                 const std::optional<LogActor>& actor = std::nullopt);

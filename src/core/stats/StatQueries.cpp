@@ -1,5 +1,7 @@
 #include "core/stats/StatQueries.h"
 
+#include "core/stats/SaleTotals.h"
+
 #include "core/data/Database.h"
 #include "core/data/Statement.h"
 
@@ -62,12 +64,10 @@ bool sameText(const QString& a, const QString& b)
     return a == b;
 }
 
-/// A sum of quantities as exact as the store keeps them: two decimals, rounded once as the money
-/// text rounds (a sum of many doubles drifts, "554.300000000001").
-double quantitySum(double sum)
-{
-    return double(MoneyCents(sum)) / 100.0;
-}
+/// The sales statistics reads the lines of its receipts through the index on the number while
+/// they are at most this share (one in kSeekShare) of all receipts; for more, one walk over all
+/// lines is the cheaper way.
+constexpr qint64 kSeekShare = 4;
 
 QString where(const SqlCondition& condition, const char* glue)
 {
@@ -207,20 +207,79 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
 
 Result<StatTable> SaleStatistics(const Database& db, const StatConditions& conditions)
 {
-    StatTable table = EmptySaleStatistics();
-    const StatStatement statement = SaleStatStatement(conditions);
-    Statement select(db, statement.sql);
-    if (!select.bind(statement.binds))
+    // The rows of SaleStatStatement, without its sorter. The receipts whose lines count, by their
+    // number as its join compares it (letter case ignored), each with its place in the order that
+    // statement meets the lines: by receipt date and ID when the date range is on (it then walks
+    // the receipts by their date), else the lines' own ID alone. A group shows the spelling of the
+    // line it meets first.
+    const SqlCondition condition = StatConditionSql(conditions);
+    const bool dated = conditions.isOn(StatCondition::ReceiptDate);
+    Statement headers(db, QStringLiteral("select ReceiptNO from tb_ReceiptMain") + where(condition, " where ") +
+                              (dated ? QStringLiteral(" order by ReceiptDate, ID") : QString()));
+    if (!headers.bind(condition.binds))
         return Failure::database();
-    while (select.next()) {
-        table.addRow({{select.text(0)},
-                      {select.sharedText(1)},
-                      {{}, quantitySum(select.number(3))},
-                      {{}, double(MoneyCents(select.number(2)))},
-                      {{}, double(MoneyCents(select.number(4)))}});
+    QHash<QByteArray, qint64> places;
+    std::vector<QByteArray> receipts;
+    QByteArray scratch;
+    while (headers.next()) {
+        QByteArray folded = FoldNoCase(headers.utf8(0, scratch));
+        places.insert(folded, dated ? qint64(receipts.size()) : 0);
+        receipts.push_back(std::move(folded));
     }
-    if (select.failed())
+    if (headers.failed())
         return Failure::database();
+
+    // Few receipts: their lines through the index on the number. Many: one walk over all lines,
+    // each looked up among the receipts; consecutive lines mostly share their receipt.
+    bool fewReceipts = false;
+    if (!condition.text.isEmpty()) {
+        Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain"));
+        if (!count.next())
+            return Failure::database();
+        fewReceipts = qint64(receipts.size()) * kSeekShare <= count.integer(0);
+    }
+    const QString lineColumns =
+        QStringLiteral("select ReceiptNO, Product, ProUnit, Price, Num, SubTotal, ID from tb_ReceiptDetail");
+    SaleTotals totals;
+    QByteArray productScratch;
+    QByteArray unitScratch;
+    auto add = [&](const Statement& line, qint64 place) {
+        totals.add(line.utf8(1, productScratch), line.utf8(2, unitScratch), line.number(3), line.number(4),
+                   line.number(5), {place, line.integer(6)});
+    };
+    if (fewReceipts) {
+        Statement lines(db, lineColumns + QStringLiteral(" where ReceiptNO = ?"));
+        for (size_t place = 0; place < receipts.size(); ++place) {
+            if (!lines.bind({QString::fromUtf8(receipts[place])}))
+                return Failure::database();
+            while (lines.next())
+                add(lines, dated ? qint64(place) : 0);
+            if (lines.failed())
+                return Failure::database();
+        }
+    } else {
+        Statement lines(db, lineColumns);
+        QByteArray lastNumber;
+        bool lastCounts = false;
+        qint64 lastPlace = 0;
+        bool first = true;
+        while (lines.next()) {
+            const QByteArrayView number = lines.utf8(0, scratch);
+            if (first || number != lastNumber) {
+                first = false;
+                lastNumber = number.toByteArray();
+                const auto found = places.constFind(FoldNoCase(number));
+                lastCounts = found != places.cend();
+                lastPlace = lastCounts ? found.value() : 0;
+            }
+            if (lastCounts)
+                add(lines, lastPlace);
+        }
+        if (lines.failed())
+            return Failure::database();
+    }
+    StatTable table = EmptySaleStatistics();
+    totals.fill(table);
     return table;
 }
 

@@ -43,7 +43,9 @@ StatTable EmptyReceiptStatistics(ReceiptGrouping grouping = ReceiptGrouping::Per
 StatTable EmptySaleStatistics();
 StatTable EmptyReceiptLines();
 
-/// The statement of the receipt statistics and its bound values (the benchmark runs it as it is).
+/// The statement of a statistic and its bound values: the receipt statistics runs it as it is; the
+/// sales statistics gives the rows of SaleStatStatement in one pass of its own (the benchmark
+/// runs both statements through sqlite3 beside the program).
 struct StatStatement {
     QString sql;
     QVariantList binds;
@@ -58,8 +60,10 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
                                     ReceiptGrouping grouping = ReceiptGrouping::PerReceipt);
 
 /// The lines of the receipts that satisfy the conditions, one row per product, unit and price,
-/// with the sums of quantity and amount, each to the two decimals the store keeps. Lines without
-/// a stored header never count.
+/// with the sums of quantity and amount, each to the two decimals the store keeps: the rows of
+/// SaleStatStatement in its order (product and unit compared without regard to the case of ASCII
+/// letters, each group spelt as its first line), in one pass over the lines. Lines without a
+/// stored header never count.
 Result<StatTable> SaleStatistics(const Database& db, const StatConditions& conditions);
 
 /// The stored lines of one receipt (letter case of the number ignored), in the order written.

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 
 namespace lanshi {
@@ -36,18 +37,38 @@ QString HalfWidthText(const QString& text)
     return plain;
 }
 
-bool IsNumberText(const QString& text)
+namespace {
+
+/// True for a plain decimal number, already made half-width and trimmed.
+bool isPlainNumber(const QString& plain)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return number.match(NormalizeNumberText(text).trimmed()).hasMatch();
+    return number.match(plain).hasMatch();
+}
+
+} // namespace
+
+bool IsNumberText(const QString& text)
+{
+    return isPlainNumber(NormalizeNumberText(text).trimmed());
 }
 
 Result<double> ParseNumberText(const QString& text)
 {
-    bool ok = false;
+    const QString plain = NormalizeNumberText(text).trimmed();
     double value = 0;
-    if (IsNumberText(text))
-        value = NormalizeNumberText(text).trimmed().toDouble(&ok);
+    bool ok = false;
+    if (isPlainNumber(plain)) {
+        // Only ASCII digits, sign, point and exponent are left: read as C reads them, correctly
+        // rounded and a good deal cheaper than the locale-aware reading of a QString.
+        const QByteArray ascii = plain.toLatin1();
+        const char* begin = ascii.constData();
+        const char* end = begin + ascii.size();
+        if (*begin == '+')
+            ++begin;
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        ok = error == std::errc() && stop == end;
+    }
     if (!ok || !std::isfinite(value))
         return Failure::conversion(QStringLiteral("“%1”不是有效的数字。").arg(text));
     return value;
