@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -22,6 +23,8 @@ using lanshi::test::TestFolder;
 class TestDatabase : public QObject {
     Q_OBJECT
 private slots:
+    void scriptStatements_keepEachTriggerWhole_data();
+    void scriptStatements_keepEachTriggerWhole();
     void open_missingFile_isReportedAndNotCreated();
     void open_fileThatIsNoDatabase_isRefused();
     void open_foreignSqliteFile_isRefused();
@@ -516,6 +519,39 @@ void TestDatabase::open_folderThatCannotBeWritten_saysSo()
         test::RunInChild([&] { return check() ? QString() : QStringLiteral("opened, or another reason"); },
                          test::ChildAccount::Ordinary);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+void TestDatabase::scriptStatements_keepEachTriggerWhole_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("body on the trigger's line")
+        << "CREATE TRIGGER a BEFORE DELETE ON t\nBEGIN SELECT RAISE(ABORT, 'no'); END;\ncreate table u (x);\n"
+        << QStringList{"CREATE TRIGGER a BEFORE DELETE ON t\nBEGIN SELECT RAISE(ABORT, 'no'); END;",
+                       "create table u (x);"};
+    QTest::newRow("body on lines of its own")
+        << "-- a comment\ncreate trigger b after insert on t begin\n  insert into u values (1);\n  "
+           "insert into u values (2);\nend;\n\nCREATE TRIGGER c BEFORE UPDATE ON t\nBEGIN SELECT 1; END;\n"
+        << QStringList{"create trigger b after insert on t begin\n  insert into u values (1);\n  insert into u "
+                       "values (2);\nend;",
+                       "CREATE TRIGGER c BEFORE UPDATE ON t\nBEGIN SELECT 1; END;"};
+    QTest::newRow("a word ending in end is no end")
+        << "CREATE TRIGGER d AFTER DELETE ON t BEGIN\n  insert into u values ('append;');\nEND;\n"
+        << QStringList{"CREATE TRIGGER d AFTER DELETE ON t BEGIN\n  insert into u values ('append;');\nEND;"};
+}
+
+void TestDatabase::scriptStatements_keepEachTriggerWhole()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, statements);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("script.sql"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(script.toUtf8());
+    file.close();
+    const Result<QStringList> read = ScriptStatements(file.fileName());
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QCOMPARE(*read, statements);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

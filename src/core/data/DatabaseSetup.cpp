@@ -20,6 +20,9 @@ QStringList statementsOf(const QString& script)
 {
     static const QRegularExpression triggerStart(QStringLiteral("^\\s*CREATE\\s+TRIGGER\\b"),
                                                  QRegularExpression::CaseInsensitiveOption);
+    // A trigger's body holds statements of its own: it ends at a line that ends with its END.
+    static const QRegularExpression triggerEnd(QStringLiteral("(^|\\s)END;$"),
+                                               QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
     QString current;
     const QStringList lines = script.split(QLatin1Char('\n'));
@@ -29,7 +32,7 @@ QStringList statementsOf(const QString& script)
             continue;
         current += line + QLatin1Char('\n');
         const bool ends = triggerStart.match(current).hasMatch()
-                              ? trimmed.compare(QLatin1String("END;"), Qt::CaseInsensitive) == 0
+                              ? triggerEnd.match(trimmed).hasMatch()
                               : trimmed.endsWith(QLatin1Char(';'));
         if (ends) {
             statements << current.trimmed();
