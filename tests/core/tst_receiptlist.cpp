@@ -271,7 +271,16 @@ void TestReceiptList::deleteListed_removesOnlyTheShownReceiptsAndTheirLines()
     const QStringList shown = expected(month, {});
     QVERIFY(!shown.isEmpty() && shown.size() < everything.size());
     const Result<ReceiptListRange> range = ListRangeFor(month, kNow);
-    QVERIFY(DeleteListedReceipts(*m_db, *range).ok());
+    // Only an administrator deletes; a refusal deletes nothing.
+    QVERIFY(!DeleteListedReceipts(*m_db, Session{"clerk", QStringLiteral("普通用户")}, *range, kNow).ok());
+    QCOMPARE(expected(ReceiptListFilterNames().at(0), {}), everything);
+    QVERIFY(DeleteListedReceipts(*m_db, Session{"admin", QString::fromUtf16(kPowerAdministrator)}, *range, kNow).ok());
+    // Each deleted receipt is in the log under its number, with who deleted it.
+    QStringList logged = m_db->GetStringList("select ReceiptNO from tb_OperationLog where UserName = 'admin'");
+    QStringList shownSorted = shown;
+    logged.sort();
+    shownSorted.sort();
+    QCOMPARE(logged, shownSorted);
     QStringList left = everything;
     for (const QString& n : shown)
         left.removeOne(n);

@@ -75,6 +75,7 @@ private slots:
     void rights_data();
     void rights();
     void unvoided_canBeChangedAgain();
+    void unreadableReceipt_isDeletedAndLoggedAsSuch();
     void eachReceiptOperation_leavesItsEntry();
     void logEntryThatCannotBeWritten_undoesTheOperation_data();
     void logEntryThatCannotBeWritten_undoesTheOperation();
@@ -284,6 +285,22 @@ void TestReceiptRecords::unvoided_canBeChangedAgain()
     // Voided again after the change, it keeps the new void's reason only.
     QVERIFY(VoidReceipt(*m_db, kAdmin, kNumber, QStringLiteral("重复开具"), kMoment).ok());
     QCOMPARE(LoadReceipt(*m_db, kNumber)->voided->reason, QStringLiteral("重复开具"));
+}
+
+void TestReceiptRecords::unreadableReceipt_isDeletedAndLoggedAsSuch()
+{
+    // A damaged row must not keep the administrator from deleting it.
+    store("SJ1");
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set ReceiptDate = 'kaputt' where ReceiptNO = 'SJ1'"));
+    const Status deleted = DeleteReceiptsLogged(*m_db, kAdmin, {"sj1"}, kMoment);
+    QVERIFY2(deleted.ok(), qPrintable(deleted.error()));
+    QCOMPARE(m_db->GetStringList("select count(*) from tb_ReceiptMain"), QStringList{"0"});
+    QCOMPARE(m_db->GetStringList("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
+    const LogRow row = lastLogRow();
+    QCOMPARE(row.kind, std::optional<LogKind>(LogKind::Delete));
+    QCOMPARE(row.receiptNO, QStringLiteral("sj1"));
+    QVERIFY2(row.details.contains(QStringLiteral("无法读取")) && row.details.contains(QStringLiteral("kaputt")),
+             qPrintable(row.details));
 }
 
 void TestReceiptRecords::eachReceiptOperation_leavesItsEntry()

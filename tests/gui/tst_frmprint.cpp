@@ -643,6 +643,9 @@ void TestFrmPrint::deleteAll_underToday_leavesOlderReceipts()
     QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"), (QStringList{"A1", "A4"}));
     QCOMPARE(column("select ReceiptNO from tb_ReceiptDetail order by ID"), (QStringList{"A1", "A4"}));
     QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 0"));
+    // Each deleted receipt is logged under its number, with who deleted it.
+    QCOMPARE(column("select ReceiptNO || ' ' || UserName from tb_OperationLog order by ReceiptNO"),
+             (QStringList{"A2 clerk", "A3 clerk"}));
 
     // An empty list gives nothing to delete and asks nothing.
     m_sink->clear();
@@ -676,6 +679,7 @@ void TestFrmPrint::deleteSelected_asksFirst_andNoKeepsIt()
     QCOMPARE(column("select ReceiptNO from tb_ReceiptDetail"), QStringList{"A2"});
     QCOMPARE(find<QGroupBox>("gbList")->title(), QStringLiteral("【收据列表】 总数: 1"));
     QCOMPARE(cell(1, Product), QStringLiteral("kept")); // the entry is left alone
+    QCOMPARE(column("select ReceiptNO from tb_OperationLog"), QStringList{"A1"});
 }
 
 void TestFrmPrint::clearingMenus_emptyLinesAndRecomputeTotal()
@@ -1307,6 +1311,11 @@ void TestFrmPrint::selection_followsTheStoredReceipt_afterAddStoreAndSort()
     list()->sortByColumn(0, Qt::AscendingOrder);
     QCOMPARE(shown(1), (QStringList{"A3", "A1509130000001", "A2", "A1"}));
     QCOMPARE(selected(), QStringLiteral("A3"));
+
+    // The add and the change are in the operation log, the change with what changed.
+    QCOMPARE(column("select ReceiptNO || ' ' || UserName from tb_OperationLog order by ID"),
+             (QStringList{"A1509130000001 clerk", "A3 clerk"}));
+    QVERIFY(column("select Details from tb_OperationLog where ReceiptNO = 'A3'").value(0).contains(QStringLiteral("more")));
 }
 
 void TestFrmPrint::normalUserAfterSwitch_cannotStoreALoadedReceipt()

@@ -2,7 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Statement.h"
-#include "core/data/Transaction.h"
+#include "core/receipts/ReceiptRecords.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -310,24 +310,16 @@ Result<std::vector<ReceiptListRow>> ReadWholeList(const Database& db, const QStr
     return pages->page(0, pages->count());
 }
 
-Status DeleteListedReceipts(const Database& db, const ReceiptListRange& range)
+Status DeleteListedReceipts(const Database& db, const Session& session, const ReceiptListRange& range,
+                            const QDateTime& moment)
 {
-    Transaction transaction(db);
-    if (!transaction.active())
-        return Failure::database();
     QVariantList binds;
-    const QString where = whereOf(rangeCondition(range, binds));
-    Statement lines(db, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO in "
-                                       "(select ReceiptNO from tb_ReceiptMain") +
-                            where + QLatin1Char(')'));
-    if (!lines.bind(binds) || !lines.exec())
-        return Failure::database();
-    Statement headers(db, QStringLiteral("delete from tb_ReceiptMain") + where);
-    if (!headers.bind(binds) || !headers.exec())
-        return Failure::database();
-    if (!transaction.commit())
-        return Failure::database();
-    return {};
+    const Result<QStringList> numbers =
+        SelectTexts(db, QStringLiteral("select ReceiptNO from tb_ReceiptMain") + whereOf(rangeCondition(range, binds)),
+                    binds);
+    if (!numbers)
+        return numbers.failure();
+    return DeleteReceiptsLogged(db, session, *numbers, moment);
 }
 
 } // namespace lanshi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/auth/Session.h"
 #include "core/receipts/ReceiptStore.h"
 
 #include <QDateTime>
@@ -82,7 +83,9 @@ private:
 Result<std::vector<ReceiptListRow>> ReadWholeList(const Database& db, const QString& filter, const QDateTime& now,
                                                   ReceiptListOrder order = {});
 
-/// Deletes every receipt the filter shows (header and lines) in one transaction: all or none.
-Status DeleteListedReceipts(const Database& db, const ReceiptListRange& range);
+/// Deletes every receipt of the range (header and lines) in one transaction, each logged with its
+/// content: all or none. Refused for a user who is no administrator.
+Status DeleteListedReceipts(const Database& db, const Session& session, const ReceiptListRange& range,
+                            const QDateTime& moment);
 
 } // namespace lanshi

@@ -156,18 +156,20 @@ Status DeleteReceiptsLogged(const Database& db, const Session& session, const QS
     QStringList stored;
     for (const QString& receiptNO : receiptNOs) {
         const Result<StoredReceipt> receipt = LoadReceipt(db, receiptNO);
-        if (!receipt) {
+        if (!receipt && receipt.failure().kind != Failure::Kind::Conversion) {
             if (receipt.failure().kind == Failure::Kind::Refused)
                 continue;
             return receipt.failure();
         }
+        // A receipt whose stored values cannot be read can still be deleted: the log says so.
         const LogEntry entry{LogKind::Delete,
                              {session.CurrentUserName, moment},
-                             receipt->header.receiptNO,
-                             DescribeReceipt(receipt->header, receipt->lines)};
+                             receipt ? receipt->header.receiptNO : receiptNO,
+                             receipt ? DescribeReceipt(receipt->header, receipt->lines)
+                                     : QStringLiteral("（收据内容无法读取：%1）").arg(receipt.error())};
         if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
             return logged.failure();
-        stored << receipt->header.receiptNO;
+        stored << entry.receiptNO;
     }
     if (Status deleted = DeleteReceiptRows(db, stored); !deleted)
         return deleted;

@@ -3,6 +3,7 @@
 #include "gui/receipts/EntryLineGrid.h"
 #include "gui/receipts/ReceiptListPanel.h"
 #include "core/receipts/ReceiptList.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/ComboHelpers.h"
@@ -417,6 +418,11 @@ bool TfrmPrint::showBuiltNumber()
     return true;
 }
 
+LogActor TfrmPrint::logActor() const
+{
+    return {m_context.session.CurrentUserName, m_context.now()};
+}
+
 ReceiptNumbering TfrmPrint::numbering() const
 {
     return {m_context.paths.configFile(), m_context.now().date()};
@@ -466,7 +472,7 @@ void TfrmPrint::btnAddClick()
         return;
     const QString shownNO = m_lblReceiptNO->text();
     const EntryLines typed = m_sgAdd->lines();
-    const Result<SavedReceipt> saved = AddReceipt(*m_context.db, numbering(), entryHeader(), typed);
+    const Result<SavedReceipt> saved = AddReceipt(*m_context.db, numbering(), entryHeader(), typed, logActor());
     if (!saved) {
         showFailure(saved.failure());
         return;
@@ -496,7 +502,7 @@ void TfrmPrint::btnEditClick()
         return;
     m_sgAdd->finishEditing();
     const EntryLines typed = m_sgAdd->lines();
-    const Result<SavedReceipt> saved = EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), typed);
+    const Result<SavedReceipt> saved = EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), typed, logActor());
     if (!saved) {
         showFailure(saved.failure());
         return;
@@ -575,7 +581,7 @@ void TfrmPrint::mnDeleteReceiptClick()
     if (!ShowConfirm(QStringLiteral("将删除收据 %1，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")
                          .arg(receiptNO)))
         return;
-    if (DeleteReceipt(*m_context.db, receiptNO))
+    if (DeleteReceiptsLogged(*m_context.db, m_context.session, {receiptNO}, m_context.now()))
         m_gbList->removeReceipt(receiptNO);
 }
 
@@ -589,7 +595,7 @@ void TfrmPrint::mnDeleteAllReceiptClick()
             QStringLiteral("将删除全部收据，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")))
         return;
     const std::optional<ReceiptListRange> range = m_gbList->shownRange();
-    if (range && DeleteListedReceipts(*m_context.db, *range))
+    if (range && DeleteListedReceipts(*m_context.db, m_context.session, *range, m_context.now()))
         m_gbList->clearReceipts();
 }
 

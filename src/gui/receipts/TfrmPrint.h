@@ -96,6 +96,8 @@ private:
 
     ReceiptEntryHeader entryHeader() const;
     ReceiptNumbering numbering() const;
+    /// Who stores or deletes a receipt now, for the operation log.
+    LogActor logActor() const;
     /// Shows the next built number that no stored receipt has; false (and the error shown) when it
     /// cannot be built.
     bool showBuiltNumber();
