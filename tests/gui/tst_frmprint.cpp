@@ -73,6 +73,7 @@ private slots:
     void normalUser_isRefusedLoadingAndDeleting();
     void deleteAll_underToday_leavesOlderReceipts();
     void deleteSelected_asksFirst_andNoKeepsIt();
+    void listThatCannotBeRead_saysSoOnceAfterTheEvent();
     void clearingMenus_emptyLinesAndRecomputeTotal();
     void listFilterChoice_isWrittenAndListed();
     void templateDropDown_listsAgainAndKeepsTheChoice();
@@ -653,6 +654,29 @@ void TestFrmPrint::deleteAll_underToday_leavesOlderReceipts()
     m_window->findChild<QAction*>("mnNDeleteReceipt")->trigger();
     m_window->findChild<QAction*>("mnEditReceipt")->trigger();
     QCOMPARE(m_sink->messages.size(), 0);
+}
+
+void TestFrmPrint::listThatCannotBeRead_saysSoOnceAfterTheEvent()
+{
+    storeReceipt("A1", "2015-09-13 10:00:00");
+    openWindow();
+    m_sink->clear();
+    // The table gone from under the list: the refresh, the paint and a header click all fail.
+    QVERIFY(m_db->ExecSql("alter table tb_ReceiptMain rename to tb_Gone"));
+    auto* filter = find<QComboBox>("cbListFilter");
+    emit filter->activated(filter->currentIndex());
+    list()->sortByColumn(3, Qt::AscendingOrder);
+    list()->viewport()->repaint();
+    QCOMPARE(m_sink->messages.size(), 0); // nothing while the events run
+    QCoreApplication::processEvents();
+    QCOMPARE(m_sink->messages.size(), 1);
+    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
+    QVERIFY2(m_sink->messages.at(0).text.startsWith(QStringLiteral("收据列表无法从数据库读取")),
+             qPrintable(m_sink->messages.at(0).text));
+    // Back again, the list reads as before.
+    QVERIFY(m_db->ExecSql("alter table tb_Gone rename to tb_ReceiptMain"));
+    emit filter->activated(filter->currentIndex());
+    QCOMPARE(list()->model()->index(0, 1).data().toString(), QStringLiteral("A1"));
 }
 
 void TestFrmPrint::deleteSelected_asksFirst_andNoKeepsIt()

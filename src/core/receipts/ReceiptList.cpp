@@ -11,6 +11,9 @@ namespace lanshi {
 
 namespace {
 
+/// The list is read while the window paints or a header is clicked, where no box may open: a
+/// failure is kept quiet here and said once the event is over.
+const QString kUnreadable = QStringLiteral("收据列表无法从数据库读取。请刷新列表；如果一再出现，请检查数据库文件。");
 const QString kListChanged = QStringLiteral("收据列表已被其他操作改变，请刷新列表。");
 
 const QString kListColumns = QStringLiteral(
@@ -86,9 +89,9 @@ Result<ReceiptListPages> ReceiptListPages::Open(const Database& db, const QStrin
     if (order.key == ReceiptListKey::Stored) {
         QVariantList binds;
         Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain") +
-                                whereOf(rangeCondition(pages.m_range, binds)));
+                                whereOf(rangeCondition(pages.m_range, binds)), Statement::Reporting::Quiet);
         if (!count.bind(binds) || !count.next())
-            return Failure::database();
+            return Failure::database(kUnreadable);
         pages.m_count = int(count.integer(0));
         return pages;
     }
@@ -107,13 +110,13 @@ Status ReceiptListPages::readOrderedIds()
     if (!sortsAsText(m_order.key)) {
         // Equal values keep the stored order, newest first, whichever way the column sorts.
         Statement select(*m_db, QStringLiteral("select ID from tb_ReceiptMain") + where + QStringLiteral(" order by ") +
-                                    column + direction + QStringLiteral(", ID desc"));
+                                    column + direction + QStringLiteral(", ID desc"), Statement::Reporting::Quiet);
         if (!select.bind(binds))
-            return Failure::database();
+            return Failure::database(kUnreadable);
         while (select.next())
             m_ids.push_back(select.integer(0));
         if (select.failed())
-            return Failure::database();
+            return Failure::database(kUnreadable);
     } else {
         struct Keyed {
             qint64 id;
@@ -121,13 +124,13 @@ Status ReceiptListPages::readOrderedIds()
         };
         std::vector<Keyed> keyed;
         Statement select(*m_db, QStringLiteral("select ID, ") + column + QStringLiteral(" from tb_ReceiptMain") +
-                                    where + storedOrder(false));
+                                    where + storedOrder(false), Statement::Reporting::Quiet);
         if (!select.bind(binds))
-            return Failure::database();
+            return Failure::database(kUnreadable);
         while (select.next())
             keyed.push_back({select.integer(0), select.sharedText(1)});
         if (select.failed())
-            return Failure::database();
+            return Failure::database(kUnreadable);
         // A stable sort from the stored order: equal texts stay newest first.
         if (m_order.descending)
             std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
@@ -156,14 +159,14 @@ Result<std::vector<ReceiptListRow>> ReceiptListPages::page(int first, int n) con
     if (m_order.key == ReceiptListKey::Stored) {
         QVariantList binds;
         Statement select(*m_db, kListColumns + whereOf(rangeCondition(m_range, binds)) +
-                                    storedOrder(m_order.descending) + QStringLiteral(" limit ? offset ?"));
+                                    storedOrder(m_order.descending) + QStringLiteral(" limit ? offset ?"), Statement::Reporting::Quiet);
         binds << n << first;
         if (!select.bind(binds))
-            return Failure::database();
+            return Failure::database(kUnreadable);
         while (select.next())
             rows.push_back(rowOf(select));
         if (select.failed())
-            return Failure::database();
+            return Failure::database(kUnreadable);
         return rows;
     }
     // The ids of a page, read a batch per statement and put back in the list's order.
@@ -181,9 +184,10 @@ Result<std::vector<ReceiptListRow>> ReceiptListPages::page(int first, int n) con
             binds << id;
             slot.emplace(id, size_t(i));
         }
-        Statement select(*m_db, kListColumns + QStringLiteral(" where ID in (") + marks + QLatin1Char(')'));
+        Statement select(*m_db, kListColumns + QStringLiteral(" where ID in (") + marks + QLatin1Char(')'),
+                         Statement::Reporting::Quiet);
         if (!select.bind(binds))
-            return Failure::database();
+            return Failure::database(kUnreadable);
         size_t found = 0;
         while (select.next()) {
             if (const auto it = slot.find(select.integer(0)); it != slot.end()) {
@@ -192,7 +196,7 @@ Result<std::vector<ReceiptListRow>> ReceiptListPages::page(int first, int n) con
             }
         }
         if (select.failed())
-            return Failure::database();
+            return Failure::database(kUnreadable);
         if (found != size_t(size))
             return Failure::refused(kListChanged);
     }
@@ -218,19 +222,19 @@ Result<int> ReceiptListPages::positionOf(const QString& receiptNO) const
         condition += QStringLiteral(" and ");
     condition += m_order.descending ? QStringLiteral("ID < ?") : QStringLiteral("ID > ?");
     binds << id;
-    Statement before(*m_db, QStringLiteral("select count(*) from tb_ReceiptMain") + whereOf(condition));
+    Statement before(*m_db, QStringLiteral("select count(*) from tb_ReceiptMain") + whereOf(condition), Statement::Reporting::Quiet);
     if (!before.bind(binds) || !before.next())
-        return Failure::database();
+        return Failure::database(kUnreadable);
     return int(before.integer(0));
 }
 
 Result<qint64> ReceiptListPages::listedId(const QString& receiptNO) const
 {
-    Statement find(*m_db, QStringLiteral("select ID, ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"));
+    Statement find(*m_db, QStringLiteral("select ID, ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"), Statement::Reporting::Quiet);
     if (!find.bind({receiptNO}))
-        return Failure::database();
+        return Failure::database(kUnreadable);
     if (!find.next())
-        return find.failed() ? Result<qint64>(Failure::database()) : Result<qint64>(0);
+        return find.failed() ? Result<qint64>(Failure::database(kUnreadable)) : Result<qint64>(0);
     return m_range.contains(find.text(1)) ? find.integer(0) : 0;
 }
 
@@ -238,15 +242,15 @@ Result<bool> ReceiptListPages::shownBefore(qint64 a, qint64 b) const
 {
     const QString column = columnOf(m_order.key);
     Statement values(*m_db, QStringLiteral("select ID, ") + column +
-                                QStringLiteral(" from tb_ReceiptMain where ID in (?, ?)"));
+                                QStringLiteral(" from tb_ReceiptMain where ID in (?, ?)"), Statement::Reporting::Quiet);
     if (!values.bind({a, b}))
-        return Failure::database();
+        return Failure::database(kUnreadable);
     QVariant va;
     QVariant vb;
     while (values.next())
         (values.integer(0) == a ? va : vb) = values.value(1);
     if (values.failed())
-        return Failure::database();
+        return Failure::database(kUnreadable);
     if (!va.isValid() || !vb.isValid())
         return Failure::refused(kListChanged);
     int compared = 0;

@@ -53,11 +53,24 @@ ReceiptListModel::ReceiptListModel(QObject* parent)
 {
 }
 
+void ReceiptListModel::reportFailure(const Failure& failure) const
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    emit const_cast<ReceiptListModel*>(this)->readFailed(failure.message);
+}
+
 Status ReceiptListModel::show(const Database& db, const QString& filter, const QDateTime& now)
 {
     Result<ReceiptListPages> pages = ReceiptListPages::Open(db, filter, now, m_order);
-    if (!pages)
+    if (!pages) {
+        // A filter that is none (a position out of range in the settings) lists nothing, quietly.
+        if (pages.failure().kind != Failure::Kind::Refused)
+            reportFailure(pages.failure());
         return pages.failure();
+    }
+    m_failureReported = false;
     beginResetModel();
     m_db = &db;
     m_filter = filter;
@@ -85,8 +98,10 @@ void ReceiptListModel::sort(int column, Qt::SortOrder order)
     if (m_db && m_pages) {
         // A failure is reported by the database layer; the list stays as it was.
         Result<ReceiptListPages> pages = ReceiptListPages::Open(*m_db, m_filter, m_now, m_order);
-        if (!pages)
+        if (!pages) {
+            reportFailure(pages.failure());
             return;
+        }
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         const QModelIndexList kept = persistentIndexList();
         QStringList numbers;
@@ -109,7 +124,11 @@ int ReceiptListModel::addReceipt(const QString& receiptNO)
     if (!m_pages)
         return -1;
     const Result<int> row = m_pages->added(receiptNO);
-    if (!row || *row < 0)
+    if (!row.ok()) {
+        reportFailure(row.failure());
+        return -1;
+    }
+    if (*row < 0)
         return -1;
     // The count grew in the pages already: the rows are announced around it.
     beginInsertRows({}, *row, *row);
@@ -183,8 +202,10 @@ const ReceiptListRow* ReceiptListModel::rowAt(int row) const
     auto it = m_blocks.find(block);
     if (it == m_blocks.end()) {
         Result<std::vector<ReceiptListRow>> rows = m_pages->page(block * kBlockRows, kBlockRows);
-        if (!rows)
+        if (!rows) {
+            reportFailure(rows.failure());
             return nullptr;
+        }
         if (m_blocks.size() >= kKeptBlocks)
             m_blocks.clear();
         it = m_blocks.emplace(block, std::move(rows).value()).first;

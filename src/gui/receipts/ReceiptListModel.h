@@ -53,6 +53,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+signals:
+    /// A read of the list failed, perhaps while the view painted or a header was clicked, where no
+    /// box may open: what to tell the clerk, once until the list is shown again.
+    void readFailed(const QString& text);
+
 protected:
     QVariant cellData(int row, int column, int role) const override;
 
@@ -60,6 +65,7 @@ private:
     /// The row from the page it is on, read when first asked for; nullptr when it cannot be read.
     const ReceiptListRow* rowAt(int row) const;
     void forgetPages() const { m_blocks.clear(); }
+    void reportFailure(const Failure& failure) const;
 
     const Database* m_db = nullptr;
     QString m_filter;
@@ -68,6 +74,7 @@ private:
     std::optional<ReceiptListPages> m_pages;
     /// The pages read so far, by their first row / kBlockRows.
     mutable std::unordered_map<int, std::vector<ReceiptListRow>> m_blocks;
+    mutable bool m_failureReported = false;
 };
 
 } // namespace lanshi

@@ -1,6 +1,7 @@
 #include "gui/receipts/ReceiptListPanel.h"
 
 #include "core/auth/Permissions.h"
+#include "core/data/Messages.h"
 #include "gui/receipts/ReceiptListModel.h"
 #include "gui/common/ListView.h"
 #include "gui/common/AfterEvent.h"
@@ -51,6 +52,9 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     // A double click may end in a box (the permission note): it runs after the mouse event.
     connect(m_sgList, &QTableView::doubleClicked, this,
             [this] { RunAfterEvent(this, [this] { emit receiptDoubleClicked(); }); });
+    // Said once the event that read the list is over: a read may fail while the list paints.
+    connect(m_model, &ReceiptListModel::readFailed, this, [](const QString& text) { ShowError(text); },
+            Qt::QueuedConnection);
     connect(m_cbListFilter, &QComboBox::activated, this, &ReceiptListPanel::filterChosen);
     connect(m_cbTemplate, &QComboBox::activated, this, &ReceiptListPanel::templateChosen);
     connect(m_cbTemplate, &DropDownComboBox::aboutToDropDown, this,
