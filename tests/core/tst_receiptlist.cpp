@@ -69,30 +69,40 @@ void TestReceiptList::freshBook()
 void TestReceiptList::insertReceipt(const QString& number, const QString& date, double total,
                                     const QString& payUnit, const QString& remark)
 {
-    QVERIFY(m_db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, "
-                             "Accountant, Payee, Remark) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                             {number, date, total, payUnit, QStringLiteral("现金"), QStringLiteral("李会计"),
-                              QStringLiteral("张收款"), remark}));
-    QVERIFY(m_db->ExecInsert("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, SubTotal) values (1, ?, 'p', ?)",
-                             {number.toLower(), total}));
+    QVERIFY(
+        m_db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, "
+                         "Accountant, Payee, Remark) values (?, ?, ?, ?, ?, ?, ?, ?)",
+                         {number, date, total, payUnit, QStringLiteral("现金"), QStringLiteral("李会计"),
+                          QStringLiteral("张收款"), remark}));
+    QVERIFY(m_db->ExecInsert(
+        "insert into tb_ReceiptDetail ([index], ReceiptNO, Product, SubTotal) values (1, ?, 'p', ?)",
+        {number.toLower(), total}));
 }
 
 void TestReceiptList::generateBook(int receipts)
 {
     // Few distinct values, so that every column has long runs of ties; names in both cases, in
     // Chinese and with the characters SQL treats specially.
-    const QStringList units{QStringLiteral("澜石建材"), QStringLiteral("ABC"), QStringLiteral("abc"),
-                            QStringLiteral("阿里"), QString(), QStringLiteral("Zeta"), QStringLiteral("50%_'x")};
+    const QStringList units{QStringLiteral("澜石建材"),
+                            QStringLiteral("ABC"),
+                            QStringLiteral("abc"),
+                            QStringLiteral("阿里"),
+                            QString(),
+                            QStringLiteral("Zeta"),
+                            QStringLiteral("50%_'x")};
     const double totals[] = {180, 1180, 25.5, 0.01, 99999999.99, 180};
     QRandomGenerator random(20150913);
     Transaction transaction(*m_db);
     QVERIFY(transaction.active());
     for (int i = 0; i < receipts; ++i) {
-        const QDateTime when = QDateTime(QDate(2015, 8, 10), QTime(8, 0)).addSecs(qint64(random.bounded(60 * 86400)) / 600 * 600);
-        insertReceipt((i % 3 == 0 ? QStringLiteral("a%1") : QStringLiteral("A%1")).arg(random.bounded(100000), 5, 10, QLatin1Char('0')) +
+        const QDateTime when = QDateTime(QDate(2015, 8, 10), QTime(8, 0))
+                                   .addSecs(qint64(random.bounded(60 * 86400)) / 600 * 600);
+        insertReceipt((i % 3 == 0 ? QStringLiteral("a%1") : QStringLiteral("A%1"))
+                              .arg(random.bounded(100000), 5, 10, QLatin1Char('0')) +
                           QString::number(i),
                       when.toString(QString::fromLatin1(kStoredDateTimeFormat)), totals[random.bounded(6)],
-                      units[random.bounded(int(units.size()))], i % 5 == 0 ? QStringLiteral("备注") : QString());
+                      units[random.bounded(int(units.size()))],
+                      i % 5 == 0 ? QStringLiteral("备注") : QString());
     }
     QVERIFY(transaction.commit());
 }
@@ -101,15 +111,18 @@ QStringList TestReceiptList::expected(const QString& filter, ReceiptListOrder or
 {
     const Result<ReceiptListRange> range = ListRangeFor(filter, kNow);
     std::vector<Listed> rows;
-    Statement all(*m_db, "select ID, ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, Payee, Remark "
-                         "from tb_ReceiptMain order by ID desc");
+    Statement all(
+        *m_db, "select ID, ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, Payee, Remark "
+               "from tb_ReceiptMain order by ID desc");
     while (all.next()) {
         ReceiptListRow r{all.text(1), all.text(2), all.number(3), all.text(4),
-                         all.text(5), all.text(6), all.text(7), all.text(8)};
+                         all.text(5), all.text(6), all.text(7),   all.text(8)};
         if (range->contains(r.receiptDate))
             rows.push_back({all.integer(0), r});
     }
-    const auto text = [](const QString& x, const QString& y) { return QString::localeAwareCompare(x, y) < 0; };
+    const auto text = [](const QString& x, const QString& y) {
+        return QString::localeAwareCompare(x, y) < 0;
+    };
     const auto less = [&](const Listed& a, const Listed& b) {
         switch (order.key) {
         case ReceiptListKey::Stored:
@@ -134,7 +147,8 @@ QStringList TestReceiptList::expected(const QString& filter, ReceiptListOrder or
         return false;
     };
     if (order.descending)
-        std::stable_sort(rows.begin(), rows.end(), [&](const Listed& a, const Listed& b) { return less(b, a); });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const Listed& a, const Listed& b) { return less(b, a); });
     else
         std::stable_sort(rows.begin(), rows.end(), less);
     QStringList numbers;
@@ -245,8 +259,8 @@ void TestReceiptList::addedAndRemoved_standWhereAFreshListPutsThem()
                  {"N3", "2015-10-01 00:00:00", 180, "abc"},
                  {"N4", "2015-09-30 23:59:59", 0.01, ""}};
     for (const auto& a : added) {
-        insertReceipt(QString::fromLatin1(a.number), QString::fromLatin1(a.date), a.total, QString::fromUtf8(a.payUnit),
-                      QString());
+        insertReceipt(QString::fromLatin1(a.number), QString::fromLatin1(a.date), a.total,
+                      QString::fromUtf8(a.payUnit), QString());
         const Result<int> at = pages->added(QString::fromLatin1(a.number).toLower());
         QVERIFY(at.ok());
         const QStringList fresh = expected(month, order);
@@ -274,9 +288,12 @@ void TestReceiptList::deleteListed_removesOnlyTheShownReceiptsAndTheirLines()
     // Only an administrator deletes; a refusal deletes nothing.
     QVERIFY(!DeleteListedReceipts(*m_db, Session{"clerk", QStringLiteral("普通用户")}, *range, kNow).ok());
     QCOMPARE(expected(ReceiptListFilterNames().at(0), {}), everything);
-    QVERIFY(DeleteListedReceipts(*m_db, Session{"admin", QString::fromUtf16(kPowerAdministrator)}, *range, kNow).ok());
+    QVERIFY(
+        DeleteListedReceipts(*m_db, Session{"admin", QString::fromUtf16(kPowerAdministrator)}, *range, kNow)
+            .ok());
     // Each deleted receipt is in the log under its number, with who deleted it.
-    QStringList logged = m_db->GetStringList("select ReceiptNO from tb_OperationLog where UserName = 'admin'");
+    QStringList logged =
+        m_db->GetStringList("select ReceiptNO from tb_OperationLog where UserName = 'admin'");
     QStringList shownSorted = shown;
     logged.sort();
     shownSorted.sort();

@@ -13,11 +13,12 @@ namespace {
 
 /// The list is read while the window paints or a header is clicked, where no box may open: a
 /// failure is kept quiet here and said once the event is over.
-const QString kUnreadable = QStringLiteral("收据列表无法从数据库读取。请刷新列表；如果一再出现，请检查数据库文件。");
+const QString kUnreadable =
+    QStringLiteral("收据列表无法从数据库读取。请刷新列表；如果一再出现，请检查数据库文件。");
 const QString kListChanged = QStringLiteral("收据列表已被其他操作改变，请刷新列表。");
 
-const QString kListColumns = QStringLiteral(
-    "select ID, ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, Payee, Remark from tb_ReceiptMain");
+const QString kListColumns = QStringLiteral("select ID, ReceiptNO, ReceiptDate, TotalMoney, PayUnit, "
+                                            "PayType, Accountant, Payee, Remark from tb_ReceiptMain");
 
 QString columnOf(ReceiptListKey key)
 {
@@ -48,7 +49,8 @@ QString columnOf(ReceiptListKey key)
 /// compares them everywhere else.
 bool sortsAsText(ReceiptListKey key)
 {
-    return key != ReceiptListKey::Stored && key != ReceiptListKey::ReceiptDate && key != ReceiptListKey::TotalMoney;
+    return key != ReceiptListKey::Stored && key != ReceiptListKey::ReceiptDate &&
+           key != ReceiptListKey::TotalMoney;
 }
 
 /// The condition of the range, with its values added to binds; empty for the whole book.
@@ -67,8 +69,8 @@ QString whereOf(const QString& condition)
 
 ReceiptListRow rowOf(Statement& s)
 {
-    return {s.text(1),        s.text(2),        s.number(3),      s.sharedText(4), s.sharedText(5),
-            s.sharedText(6), s.sharedText(7), s.sharedText(8)};
+    return {s.text(1),       s.text(2),       s.number(3),     s.sharedText(4),
+            s.sharedText(5), s.sharedText(6), s.sharedText(7), s.sharedText(8)};
 }
 
 /// The stored order: newest first, oldest first when reversed.
@@ -79,8 +81,8 @@ QString storedOrder(bool reversed)
 
 } // namespace
 
-Result<ReceiptListPages> ReceiptListPages::Open(const Database& db, const QString& filter, const QDateTime& now,
-                                                ReceiptListOrder order)
+Result<ReceiptListPages> ReceiptListPages::Open(const Database& db, const QString& filter,
+                                                const QDateTime& now, ReceiptListOrder order)
 {
     Result<ReceiptListRange> range = ListRangeFor(filter, now);
     if (!range)
@@ -88,8 +90,10 @@ Result<ReceiptListPages> ReceiptListPages::Open(const Database& db, const QStrin
     ReceiptListPages pages(db, std::move(range).value(), order);
     if (order.key == ReceiptListKey::Stored) {
         QVariantList binds;
-        Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain") +
-                                whereOf(rangeCondition(pages.m_range, binds)), Statement::Reporting::Quiet);
+        Statement count(db,
+                        QStringLiteral("select count(*) from tb_ReceiptMain") +
+                            whereOf(rangeCondition(pages.m_range, binds)),
+                        Statement::Reporting::Quiet);
         if (!count.bind(binds) || !count.next())
             return Failure::database(kUnreadable);
         pages.m_count = int(count.integer(0));
@@ -109,8 +113,10 @@ Status ReceiptListPages::readOrderedIds()
     m_ids.clear();
     if (!sortsAsText(m_order.key)) {
         // Equal values keep the stored order, newest first, whichever way the column sorts.
-        Statement select(*m_db, QStringLiteral("select ID from tb_ReceiptMain") + where + QStringLiteral(" order by ") +
-                                    column + direction + QStringLiteral(", ID desc"), Statement::Reporting::Quiet);
+        Statement select(*m_db,
+                         QStringLiteral("select ID from tb_ReceiptMain") + where +
+                             QStringLiteral(" order by ") + column + direction + QStringLiteral(", ID desc"),
+                         Statement::Reporting::Quiet);
         if (!select.bind(binds))
             return Failure::database(kUnreadable);
         while (select.next())
@@ -123,8 +129,10 @@ Status ReceiptListPages::readOrderedIds()
             QString text;
         };
         std::vector<Keyed> keyed;
-        Statement select(*m_db, QStringLiteral("select ID, ") + column + QStringLiteral(" from tb_ReceiptMain") +
-                                    where + storedOrder(false), Statement::Reporting::Quiet);
+        Statement select(*m_db,
+                         QStringLiteral("select ID, ") + column + QStringLiteral(" from tb_ReceiptMain") +
+                             where + storedOrder(false),
+                         Statement::Reporting::Quiet);
         if (!select.bind(binds))
             return Failure::database(kUnreadable);
         while (select.next())
@@ -158,8 +166,10 @@ Result<std::vector<ReceiptListRow>> ReceiptListPages::page(int first, int n) con
     rows.reserve(size_t(n));
     if (m_order.key == ReceiptListKey::Stored) {
         QVariantList binds;
-        Statement select(*m_db, kListColumns + whereOf(rangeCondition(m_range, binds)) +
-                                    storedOrder(m_order.descending) + QStringLiteral(" limit ? offset ?"), Statement::Reporting::Quiet);
+        Statement select(*m_db,
+                         kListColumns + whereOf(rangeCondition(m_range, binds)) +
+                             storedOrder(m_order.descending) + QStringLiteral(" limit ? offset ?"),
+                         Statement::Reporting::Quiet);
         binds << n << first;
         if (!select.bind(binds))
             return Failure::database(kUnreadable);
@@ -222,7 +232,8 @@ Result<int> ReceiptListPages::positionOf(const QString& receiptNO) const
         condition += QStringLiteral(" and ");
     condition += m_order.descending ? QStringLiteral("ID < ?") : QStringLiteral("ID > ?");
     binds << id;
-    Statement before(*m_db, QStringLiteral("select count(*) from tb_ReceiptMain") + whereOf(condition), Statement::Reporting::Quiet);
+    Statement before(*m_db, QStringLiteral("select count(*) from tb_ReceiptMain") + whereOf(condition),
+                     Statement::Reporting::Quiet);
     if (!before.bind(binds) || !before.next())
         return Failure::database(kUnreadable);
     return int(before.integer(0));
@@ -230,7 +241,8 @@ Result<int> ReceiptListPages::positionOf(const QString& receiptNO) const
 
 Result<qint64> ReceiptListPages::listedId(const QString& receiptNO) const
 {
-    Statement find(*m_db, QStringLiteral("select ID, ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"), Statement::Reporting::Quiet);
+    Statement find(*m_db, QStringLiteral("select ID, ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"),
+                   Statement::Reporting::Quiet);
     if (!find.bind({receiptNO}))
         return Failure::database(kUnreadable);
     if (!find.next())
@@ -241,8 +253,10 @@ Result<qint64> ReceiptListPages::listedId(const QString& receiptNO) const
 Result<bool> ReceiptListPages::shownBefore(qint64 a, qint64 b) const
 {
     const QString column = columnOf(m_order.key);
-    Statement values(*m_db, QStringLiteral("select ID, ") + column +
-                                QStringLiteral(" from tb_ReceiptMain where ID in (?, ?)"), Statement::Reporting::Quiet);
+    Statement values(*m_db,
+                     QStringLiteral("select ID, ") + column +
+                         QStringLiteral(" from tb_ReceiptMain where ID in (?, ?)"),
+                     Statement::Reporting::Quiet);
     if (!values.bind({a, b}))
         return Failure::database(kUnreadable);
     QVariant va;
@@ -305,8 +319,8 @@ void ReceiptListPages::removed(int position)
     --m_count;
 }
 
-Result<std::vector<ReceiptListRow>> ReadWholeList(const Database& db, const QString& filter, const QDateTime& now,
-                                                  ReceiptListOrder order)
+Result<std::vector<ReceiptListRow>> ReadWholeList(const Database& db, const QString& filter,
+                                                  const QDateTime& now, ReceiptListOrder order)
 {
     const Result<ReceiptListPages> pages = ReceiptListPages::Open(db, filter, now, order);
     if (!pages)
@@ -318,9 +332,9 @@ Status DeleteListedReceipts(const Database& db, const Session& session, const Re
                             const QDateTime& moment)
 {
     QVariantList binds;
-    const Result<QStringList> numbers =
-        SelectTexts(db, QStringLiteral("select ReceiptNO from tb_ReceiptMain") + whereOf(rangeCondition(range, binds)),
-                    binds);
+    const Result<QStringList> numbers = SelectTexts(
+        db, QStringLiteral("select ReceiptNO from tb_ReceiptMain") + whereOf(rangeCondition(range, binds)),
+        binds);
     if (!numbers)
         return numbers.failure();
     return DeleteReceiptsLogged(db, session, *numbers, moment);

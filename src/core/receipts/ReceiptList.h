@@ -80,8 +80,8 @@ private:
 };
 
 /// Every receipt the filter shows, in the order: for deleting what a list shows, and for tests.
-Result<std::vector<ReceiptListRow>> ReadWholeList(const Database& db, const QString& filter, const QDateTime& now,
-                                                  ReceiptListOrder order = {});
+Result<std::vector<ReceiptListRow>> ReadWholeList(const Database& db, const QString& filter,
+                                                  const QDateTime& now, ReceiptListOrder order = {});
 
 /// Deletes every receipt of the range (header and lines) in one transaction, each logged with its
 /// content: all or none. Refused for a user who is no administrator.

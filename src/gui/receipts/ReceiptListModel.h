@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/common/ColumnTableModel.h"
 #include "core/receipts/ReceiptList.h"
+#include "gui/common/ColumnTableModel.h"
 
 #include <QDateTime>
 

@@ -2,11 +2,11 @@
 
 #include "core/auth/Permissions.h"
 #include "core/data/Messages.h"
-#include "gui/receipts/ReceiptListModel.h"
-#include "gui/common/ListView.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/DropDownComboBox.h"
 #include "gui/common/FormControls.h"
+#include "gui/common/ListView.h"
+#include "gui/receipts/ReceiptListModel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,7 +38,8 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     box->addLayout(buildBar());
 
     m_model = new ReceiptListModel(this);
-    m_sgList = MakeListView(QStringLiteral("sgList"), m_model, {.rowHeight = kListRowHeight, .stretchLast = true}, this);
+    m_sgList = MakeListView(QStringLiteral("sgList"), m_model,
+                            {.rowHeight = kListRowHeight, .stretchLast = true}, this);
     m_sgList->setToolTip(QStringLiteral("双击修改收据"));
     m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
     keepRowsInView();
@@ -53,8 +54,9 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     connect(m_sgList, &QTableView::doubleClicked, this,
             [this] { RunAfterEvent(this, [this] { emit receiptDoubleClicked(); }); });
     // Said once the event that read the list is over: a read may fail while the list paints.
-    connect(m_model, &ReceiptListModel::readFailed, this, [](const QString& text) { ShowError(text); },
-            Qt::QueuedConnection);
+    connect(
+        m_model, &ReceiptListModel::readFailed, this, [](const QString& text) { ShowError(text); },
+        Qt::QueuedConnection);
     connect(m_cbListFilter, &QComboBox::activated, this, &ReceiptListPanel::filterChosen);
     connect(m_cbTemplate, &QComboBox::activated, this, &ReceiptListPanel::templateChosen);
     connect(m_cbTemplate, &DropDownComboBox::aboutToDropDown, this,
@@ -112,7 +114,6 @@ void ReceiptListPanel::buildMenu()
     m_pmList->addSeparator();
     action("mnDeleteAllReceipt", QStringLiteral("删除所有收据(&C)"), &ReceiptListPanel::deleteAllMenuChosen);
 }
-
 
 void ReceiptListPanel::keepRowsInView()
 {
