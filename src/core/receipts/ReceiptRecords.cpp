@@ -82,6 +82,21 @@ Result<bool> ReceiptIsVoided(const Database& db, const QString& receiptNO)
     return found && select.integer(0) != 0;
 }
 
+namespace {
+
+/// Writes the change's log entry and commits: the change and its entry are kept together or not
+/// at all.
+Status logAndCommit(const Database& db, Transaction& transaction, const LogEntry& entry)
+{
+    if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
+        return logged.failure();
+    if (!transaction.commit())
+        return Failure::database();
+    return {};
+}
+
+} // namespace
+
 Status VoidReceipt(const Database& db, const Session& session, const QString& receiptNO,
                    const QString& reason, const QDateTime& moment)
 {
@@ -107,11 +122,7 @@ Status VoidReceipt(const Database& db, const Session& session, const QString& re
         return marked;
     const LogEntry entry{
         LogKind::Void, {session.CurrentUserName, moment}, number, QStringLiteral("作废原因：") + why};
-    if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
-        return logged.failure();
-    if (!transaction.commit())
-        return Failure::database();
-    return {};
+    return logAndCommit(db, transaction, entry);
 }
 
 Status UnvoidReceipt(const Database& db, const Session& session, const QString& receiptNO,
@@ -136,11 +147,7 @@ Status UnvoidReceipt(const Database& db, const Session& session, const QString& 
         {session.CurrentUserName, moment},
         number,
         QStringLiteral("原作废：%1 由 %2 作废，原因：%3").arg(voided->at, voided->by, voided->reason)};
-    if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
-        return logged.failure();
-    if (!transaction.commit())
-        return Failure::database();
-    return {};
+    return logAndCommit(db, transaction, entry);
 }
 
 Status DeleteReceiptsLogged(const Database& db, const Session& session, const QStringList& receiptNOs,

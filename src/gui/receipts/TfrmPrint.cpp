@@ -321,7 +321,7 @@ bool TfrmPrint::takeNowIfUntouched()
 
 void TfrmPrint::RefreshReceiptList()
 {
-    // A failure was reported by the database layer; the list keeps what it showed.
+    // A failure is said by the list once this event is over; the list keeps what it showed.
     static_cast<void>(m_gbList->showReceipts(*m_context.db, m_context.now()));
 }
 
