@@ -2,11 +2,13 @@
 // Data/Data.db holding the given number of receipts (each with a number of lines drawn evenly from
 // the range, spread over the last three years) and products.
 //   lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] [lines=1-6] [prices=random]
+//   lanshi-bench-make-book --upgrade <program folder>   brings a book made before to today's layout
 // Ten years of a busy shop: 100000 receipts with 3-18 lines (1,050,000 lines).
 // prices=random: every line a random price under one of a dozen names, so nearly every line is a
 // group of its own in the sales statistics (the worst case). prices=shop: every line sells one of
 // the products at its price, the popular ones often, so the lines group as in a shop.
 #include "core/auth/NewDatabase.h"
+#include "core/backup/SchemaUpgrade.h"
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
 #include "core/data/Transaction.h"
@@ -52,6 +54,27 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--upgrade")) {
+        // As the program does when it opens an older book, with its backup in a scratch folder
+        // that goes afterwards: the book can be made again from nothing.
+        const AppPaths paths(args.at(2));
+        Database db(paths.databaseFile());
+        if (!db.open()) {
+            err << db.openError() << "\n";
+            return 1;
+        }
+        const QString scratch = QDir(args.at(2)).filePath(QStringLiteral("upgrade-backup"));
+        const Result<QString> upgraded = UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion, scratch,
+                                                         QDateTime::currentDateTime());
+        QDir(scratch).removeRecursively();
+        if (!upgraded) {
+            err << upgraded.error() << "\n";
+            return 1;
+        }
+        if (!upgraded->isEmpty())
+            out << "upgraded " << paths.databaseFile() << " to layout " << Database::kSchemaVersion << "\n";
+        return 0;
+    }
     if (args.size() < 2) {
         err << "usage: lanshi-bench-make-book <program folder> [receipts=100000] [products=50000] "
                "[lines=1-6] [prices=random|shop]\n";
@@ -111,7 +134,8 @@ int main(int argc, char** argv)
                             .arg(300 + 100 * (i % 6))
                             .arg(300 + 100 * (i % 5))
                             .arg(i),
-                        kUnits.at(i % kUnits.size()), MoneyText(1 + random.bounded(100000) / 100.0).toDouble()};
+                        kUnits.at(i % kUnits.size()),
+                        MoneyText(1 + random.bounded(100000) / 100.0).toDouble()};
         product.addBindValue(QStringLiteral("P%1").arg(i, 5, 10, QChar('0')));
         product.addBindValue(sold.name);
         product.addBindValue(sold.unit);
@@ -145,7 +169,8 @@ int main(int argc, char** argv)
             if (shop && !catalogue.empty()) {
                 // A third power of an even draw: the first products of the catalogue sell most.
                 const double u = random.generateDouble();
-                const Sold& sold = catalogue[std::min(catalogue.size() - 1, size_t(double(catalogue.size()) * u * u * u))];
+                const Sold& sold =
+                    catalogue[std::min(catalogue.size() - 1, size_t(double(catalogue.size()) * u * u * u))];
                 price = sold.price;
                 line.addBindValue(k);
                 line.addBindValue(number);

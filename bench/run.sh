@@ -65,6 +65,8 @@ book() {
     "$dir"/bench/lanshi-bench-make-book "$folder.part" "$n" "$products" "$lines" "$prices" >&2 || return 1
     rm -rf "$folder" && mv "$folder.part" "$folder" || return 1
   fi
+  # A book kept from an older layout is brought up to today's, as the program would on opening it.
+  "$dir"/bench/lanshi-bench-make-book --upgrade "$folder" >&2 || return 1
   # Direct login on, so that the start-up is measured to the main window without a login.
   sqlite3 "$folder/Data/Data.db" "update tb_Setting set Content = '-1' where Item = 'DirectLogin'" || return 1
   echo "$folder"

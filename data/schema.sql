@@ -1,6 +1,6 @@
--- The receipt database of 澜石票据助手, layout version 3 (product_search.sql adds the search index
+-- The receipt database of 澜石票据助手, layout version 4 (product_search.sql adds the search index
 -- of the products, which came with version 2; upgrade-to-3.sql brought the void columns and the
--- operation log to older books).
+-- operation log to older books; receipt_count.sql the kept count of the receipts, version 4).
 -- Text keys compare without regard to letter case (COLLATE NOCASE), dates are text
 -- 'yyyy-MM-dd HH:mm:ss', money, prices and quantities are REAL rounded to two decimals.
 

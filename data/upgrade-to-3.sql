@@ -1,4 +1,4 @@
--- From layout version 1 to 2: the void columns of the receipt header and the operation log, as
+-- From layout version 2 to 3: the void columns of the receipt header and the operation log, as
 -- schema.sql declares them for a new database.
 
 ALTER TABLE tb_ReceiptMain ADD COLUMN Voided INTEGER NOT NULL DEFAULT 0;

@@ -3,17 +3,18 @@
 // preview took to open (layout, window, first drawing; median of several).
 // Usage: lanshi-print-screenshots <output folder>
 #include "TestFolder.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/AppStyle.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/data/Settings.h"
-#include "core/receipts/ReceiptEntry.h"
 #include "core/money/Money.h"
 #include "core/printing/CalibrationPage.h"
 #include "core/printing/ReceiptPrinting.h"
-#include "gui/receipts/TfrmPrintSetting.h"
+#include "core/receipts/ReceiptEntry.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/report/ReportPainter.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/receipts/TfrmPrintSetting.h"
 #include "gui/report/TfrmPreview.h"
 
 #include <QApplication>
@@ -154,8 +155,8 @@ int main(int argc, char** argv)
         const Result<SavedReceipt> saved = AddReceipt(db, {paths.configFile(), h.date}, h, lines);
         Result<report::ReportDocument> document =
             LayoutReceipts(db, paths, {saved ? saved->header.receiptNO : number}, thirds);
-        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 A1509130000019"), thirds,
-                                        paths.configFile());
+        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 A1509130000019"),
+                                        thirds, paths.configFile());
         preview->resize(1100, 640);
         preview->show();
         settle(400);
@@ -169,6 +170,26 @@ int main(int argc, char** argv)
         const Result<report::ReportDocument> document = LayoutReceipts(db, paths, {number}, thirds, copies);
         report::RenderPageToImage(document->pages.first(), 120)
             .save(out.filePath(QStringLiteral("print-copy-label.png")));
+    }
+
+    // A voided receipt: the stamp and the reason across the form, on every copy.
+    {
+        const Session admin{QStringLiteral("admin"), QStringLiteral("管理员")};
+        if (!VoidReceipt(db, admin, number, QStringLiteral("金额有误，已另开 A1509130000020"),
+                         QDateTime::currentDateTime())) {
+            std::fprintf(stderr, "the sample receipt could not be voided\n");
+            return 1;
+        }
+        Result<report::ReportDocument> document = LayoutReceipts(db, paths, {number}, thirds);
+        auto* preview = new TfrmPreview(std::move(document).value(), QStringLiteral("收据 ") + number, thirds,
+                                        paths.configFile());
+        preview->resize(1366, 768);
+        preview->show();
+        settle(800);
+        preview->grab().save(out.filePath(QStringLiteral("print-voided.png")));
+        delete preview;
+        static_cast<void>(PrintReceiptsToPdf(db, paths, {number}, thirds,
+                                             out.filePath(QStringLiteral("voided-receipt.pdf"))));
     }
 
     const report::ReportDocument calibration =

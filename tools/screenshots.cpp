@@ -9,22 +9,23 @@
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "core/auth/UserLogin.h"
+#include "core/data/Database.h"
+#include "core/data/Settings.h"
+#include "core/receipts/ReceiptStore.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
 #include "gui/common/AppStyle.h"
 #include "gui/common/FileChooser.h"
 #include "gui/common/FormWindow.h"
 #include "gui/common/MessageBoxSink.h"
-#include "core/data/Database.h"
-#include "core/data/Settings.h"
 #include "gui/login/TfrmLogin.h"
 #include "gui/login/TfrmSetPassword.h"
 #include "gui/receipts/EntryColumns.h"
-#include "core/receipts/ReceiptStore.h"
 #include "gui/shell/NavigationBar.h"
 #include "gui/shell/NavigationFrame.h"
 #include "gui/shell/TfrmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -149,9 +150,9 @@ bool grabBox(const QString& file, const QString& textStart, const std::function<
             if (box->text().startsWith(textStart))
                 ok = grabScreen(file);
             const QList<QAbstractButton*> buttons = box->buttons();
-            const auto yes = std::find_if(buttons.cbegin(), buttons.cend(), [&answer](const QAbstractButton* b) {
-                return b->text() == answer;
-            });
+            const auto yes =
+                std::find_if(buttons.cbegin(), buttons.cend(),
+                             [&answer](const QAbstractButton* b) { return b->text() == answer; });
             if (yes != buttons.cend())
                 (*yes)->click();
             else
@@ -187,8 +188,8 @@ int main(int argc, char** argv)
     db.open();
     storeSamples(db, paths.configFile());
     // Backups go to a folder of this run, never into the user's home folder.
-    static_cast<void>(
-        WriteSetting(paths.configFile(), Settings::BackupFolder, QDir(paths.programDir()).filePath(QStringLiteral("备份"))));
+    static_cast<void>(WriteSetting(paths.configFile(), Settings::BackupFolder,
+                                   QDir(paths.programDir()).filePath(QStringLiteral("备份"))));
     AppContext context{paths, &db, Session{}};
 
     // No window manager under Xvfb: "maximized" is the whole screen.
@@ -223,14 +224,14 @@ int main(int argc, char** argv)
     {
         // The restore question over a sound backup: what it holds beside the current book, and
         // where the safety copy goes. Answered 否.
-        const QFileInfoList backups =
-            QDir(QDir(paths.programDir()).filePath(QStringLiteral("备份")))
-                .entryInfoList({QStringLiteral("*.bak")}, QDir::Files, QDir::Time);
+        const QFileInfoList backups = QDir(QDir(paths.programDir()).filePath(QStringLiteral("备份")))
+                                          .entryInfoList({QStringLiteral("*.bak")}, QDir::Files, QDir::Time);
         if (!backups.isEmpty()) {
             ChosenFile chosen(backups.front().absoluteFilePath());
-            ok = grabBox(out.filePath(QStringLiteral("restore-question.png")),
-                         QStringLiteral("将用所选的备份替换"),
-                         [&] { frmMain.runCommand(QStringLiteral("还原数据库")); }, QStringLiteral("否")) &&
+            ok = grabBox(
+                     out.filePath(QStringLiteral("restore-question.png")),
+                     QStringLiteral("将用所选的备份替换"),
+                     [&] { frmMain.runCommand(QStringLiteral("还原数据库")); }, QStringLiteral("否")) &&
                  ok;
         } else {
             ok = false;
@@ -281,6 +282,23 @@ int main(int argc, char** argv)
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("receipt-entry-picker.png"))) && ok;
     PressKey(Qt::Key_Escape);
+
+    // Voiding a receipt, as an administrator: the reason question, then the list marking it.
+    context.session = {QStringLiteral("admin"), QStringLiteral("管理员")};
+    emit context.hub->userChanged();
+    ClickCell(frmMain.findChild<QTableView*>(QStringLiteral("sgList")), 2, 1);
+    frmMain.findChild<QAction*>(QStringLiteral("mnVoidReceipt"))->trigger();
+    settle(300);
+    if (auto* reason = frmMain.findChild<QComboBox*>(QStringLiteral("cbVoidReason"))) {
+        reason->setCurrentText(QStringLiteral("金额有误"));
+        settle(200);
+        ok = grabScreen(out.filePath(QStringLiteral("receipt-void-question.png"))) && ok;
+        frmMain.findChild<QDialog*>(QStringLiteral("dlgVoidReceipt"))->accept();
+        settle(500);
+        ok = grabScreen(out.filePath(QStringLiteral("receipt-voided.png"))) && ok;
+    } else {
+        ok = false;
+    }
 
     // Reference data, as an administrator works there.
     context.session = {QStringLiteral("admin"), QStringLiteral("管理员")};
@@ -360,7 +378,8 @@ int main(int argc, char** argv)
         // page and its red line.
         while (tabs && tabs->count() > 0)
             tabs->removeTab(0);
-        frmMain.showLoggedInUser({QStringLiteral("admin"), QStringLiteral("系统管理员"), QStringLiteral("管理员")});
+        frmMain.showLoggedInUser(
+            {QStringLiteral("admin"), QStringLiteral("系统管理员"), QStringLiteral("管理员")});
         auto* offer = new TfrmSetPassword(context, &frmMain);
         offer->show();
         settle(1200);

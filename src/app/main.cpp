@@ -3,16 +3,16 @@
 #include "core/backup/AutoBackup.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/SchemaUpgrade.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/AppIcons.h"
-#include "gui/common/AppStyle.h"
-#include "gui/common/MessageBoxSink.h"
-#include "gui/common/Translations.h"
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/data/InstanceLock.h"
 #include "core/data/Messages.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppIcons.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/MessageBoxSink.h"
+#include "gui/common/Translations.h"
 #include "gui/login/TfrmLogin.h"
 #include "gui/shell/InstanceBeacon.h"
 #include "gui/shell/StartOptions.h"
@@ -124,11 +124,16 @@ int main(int argc, char** argv)
     // The automatic backup, whenever something changed since the last backup. After a restore the
     // safety copy and a backup of the restored data were just made and the program ends as it is.
     if (!restored && db.isOpen()) {
-        const Result<AutoBackupOutcome> backedUp =
-            BackUpAtEnd(db, paths, QDateTime::currentDateTime(), db.changesSinceOpen() > context.changesBackedUp);
+        const Result<AutoBackupOutcome> backedUp = BackUpAtEnd(
+            db, paths, QDateTime::currentDateTime(), db.changesSinceOpen() > context.changesBackedUp,
+            LogActor{context.session.CurrentUserName.isEmpty() ? QStringLiteral("（未登录）")
+                                                               : context.session.CurrentUserName,
+                     QDateTime::currentDateTime()});
         if (!backedUp) {
-            ShowError(QStringLiteral("自动备份数据库失败！\r%1\r\r下次退出程序时将再次备份；也可以在默认页更改备份目录。")
-                          .arg(backedUp.error()));
+            ShowError(
+                QStringLiteral(
+                    "自动备份数据库失败！\r%1\r\r下次退出程序时将再次备份；也可以在默认页更改备份目录。")
+                    .arg(backedUp.error()));
         }
     }
     return exitCode;

@@ -128,9 +128,11 @@ void TestDatabase::seed_holdsTheRowsTheProgramReliesOn()
     QVERIFY(db.open());
     const QStringList tables = db.GetStringList("select name from sqlite_master where type = 'table' "
                                                 "and name like 'tb\\_%' escape '\\' order by name");
-    // The twelve tables of the first layout and the operation log, empty in a new book.
-    QCOMPARE(tables.size(), 13);
+    // The twelve tables of the first layout, the operation log, empty in a new book, and the count
+    // of receipts the book keeps, none yet.
+    QCOMPARE(tables.size(), 14);
     QCOMPARE(db.GetStringList("select count(*) from tb_OperationLog"), QStringList{"0"});
+    QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"0"});
 
     const QueryResult setting = db.GetQuery("select * from tb_PrintSetting where id = 1");
     QCOMPARE(setting.rowCount(), 1);
@@ -417,7 +419,8 @@ void TestDatabase::statement_kept_servesTheNextOneAndHoldsNoReadWhileItWaits()
     Database other(folder.paths().databaseFile());
     QVERIFY(other.open());
     RecordingSink sink;
-    const QString insertSql = QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, 1)");
+    const QString insertSql =
+        QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, 1)");
     const QString firstSql = QStringLiteral("select ReceiptNO from tb_ReceiptMain order by ID");
     auto insert = [&](const QString& number) {
         Statement kept(db, insertSql, Statement::Reporting::Report, Statement::Preparation::Kept);
@@ -532,9 +535,10 @@ void TestDatabase::scriptStatements_keepEachTriggerWhole_data()
     QTest::newRow("body on lines of its own")
         << "-- a comment\ncreate trigger b after insert on t begin\n  insert into u values (1);\n  "
            "insert into u values (2);\nend;\n\nCREATE TRIGGER c BEFORE UPDATE ON t\nBEGIN SELECT 1; END;\n"
-        << QStringList{"create trigger b after insert on t begin\n  insert into u values (1);\n  insert into u "
-                       "values (2);\nend;",
-                       "CREATE TRIGGER c BEFORE UPDATE ON t\nBEGIN SELECT 1; END;"};
+        << QStringList{
+               "create trigger b after insert on t begin\n  insert into u values (1);\n  insert into u "
+               "values (2);\nend;",
+               "CREATE TRIGGER c BEFORE UPDATE ON t\nBEGIN SELECT 1; END;"};
     QTest::newRow("a word ending in end is no end")
         << "CREATE TRIGGER d AFTER DELETE ON t BEGIN\n  insert into u values ('append;');\nEND;\n"
         << QStringList{"CREATE TRIGGER d AFTER DELETE ON t BEGIN\n  insert into u values ('append;');\nEND;"};

@@ -4,12 +4,16 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "core/audit/OperationLog.h"
+#include "core/auth/Session.h"
+#include "core/auth/UserAccounts.h"
+#include "core/auth/UserLogin.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/SchemaUpgrade.h"
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
 #include "core/data/Settings.h"
 #include "core/data/Transaction.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/receipts/ReceiptStore.h"
 
 #include <QDir>
@@ -134,6 +138,7 @@ private slots:
     void kinds_nameAndCode_leadBackToTheKind();
     void append_rowsChainOneToTheNext();
     void append_insideFailedTransaction_leavesNoRow();
+    void operations_loginAccountsBackupNumbering_eachLeaveTheirEntry();
     void schema_refusesUpdateAndDelete();
     void verify_changedWithSqlite3_namesFirstBrokenRow_data();
     void verify_changedWithSqlite3_namesFirstBrokenRow();
@@ -297,6 +302,54 @@ void TestOperationLog::append_insideFailedTransaction_leavesNoRow()
     QVERIFY(VerifyLogChain(*m_db)->intact());
 }
 
+void TestOperationLog::operations_loginAccountsBackupNumbering_eachLeaveTheirEntry()
+{
+    const QDateTime at(QDate(2026, 5, 6), QTime(9, 0));
+    const Session admin{"admin", QString::fromUtf16(kPowerAdministrator)};
+    const Session clerk{"clerk", QString::fromUtf16(kPowerNormalUser)};
+    // Logins: the stored spelling on success, the name as typed on failure; never the password.
+    QVERIFY(!LogIn(*m_db, "ADMIN", "wrong-secret", at).ok());
+    QVERIFY(LogIn(*m_db, "ADMIN", "", at).ok());
+    // Accounts: added, changed (the password only as a word), refused (no entry), deleted.
+    QVERIFY(InsertUser(*m_db, admin,
+                       {0, "clerk", "王五", QString::fromUtf16(kPowerNormalUser),
+                        QString::fromUtf16(kAccountActive)},
+                       "first-secret", at)
+                .ok());
+    const std::vector<UserRow> users = ReadUsers(*m_db).value();
+    UserRow account = users.back();
+    account.realName = "王小五";
+    account.power = QString::fromUtf16(kPowerAdministrator);
+    QVERIFY(UpdateUser(*m_db, admin, account, QString("second-secret"), at).ok());
+    QVERIFY(!DeleteUser(*m_db, clerk, account.id, at).ok());
+    QVERIFY(DeleteUser(*m_db, admin, account.id, at).ok());
+    // A backup by hand names its file; the numbering names what changed, and nothing when nothing did.
+    const Result<QString> backup = BackupDatabase(*m_db, m_scratch->path(), at, {}, LogActor{"admin", at});
+    QVERIFY(backup.ok());
+    const ReceiptNOSettings before{"SJ", true, "1"};
+    QVERIFY(LogNumberSettingsChange(*m_db, {"admin", at}, before, {"SK", true, "100"}).ok());
+    QVERIFY(LogNumberSettingsChange(*m_db, {"admin", at}, before, before).ok());
+
+    const Result<std::vector<LogRow>> rows = QueryLog(*m_db, {});
+    QVERIFY(rows.ok());
+    const QStringList want{
+        "login-failed ADMIN 用户名或密码错误，或帐号失效",
+        "login admin ",
+        "account admin 新增帐号 clerk（真实姓名 王五，权限 普通用户，状态 有效）",
+        "account admin 修改帐号 clerk：真实姓名：王五 → 王小五；权限：普通用户 → 管理员；密码已修改",
+        "account admin 删除帐号 clerk（真实姓名 王小五，权限 管理员，状态 有效）",
+        "backup admin 备份文件：" + QDir::toNativeSeparators(*backup),
+        "numbering admin 自定义前缀：SJ → SK；起始数：1 → 100",
+    };
+    QStringList got;
+    for (const LogRow& row : *rows) {
+        got << row.kindCode + " " + row.userName + " " + row.details;
+        QVERIFY(!row.details.contains("secret"));
+    }
+    QCOMPARE(got, want);
+    QVERIFY(VerifyLogChain(*m_db)->intact());
+}
+
 void TestOperationLog::schema_refusesUpdateAndDelete()
 {
     appendFive();
@@ -441,6 +494,15 @@ void TestOperationLog::upgrade_layoutOneBook_keepsReceiptsAndGivesAnEmptyValidCh
     QVERIFY(QFile::exists(*upgraded));
     QCOMPARE(*StoredSchemaVersion(old), Database::kSchemaVersion);
     QCOMPARE(receiptRows(old), receiptsBefore);
+    // The count the book keeps starts at the receipts there and follows every one stored or deleted.
+    const auto kept = [&old] {
+        return old.GetStringList(QStringLiteral("select Receipts from tb_ReceiptCount"));
+    };
+    QCOMPARE(kept(), QStringList{"3"});
+    QVERIFY(old.ExecSql(QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = 'SJ20260301'")));
+    QCOMPARE(kept(), QStringList{"2"});
+    QVERIFY(old.ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO) values ('SJ9'), ('SJ10')")));
+    QCOMPARE(kept(), QStringList{"4"});
     QCOMPARE(
         old.GetStringList(QStringLiteral("select distinct Voided || '|' || VoidedBy || '|' || VoidReason "
                                          "from tb_ReceiptMain")),

@@ -3,6 +3,7 @@
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 #include "core/receipts/ReceiptList.h"
+#include "core/receipts/ReceiptRecords.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -38,6 +39,8 @@ private slots:
     void pages_equalAFullReadSortedAsBefore();
     void addedAndRemoved_standWhereAFreshListPutsThem_data();
     void addedAndRemoved_standWhereAFreshListPutsThem();
+    void voidedAndUnvoided_standWhereAFreshListPutsThem_data();
+    void voidedAndUnvoided_standWhereAFreshListPutsThem();
     void deleteListed_removesOnlyTheShownReceiptsAndTheirLines();
 
 private:
@@ -104,6 +107,8 @@ void TestReceiptList::generateBook(int receipts)
                       units[random.bounded(int(units.size()))],
                       i % 5 == 0 ? QStringLiteral("备注") : QString());
     }
+    // Every seventh receipt voided: long runs of ties on the void mark too.
+    QVERIFY(m_db->ExecUpdate("update tb_ReceiptMain set Voided = 1, VoidReason = '开错' where ID % 7 = 0"));
     QVERIFY(transaction.commit());
 }
 
@@ -112,11 +117,11 @@ QStringList TestReceiptList::expected(const QString& filter, ReceiptListOrder or
     const Result<ReceiptListRange> range = ListRangeFor(filter, kNow);
     std::vector<Listed> rows;
     Statement all(
-        *m_db, "select ID, ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, Payee, Remark "
-               "from tb_ReceiptMain order by ID desc");
+        *m_db, "select ID, ReceiptNO, ReceiptDate, TotalMoney, PayUnit, PayType, Accountant, Payee, Remark, "
+               "Voided from tb_ReceiptMain order by ID desc");
     while (all.next()) {
-        ReceiptListRow r{all.text(1), all.text(2), all.number(3), all.text(4),
-                         all.text(5), all.text(6), all.text(7),   all.text(8)};
+        ReceiptListRow r{all.text(1), all.text(2), all.number(3), all.text(4),         all.text(5),
+                         all.text(6), all.text(7), all.text(8),   all.integer(9) != 0, QString()};
         if (range->contains(r.receiptDate))
             rows.push_back({all.integer(0), r});
     }
@@ -143,6 +148,8 @@ QStringList TestReceiptList::expected(const QString& filter, ReceiptListOrder or
             return text(a.row.payee, b.row.payee);
         case ReceiptListKey::Remark:
             return text(a.row.remark, b.row.remark);
+        case ReceiptListKey::Voided:
+            return !a.row.voided && b.row.voided;
         }
         return false;
     };
@@ -185,7 +192,7 @@ void TestReceiptList::pages_equalAFullReadSortedAsBefore_data()
         {"date", ReceiptListKey::ReceiptDate},      {"total", ReceiptListKey::TotalMoney},
         {"pay unit", ReceiptListKey::PayUnit},      {"pay type", ReceiptListKey::PayType},
         {"accountant", ReceiptListKey::Accountant}, {"payee", ReceiptListKey::Payee},
-        {"remark", ReceiptListKey::Remark}};
+        {"remark", ReceiptListKey::Remark},         {"voided", ReceiptListKey::Voided}};
     for (const QString& filter : ReceiptListFilterNames()) {
         for (const auto& [name, key] : keys) {
             for (const bool descending : {false, true}) {
@@ -277,6 +284,54 @@ void TestReceiptList::addedAndRemoved_standWhereAFreshListPutsThem()
     }
 }
 
+void TestReceiptList::voidedAndUnvoided_standWhereAFreshListPutsThem_data()
+{
+    QTest::addColumn<ReceiptListKey>("key");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("stored") << ReceiptListKey::Stored << false;
+    QTest::newRow("total") << ReceiptListKey::TotalMoney << false;
+    QTest::newRow("voided") << ReceiptListKey::Voided << false;
+    QTest::newRow("voided desc") << ReceiptListKey::Voided << true;
+}
+
+void TestReceiptList::voidedAndUnvoided_standWhereAFreshListPutsThem()
+{
+    QFETCH(ReceiptListKey, key);
+    QFETCH(bool, descending);
+    const ReceiptListOrder order{key, descending};
+    freshBook();
+    const QString all = ReceiptListFilterNames().at(0);
+    Result<ReceiptListPages> opened = ReceiptListPages::Open(*m_db, all, kNow, order);
+    QVERIFY(opened.ok());
+    ReceiptListPages pages = std::move(opened).value();
+    const Session admin{"admin", QString::fromUtf16(kPowerAdministrator)};
+    // The first, one inside and the last receipt shown, voided and then taken back, one at a time.
+    for (const int which : {0, 11, -1}) {
+        for (const bool voiding : {true, false}) {
+            const QStringList before = readInPages(pages);
+            const int at = which < 0 ? int(before.size()) - 1 : which;
+            const QString number = before.at(at);
+            const Result<bool> wasVoided = ReceiptIsVoided(*m_db, number);
+            QVERIFY(wasVoided.ok());
+            if (voiding == *wasVoided)
+                continue;
+            const Status done = voiding ? VoidReceipt(*m_db, admin, number, QStringLiteral("开错"), kNow)
+                                        : UnvoidReceipt(*m_db, admin, number, kNow);
+            QVERIFY2(done.ok(), qPrintable(done.error()));
+            const Result<int> now = pages.changed(at, number);
+            QVERIFY(now.ok());
+            const QStringList fresh = expected(all, order);
+            QCOMPARE(*now, int(fresh.indexOf(number)));
+            QCOMPARE(readInPages(pages), fresh);
+            // The row read shows the mark as stored.
+            const Result<std::vector<ReceiptListRow>> row = pages.page(*now, 1);
+            QVERIFY(row.ok());
+            QCOMPARE(row->at(0).voided, voiding);
+            QCOMPARE(row->at(0).voidReason, voiding ? QStringLiteral("开错") : QString());
+        }
+    }
+}
+
 void TestReceiptList::deleteListed_removesOnlyTheShownReceiptsAndTheirLines()
 {
     freshBook();
@@ -302,6 +357,8 @@ void TestReceiptList::deleteListed_removesOnlyTheShownReceiptsAndTheirLines()
     for (const QString& n : shown)
         left.removeOne(n);
     QCOMPARE(expected(ReceiptListFilterNames().at(0), {}), left);
+    // The list of every receipt counts what is left (the count the book keeps).
+    QCOMPARE(ReceiptListPages::Open(*m_db, ReceiptListFilterNames().at(0), kNow)->count(), int(left.size()));
     // Lines are stored under the number in another letter case: they go too, and only they.
     QStringList lines = m_db->GetStringList("select ReceiptNO from tb_ReceiptDetail order by ID desc");
     QStringList wantLines;

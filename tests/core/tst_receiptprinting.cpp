@@ -6,6 +6,7 @@
 #include "core/printing/ReceiptPrinting.h"
 #include "core/printing/TrialPrintPage.h"
 #include "core/receipts/ReceiptEntry.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPainter.h"
 #include "core/report/TemplateFile.h"
@@ -46,6 +47,7 @@ private slots:
     void shippedTemplates_cutNothingWithoutSayingWhichLineAndField_data();
     void shippedTemplates_cutNothingWithoutSayingWhichLineAndField();
     void trialPrint_framesAndCornerCrossesEveryField_keepsTextsAndLines();
+    void voidedReceipt_stampedOnEveryPageOfEveryCopy_reprintMarkedWhenAsked();
 
 private:
     QString storeReceipt(int lines, double* total);
@@ -313,14 +315,16 @@ void TestReceiptPrinting::shippedTemplates_cutNothingWithoutSayingWhichLineAndFi
     if (boxes > 0) {
         QCOMPARE(boxes, 9);
         const double last = widest.lines.back().subTotal;
-        const QString said = QStringLiteral("第 40 行的金额 %1 有 %2 位，模板只有 9 个数字格，打印时最高位会丢失")
-                                 .arg(QLocale(QLocale::Chinese, QLocale::China).toString(last, 'f', 2))
-                                 .arg(MoneyText(last).size() - 1);
+        const QString said =
+            QStringLiteral("第 40 行的金额 %1 有 %2 位，模板只有 9 个数字格，打印时最高位会丢失")
+                .arg(QLocale(QLocale::Chinese, QLocale::China).toString(last, 'f', 2))
+                .arg(MoneyText(last).size() - 1);
         QVERIFY2(doc->cuts.contains(said), qPrintable(said));
     }
     // A name of 40 characters shrinks and wraps into its box: no product name is cut.
     for (const QString& cut : doc->cuts)
-        QVERIFY2(!cut.contains(QStringLiteral("名称及规格")) && !cut.contains(QStringLiteral("交款单位")), qPrintable(cut));
+        QVERIFY2(!cut.contains(QStringLiteral("名称及规格")) && !cut.contains(QStringLiteral("交款单位")),
+                 qPrintable(cut));
 }
 
 void TestReceiptPrinting::widestReceipt_isStoredAsTyped_andIsTheMostTheStoreTakes()
@@ -456,6 +460,66 @@ void TestReceiptPrinting::trialPrint_framesAndCornerCrossesEveryField_keepsTexts
     QVERIFY(QRectF(QPointF(0, 0), trial.pages[0].sizeMm).contains(caption->rect));
     for (const auto& [name, box] : fields)
         QVERIFY2(!caption->rect.intersects(box), qPrintable(name));
+}
+
+void TestReceiptPrinting::voidedReceipt_stampedOnEveryPageOfEveryCopy_reprintMarkedWhenAsked()
+{
+    double total = 0;
+    const QString voided = storeReceipt(10, &total);
+    const QString kept = storeReceipt(3, &total);
+    const QDateTime now(QDate(2015, 9, 13), QTime(15, 0));
+    const Session admin{"admin", QString::fromUtf16(kPowerAdministrator)};
+    const QString reason = QStringLiteral("客户退货，金额开错，另开新票，") + QString(60, QChar(u'长'));
+    QVERIFY(VoidReceipt(*m_db, admin, voided, reason, now).ok());
+
+    const auto stamps = [](const report::DocumentPage& page, const QString& source) {
+        return std::count_if(page.items.cbegin(), page.items.cend(),
+                             [&](const report::DrawItem& item) { return item.source == source; });
+    };
+    report::LayoutOptions copies;
+    copies.copyNames = QStringList{QStringLiteral("存根"), QStringLiteral("客户"), QStringLiteral("财务")};
+    for (const QString& form : {kThirds, QStringLiteral("A4纸张（自适应行数）")}) {
+        // Two receipts in one document: the stamp is on the voided one's pages only.
+        const Result<report::ReportDocument> doc =
+            LayoutReceipts(*m_db, m_folder->paths(), {voided, kept}, form, copies);
+        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        const Result<report::ReportDocument> alone =
+            LayoutReceipts(*m_db, m_folder->paths(), {voided}, form, copies);
+        const qsizetype voidedPages = alone->pages.size();
+        QVERIFY(voidedPages >= 3);
+        for (qsizetype p = 0; p < doc->pages.size(); ++p) {
+            const report::DocumentPage& page = doc->pages[p];
+            QCOMPARE(stamps(page, QStringLiteral("作废印记")), p < voidedPages ? 1 : 0);
+            QCOMPARE(stamps(page, QStringLiteral("补打印记")), 0);
+            for (const report::DrawItem& item : page.items) {
+                // The stamp and the long reason stay whole and on the paper.
+                if (item.source == QStringLiteral("作废印记") || item.source == QStringLiteral("作废原因")) {
+                    QVERIFY2(report::TextFits(item), qPrintable(form + ": " + item.text.left(20)));
+                    QVERIFY(QRectF(QPointF(0, 0), page.sizeMm).contains(item.rect));
+                }
+            }
+        }
+    }
+    // The stamp reaches the PDF the clerk or the command line writes.
+    QTemporaryDir out;
+    const QString pdf = out.filePath("voided.pdf");
+    QVERIFY(PrintReceiptsToPdf(*m_db, m_folder->paths(), {voided}, kThirds, pdf).ok());
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.count(QStringLiteral("作废原因：客户退货")) >= 1, qPrintable(text.left(400)));
+
+    // 补打 marks a receipt printed before, and only when asked.
+    const ReceiptMarks reprints{true};
+    QCOMPARE(stamps(LayoutReceipts(*m_db, m_folder->paths(), {kept}, kThirds, {}, reprints)->pages.first(),
+                    QStringLiteral("补打印记")),
+             0);
+    QVERIFY(LogReceiptPrint(*m_db, {"admin", now}, kept, {QStringLiteral("PDF"), kThirds, 1}).ok());
+    const Result<report::ReportDocument> again =
+        LayoutReceipts(*m_db, m_folder->paths(), {kept}, kThirds, {}, reprints);
+    for (const report::DocumentPage& page : again->pages)
+        QCOMPARE(stamps(page, QStringLiteral("补打印记")), 1);
+    QCOMPARE(stamps(LayoutReceipts(*m_db, m_folder->paths(), {kept}, kThirds)->pages.first(),
+                    QStringLiteral("补打印记")),
+             0);
 }
 
 QTEST_MAIN(TestReceiptPrinting)

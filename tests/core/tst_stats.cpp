@@ -6,6 +6,7 @@
 #include "core/data/Settings.h"
 #include "core/data/Statement.h"
 #include "core/money/Money.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/stats/StatChart.h"
 #include "core/stats/StatConditions.h"
 #include "core/stats/StatExport.h"
@@ -154,6 +155,8 @@ private slots:
     void receiptConditions_data();
     void receiptConditions();
     void noMatchingReceipt_givesAnEmptyResultAndZeroCaption();
+    void voidedReceipts_leftOutOfEveryTotalAndCountedApart_data();
+    void voidedReceipts_leftOutOfEveryTotalAndCountedApart();
     void dateRange_includesBothEndDaysWhole();
     void saleStatistics_groupsByProductUnitAndPrice();
     void saleStatistics_receiptNumberCondition_totalsThatReceiptOnly();
@@ -329,6 +332,67 @@ void TestStats::noMatchingReceipt_givesAnEmptyResultAndZeroCaption()
     }
 }
 
+void TestStats::voidedReceipts_leftOutOfEveryTotalAndCountedApart_data()
+{
+    QTest::addColumn<QString>("payUnit"); // the condition on the paying unit; empty: off
+    QTest::addColumn<qint64>("counted");
+    QTest::addColumn<qint64>("voided");
+    QTest::addColumn<QString>("totalCents");
+    QTest::newRow("no condition") << QString() << qint64(2) << qint64(2) << QStringLiteral("50.00");
+    QTest::newRow("paying unit 华美")
+        << QStringLiteral("华美") << qint64(1) << qint64(1) << QStringLiteral("10.00");
+    QTest::newRow("nothing voided among them")
+        << QStringLiteral("天河") << qint64(1) << qint64(0) << QStringLiteral("40.00");
+}
+
+void TestStats::voidedReceipts_leftOutOfEveryTotalAndCountedApart()
+{
+    QFETCH(QString, payUnit);
+    QFETCH(qint64, counted);
+    QFETCH(qint64, voided);
+    QFETCH(QString, totalCents);
+    addReceipt("R1", "2015-08-01 09:00:00", "华美", "张三", {{"砖", "箱", 10, 1}});
+    addReceipt("R2", "2015-08-01 10:00:00", "华美", "李四", {{"砖", "箱", 10, 2}});
+    addReceipt("R3", "2015-09-14 10:00:00", "天河", "李四", {{"砖", "箱", 10, 4}});
+    addReceipt("R4", "2015-09-15 11:00:00", "O'Brien's", "王五", {{"瓦", "片", 1, 100}});
+    const Session admin{"admin", QString::fromUtf16(kPowerAdministrator)};
+    const QDateTime now(QDate(2015, 9, 20), QTime(9, 0));
+    QVERIFY(VoidReceipt(*m_db, admin, "R2", "开错", now).ok());
+    QVERIFY(VoidReceipt(*m_db, admin, "R4", "客户退回", now).ok());
+
+    StatConditions conditions = noConditions();
+    if (!payUnit.isEmpty()) {
+        conditions.setOn(StatCondition::PayUnit, true);
+        conditions.payUnit = payUnit;
+    }
+    const QString note = voided == 0 ? QString()
+                                     : QStringLiteral("    （收据 %1 张，其中作废 %2 张，不计入统计）")
+                                           .arg(counted + voided)
+                                           .arg(voided);
+    const std::pair<const char*, Result<StatTable>> runs[] = {
+        {"per receipt", ReceiptStatistics(*m_db, conditions)},
+        {"per day", ReceiptStatistics(*m_db, conditions, ReceiptGrouping::PerDay)},
+        {"per paying unit", ReceiptStatistics(*m_db, conditions, ReceiptGrouping::PerPayUnit)},
+        {"sales", SaleStatistics(*m_db, conditions)},
+    };
+    for (const auto& [name, result] : runs) {
+        QVERIFY2(result.ok(), name);
+        QCOMPARE(CentsText(result->totalCents()), totalCents);
+        QCOMPARE(result->countedReceipts(), counted);
+        QCOMPARE(result->voidedReceipts(), voided);
+        QVERIFY2(StatResultCaption(*result).endsWith(QStringLiteral("销售总额: ") + totalCents + note),
+                 qPrintable(StatResultCaption(*result)));
+    }
+    // The per-receipt rows are the receipts in use.
+    const Result<StatTable> rows = ReceiptStatistics(*m_db, conditions);
+    for (int row = 0; row < rows->rowCount(); ++row)
+        QVERIFY(!QStringList({"R2", "R4"}).contains(rows->text(row, ReceiptStatColumn::ReceiptNO)));
+    // Taken back, a receipt counts again.
+    QVERIFY(UnvoidReceipt(*m_db, admin, "R2", now).ok());
+    QCOMPARE(ReceiptStatistics(*m_db, noConditions())->voidedReceipts(), qint64(1));
+    QCOMPARE(CentsText(ReceiptStatistics(*m_db, noConditions())->totalCents()), QStringLiteral("70.00"));
+}
+
 void TestStats::dateRange_includesBothEndDaysWhole()
 {
     addReceipt("before", "2015-08-31 23:59:59", "a", "p", {{"x", "个", 1, 1}});
@@ -384,21 +448,24 @@ void TestStats::saleStatistics_receiptNumberCondition_totalsThatReceiptOnly()
 /// lines whose receipt is gone.
 void TestStats::fillShopBook()
 {
-    const QStringList products{"Tile", "TILE", "tile", "抛光砖", "Brick 60x60", "brick 60X60", "_z", "Z", "中"};
+    const QStringList products{"Tile",        "TILE", "tile", "抛光砖", "Brick 60x60",
+                               "brick 60X60", "_z",   "Z",    "中"};
     const QStringList units{"Box", "box", "BOX", "箱", "片"};
     const QList<double> prices{1.5, 2, 9.99, 0.1, 12.5};
     const QStringList payUnits{"Acme", "ACME", "华美", "天河"};
     const QStringList payees{"张三", "李四", "Lee", "lee"};
     QRandomGenerator random(20150913);
     QVERIFY(m_db->beginImmediate());
-    Statement header(*m_db, "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, "
-                            "Payee, TotalMoney) values (?, ?, ?, ?, ?, ?, 1)");
+    Statement header(*m_db,
+                     "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, "
+                     "Payee, TotalMoney) values (?, ?, ?, ?, ?, ?, 1)");
     Statement line(*m_db, "insert into tb_ReceiptDetail (ReceiptNO, Product, ProUnit, Price, Num, SubTotal) "
                           "values (?, ?, ?, ?, ?, ?)");
     for (int r = 0; r < 240; ++r) {
         const QString number = QStringLiteral("R%1").arg(r, 3, 10, QChar('0'));
         const QDate day = QDate(2015, 1, 1).addDays(random.bounded(365));
-        const QString date = day.toString("yyyy-MM-dd") + QStringLiteral(" %1:00:00").arg(random.bounded(8, 18));
+        const QString date =
+            day.toString("yyyy-MM-dd") + QStringLiteral(" %1:00:00").arg(random.bounded(8, 18));
         QVERIFY(header.bind({number, date, payUnits.at(random.bounded(payUnits.size())),
                              r % 3 == 0 ? "现金" : "微信", r % 2 == 0 ? "王会计" : "赵会计",
                              payees.at(random.bounded(payees.size()))}) &&
@@ -422,17 +489,21 @@ void TestStats::fillShopBook()
 Grid TestStats::groupingStatementRows(const StatConditions& conditions) const
 {
     const SqlCondition condition = StatConditionSql(conditions, "m");
-    Statement select(*m_db, "select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
-                            "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO" +
-                                (condition.text.isEmpty() ? QString() : " where " + condition.text) +
-                                " group by +d.Product, d.ProUnit, d.Price order by +d.Product, d.ProUnit, d.Price");
+    Statement select(*m_db,
+                     "select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
+                     "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO" +
+                         (condition.text.isEmpty() ? QString() : " where " + condition.text) +
+                         " group by +d.Product, d.ProUnit, d.Price order by +d.Product, d.ProUnit, d.Price");
     Grid grid{{"序号", "产品名称", "产品单位", "数量", "单价", "金额"}};
     if (!select.bind(condition.binds))
         return {{"failed"}};
     while (select.next()) {
-        grid << QStringList{QString::number(grid.size()), select.text(0), select.text(1),
+        grid << QStringList{QString::number(grid.size()),
+                            select.text(0),
+                            select.text(1),
                             QuantityText(double(MoneyCents(select.number(3))) / 100.0),
-                            CentsText(MoneyCents(select.number(2))), CentsText(MoneyCents(select.number(4)))};
+                            CentsText(MoneyCents(select.number(2))),
+                            CentsText(MoneyCents(select.number(4)))};
     }
     return select.failed() ? Grid{{"failed"}} : grid;
 }
@@ -452,8 +523,8 @@ void TestStats::saleStatistics_rowsAsTheGroupingStatement_data()
     const QStringList none{"", "", "", "", ""};
     QTest::newRow("no condition") << QList<int>{} << jan1 << dec31 << none << false << false;
     QTest::newRow("no condition, Qt's driver") << QList<int>{} << jan1 << dec31 << none << true << false;
-    QTest::newRow("the whole year by date") << QList<int>{int(C::ReceiptDate)} << jan1 << dec31 << none << false
-                                            << false;
+    QTest::newRow("the whole year by date")
+        << QList<int>{int(C::ReceiptDate)} << jan1 << dec31 << none << false << false;
     QTest::newRow("one month") << QList<int>{int(C::ReceiptDate)} << QDate(2015, 3, 1) << QDate(2015, 3, 31)
                                << none << false << false;
     QTest::newRow("one month, Qt's driver") << QList<int>{int(C::ReceiptDate)} << QDate(2015, 3, 1)
@@ -461,9 +532,11 @@ void TestStats::saleStatistics_rowsAsTheGroupingStatement_data()
     QTest::newRow("receipt number") << QList<int>{int(C::ReceiptNO)} << jan1 << dec31
                                     << QStringList{"R033", "", "", "", ""} << false << false;
     QTest::newRow("receipt number whose lines spell it small")
-        << QList<int>{int(C::ReceiptNO)} << jan1 << dec31 << QStringList{" r022 ", "", "", "", ""} << false << false;
-    QTest::newRow("paying unit, letter case ignored") << QList<int>{int(C::PayUnit)} << jan1 << dec31
-                                                      << QStringList{"", "acme", "", "", ""} << false << false;
+        << QList<int>{int(C::ReceiptNO)} << jan1 << dec31 << QStringList{" r022 ", "", "", "", ""} << false
+        << false;
+    QTest::newRow("paying unit, letter case ignored")
+        << QList<int>{int(C::PayUnit)} << jan1 << dec31 << QStringList{"", "acme", "", "", ""} << false
+        << false;
     QTest::newRow("payment type") << QList<int>{int(C::PayType)} << jan1 << dec31
                                   << QStringList{"", "", "现金", "", ""} << false << false;
     QTest::newRow("accountant") << QList<int>{int(C::Accountant)} << jan1 << dec31
@@ -477,17 +550,18 @@ void TestStats::saleStatistics_rowsAsTheGroupingStatement_data()
         << QList<int>{int(C::PayType), int(C::Accountant), int(C::Payee)} << jan1 << dec31
         << QStringList{"", "", "微信", "赵会计", "张三"} << false << false;
     QTest::newRow("a number and a date range that holds it")
-        << QList<int>{int(C::ReceiptDate), int(C::ReceiptNO)} << jan1 << dec31 << QStringList{"R005", "", "", "", ""}
-        << false << false;
-    QTest::newRow("every condition")
-        << QList<int>{0, 1, 2, 3, 4, 5} << jan1 << dec31 << QStringList{"R004", "", "", "", ""} << false << true;
+        << QList<int>{int(C::ReceiptDate), int(C::ReceiptNO)} << jan1 << dec31
+        << QStringList{"R005", "", "", "", ""} << false << false;
+    QTest::newRow("every condition") << QList<int>{0, 1, 2, 3, 4, 5} << jan1 << dec31
+                                     << QStringList{"R004", "", "", "", ""} << false << true;
     QTest::newRow("a number that is not stored") << QList<int>{int(C::ReceiptNO)} << jan1 << dec31
                                                  << QStringList{"R999", "", "", "", ""} << false << true;
     QTest::newRow("a receipt whose header is gone") << QList<int>{int(C::ReceiptNO)} << jan1 << dec31
                                                     << QStringList{"R017", "", "", "", ""} << false << true;
     QTest::newRow("a year without receipts") << QList<int>{int(C::ReceiptDate)} << QDate(2016, 1, 1)
                                              << QDate(2016, 12, 31) << none << false << true;
-    QTest::newRow("an empty paying unit") << QList<int>{int(C::PayUnit)} << jan1 << dec31 << none << false << true;
+    QTest::newRow("an empty paying unit")
+        << QList<int>{int(C::PayUnit)} << jan1 << dec31 << none << false << true;
 }
 
 void TestStats::saleStatistics_rowsAsTheGroupingStatement()

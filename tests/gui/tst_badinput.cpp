@@ -10,26 +10,26 @@
 #include "core/auth/Session.h"
 #include "core/auth/UserAccounts.h"
 #include "core/auth/UserLogin.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/AppStyle.h"
 #include "core/data/Database.h"
 #include "core/data/Settings.h"
 #include "core/money/Money.h"
 #include "core/printing/ReceiptPrinting.h"
 #include "core/receipts/ReceiptNumbers.h"
 #include "core/receipts/ReceiptStore.h"
-#include "gui/receipts/TfrmPrint.h"
-#include "gui/receipts/TfrmPrintSetting.h"
 #include "core/refdata/NameLists.h"
 #include "core/refdata/Products.h"
+#include "core/stats/StatQueries.h"
+#include "core/text/Blanks.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/receipts/TfrmPrint.h"
+#include "gui/receipts/TfrmPrintSetting.h"
 #include "gui/refdata/TfrmNameList.h"
 #include "gui/refdata/TfrmProduct.h"
 #include "gui/refdata/TfrmReceiptNO.h"
 #include "gui/refdata/TfrmUser.h"
-#include "core/stats/StatQueries.h"
 #include "gui/stats/TfrmStatReceipt.h"
 #include "gui/stats/TfrmStatSale.h"
-#include "core/text/Blanks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,9 +104,10 @@ bool withRealBoxes(const BadText& t)
            QByteArray(t.name) == "line break";
 }
 
-const QStringList kTables{"tb_ReceiptMain", "tb_ReceiptDetail", "tb_PrintSetting", "tb_Setting",
-                          "tb_User",        "tb_Product",       "tb_ProductUnit",  "tb_PayUnit",
-                          "tb_PayType",     "tb_Accountant",    "tb_Payee",        "tb_Remark",       "tb_OperationLog"};
+const QStringList kTables{"tb_ReceiptMain",  "tb_ReceiptDetail", "tb_PrintSetting", "tb_Setting",
+                          "tb_User",         "tb_Product",       "tb_ProductUnit",  "tb_PayUnit",
+                          "tb_PayType",      "tb_Accountant",    "tb_Payee",        "tb_Remark",
+                          "tb_OperationLog", "tb_ReceiptCount"};
 
 /// Puts the text into a line or text edit over what it held, typed or pasted.
 template <class Edit> void enterText(Edit* edit, const BadText& t)
@@ -187,7 +188,8 @@ private:
                                const QString& hint, const QString& before) const;
 
     void typeValidLine();
-    void addReceiptRow(const QString& number, const QString& column, const QString& value, const QString& product);
+    void addReceiptRow(const QString& number, const QString& column, const QString& value,
+                       const QString& product);
 
     std::unique_ptr<RecordingSink> m_sink;
     /// A new database is made once; every case works on a copy of it.
@@ -222,9 +224,9 @@ void TestBadInput::init()
     QVERIFY(WriteSetting(m_folder->config(), Settings::ReceiptNOPreCustom, QStringLiteral("A")).ok());
     QVERIFY(WriteSetting(m_folder->config(), Settings::ReceiptNOPreDate, QStringLiteral("0")).ok());
     QVERIFY(WriteSetting(m_folder->config(), Settings::ReceiptNOBeginNum, QStringLiteral("0001")).ok());
-    m_context = std::make_unique<AppContext>(AppContext{m_folder->paths(), m_db.get(),
-                                                        Session{"admin", QString::fromUtf16(kPowerAdministrator)},
-                                                        [] { return kNow; }});
+    m_context = std::make_unique<AppContext>(
+        AppContext{m_folder->paths(), m_db.get(), Session{"admin", QString::fromUtf16(kPowerAdministrator)},
+                   [] { return kNow; }});
 }
 
 void TestBadInput::cleanup()
@@ -309,8 +311,9 @@ QString TestBadInput::snapshot() const
 
 void TestBadInput::verifyTablesIntact() const
 {
-    QStringList present = m_db->GetStringList(QStringLiteral("select name from sqlite_master where type = 'table'"
-                                                             " and name like 'tb!_%' escape '!' order by name"));
+    QStringList present =
+        m_db->GetStringList(QStringLiteral("select name from sqlite_master where type = 'table'"
+                                           " and name like 'tb!_%' escape '!' order by name"));
     QStringList wanted = kTables;
     wanted.sort();
     present.sort();
@@ -337,10 +340,11 @@ void TestBadInput::verifyStoredOrRefused(bool refuse, const QString& expected,
 
 namespace {
 enum LineColumn { ColProduct = 1, ColUnit, ColQuantity, ColPrice, ColAmount, ColRemark };
-const QMap<QString, int> kCellBoxes{{"品名", ColProduct}, {"单位", ColUnit},   {"数量", ColQuantity},
-                                    {"单价", ColPrice},   {"备注", ColRemark}};
-const QMap<QString, QString> kPickedBoxes{
-    {"cbPayType", NameTable::PayType}, {"cbAccountant", NameTable::Accountant}, {"cbPayee", NameTable::Payee}};
+const QMap<QString, int> kCellBoxes{
+    {"品名", ColProduct}, {"单位", ColUnit}, {"数量", ColQuantity}, {"单价", ColPrice}, {"备注", ColRemark}};
+const QMap<QString, QString> kPickedBoxes{{"cbPayType", NameTable::PayType},
+                                          {"cbAccountant", NameTable::Accountant},
+                                          {"cbPayee", NameTable::Payee}};
 } // namespace
 
 void TestBadInput::typeValidLine()
@@ -502,10 +506,12 @@ void TestBadInput::entryThenStatistics_payUnitTypedWithBlanks_isFoundByItsListNa
 // The six name lists
 
 namespace {
-const QMap<QString, NameListKind> kNameKinds{
-    {"产品单位", {NameTable::ProductUnit, u"产品单位", false}}, {"交款单位", {NameTable::PayUnit, u"交款单位", false}},
-    {"收款方式", {NameTable::PayType, u"收款方式", true}},      {"会计", {NameTable::Accountant, u"会计", true}},
-    {"收款人", {NameTable::Payee, u"收款人", false}},          {"备注", {NameTable::Remark, u"备注", false}}};
+const QMap<QString, NameListKind> kNameKinds{{"产品单位", {NameTable::ProductUnit, u"产品单位", false}},
+                                             {"交款单位", {NameTable::PayUnit, u"交款单位", false}},
+                                             {"收款方式", {NameTable::PayType, u"收款方式", true}},
+                                             {"会计", {NameTable::Accountant, u"会计", true}},
+                                             {"收款人", {NameTable::Payee, u"收款人", false}},
+                                             {"备注", {NameTable::Remark, u"备注", false}}};
 } // namespace
 
 void TestBadInput::nameLists_data()

@@ -4,13 +4,13 @@
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "core/auth/Permissions.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/AppStyle.h"
-#include "gui/common/MessageBoxSink.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/data/Transaction.h"
 #include "core/refdata/ProductSearch.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
+#include "gui/common/MessageBoxSink.h"
 #include "gui/receipts/TfrmPrint.h"
 #include "gui/report/TfrmPreview.h"
 
@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -26,8 +27,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ private slots:
     void fullWidthDigits_areTyped_lettersGiveTheHint();
     void enter_movesOnFromCellToCell();
     void realBoxes_deleteSelected_asksNamingTheReceipt();
+    void realBoxes_void_asksAReason_escVoidsNothing_voidedIsMarkedAndCannotBeLoaded();
     void loadEditStore_keepsNumberAndReplacesLines();
     void loadThenNewNumber_storesANewReceiptAndKeepsTheLoadedOne();
     void normalUser_isRefusedLoadingAndDeleting();
@@ -188,8 +190,8 @@ void TestFrmPrint::initTestCase()
 
 void TestFrmPrint::openWindow(const QString& power)
 {
-    m_context = std::make_unique<AppContext>(AppContext{
-        m_folder->paths(), m_db.get(), Session{"clerk", power}, [this] { return m_now; }});
+    m_context = std::make_unique<AppContext>(
+        AppContext{m_folder->paths(), m_db.get(), Session{"clerk", power}, [this] { return m_now; }});
     m_window = std::make_unique<TfrmPrint>(*m_context);
     m_window->resize(1400, 900);
     m_window->show();
@@ -605,7 +607,9 @@ void TestFrmPrint::normalUser_isRefusedLoadingAndDeleting()
     // The menu's commands are there, disabled, saying why; triggered anyway they do nothing.
     const std::pair<const char*, QString> disabled[] = {{"mnEditReceipt", "只有管理员可以修改收据"},
                                                         {"mnNDeleteReceipt", "只有管理员可以删除收据"},
-                                                        {"mnDeleteAllReceipt", "只有管理员可以删除所有收据"}};
+                                                        {"mnDeleteAllReceipt", "只有管理员可以删除所有收据"},
+                                                        {"mnVoidReceipt", "只有管理员可以作废收据"},
+                                                        {"mnUnvoidReceipt", "只有管理员可以撤销作废"}};
     for (const auto& [name, why] : disabled) {
         auto* action = m_window->findChild<QAction*>(name);
         QVERIFY(!action->isEnabled());
@@ -1008,8 +1012,8 @@ void TestFrmPrint::partialNumbers_showNoAmount_andTheTotalLeavesTheLineOut()
     QCOMPARE(cell(1, Amount), QStringLiteral("78.00"));
     auto* hint = find<QLabel>("lblHint");
     auto* total = find<QLineEdit>("edtTotalMoney");
-    for (const QString& partial : {QString(), QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("."),
-                                   QStringLiteral("-.")}) {
+    for (const QString& partial :
+         {QString(), QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("."), QStringLiteral("-.")}) {
         clickCell(1, Quantity);
         key(Qt::Key_F2);
         key(Qt::Key_A, Qt::ControlModifier);
@@ -1116,7 +1120,8 @@ void TestFrmPrint::realBoxes_typingMinusThenSaving_namesTheLineAndKeepsTheEntry(
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes.at(0).title, QStringLiteral("错误"));
-    QCOMPARE(closer.boxes.at(0).text, QStringLiteral("第 1 行没有数量和单价：请填写数量和单价，或清空这一行。"));
+    QCOMPARE(closer.boxes.at(0).text,
+             QStringLiteral("第 1 行没有数量和单价：请填写数量和单价，或清空这一行。"));
     QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
     QCOMPARE(cell(1, Product), QStringLiteral("抛光砖 800×800"));
     QCOMPARE(cell(1, Quantity), QStringLiteral("-"));
@@ -1162,8 +1167,9 @@ void TestFrmPrint::save_namesEveryBadLine_andRefusesALineWithoutAmount()
     m_sink->clear();
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
-    QCOMPARE(m_sink->messages.at(0).text, QStringLiteral("第 3 行没有数量和单价：请填写数量和单价，或清空这一行。\r"
-                                                         "第 5 行没有单价：请填写单价，或清空这一行。"));
+    QCOMPARE(m_sink->messages.at(0).text,
+             QStringLiteral("第 3 行没有数量和单价：请填写数量和单价，或清空这一行。\r"
+                            "第 5 行没有单价：请填写单价，或清空这一行。"));
     QCOMPARE(column("select count(*) from tb_ReceiptMain"), QStringList{"0"});
     QCOMPARE(cell(3, Product), QStringLiteral("抛光砖"));
 
@@ -1339,7 +1345,9 @@ void TestFrmPrint::selection_followsTheStoredReceipt_afterAddStoreAndSort()
     // The add and the change are in the operation log, the change with what changed.
     QCOMPARE(column("select ReceiptNO || ' ' || UserName from tb_OperationLog order by ID"),
              (QStringList{"A1509130000001 clerk", "A3 clerk"}));
-    QVERIFY(column("select Details from tb_OperationLog where ReceiptNO = 'A3'").value(0).contains(QStringLiteral("more")));
+    QVERIFY(column("select Details from tb_OperationLog where ReceiptNO = 'A3'")
+                .value(0)
+                .contains(QStringLiteral("more")));
 }
 
 void TestFrmPrint::normalUserAfterSwitch_cannotStoreALoadedReceipt()
@@ -1500,7 +1508,8 @@ void TestFrmPrint::loadedNumberAddedAgain_isStoredUnderANewNumber_andTheBoxSaysS
     QTRY_COMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes.at(0).title, QStringLiteral("提示"));
     QCOMPARE(closer.boxes.at(0).text, QStringLiteral("单号 A7 已被使用，已存为 A1509130000001。"));
-    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"), (QStringList{"A7", "A1509130000001"}));
+    QCOMPARE(column("select ReceiptNO from tb_ReceiptMain order by ID"),
+             (QStringList{"A7", "A1509130000001"}));
     // The loaded receipt keeps its date; the copy is stored with it as shown.
     QCOMPARE(column("select ReceiptDate from tb_ReceiptMain where ReceiptNO = 'A1509130000001'"),
              QStringList{"2015-09-10 16:30:45"});
@@ -1605,6 +1614,85 @@ void TestFrmPrint::realBoxes_deleteSelected_asksNamingTheReceipt()
     QCOMPARE(closer.boxes.at(0).defaultButton, QStringLiteral("否"));
     QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A1"});
     QCOMPARE(list()->model()->rowCount(), 1);
+}
+
+void TestFrmPrint::realBoxes_void_asksAReason_escVoidsNothing_voidedIsMarkedAndCannotBeLoaded()
+{
+    m_sink.reset();
+    RealBoxes realBoxes;
+    MessageBoxCloser closer; // Enter: the default answer
+    storeReceipt("A1", "2015-09-13 10:00:00");
+    storeReceipt("A2", "2015-09-13 11:00:00");
+    openWindow();
+    ClickCell(list(), 1, 1);
+    auto* voidCommand = m_window->findChild<QAction*>("mnVoidReceipt");
+    auto* unvoidCommand = m_window->findChild<QAction*>("mnUnvoidReceipt");
+    QVERIFY(voidCommand->isEnabled());
+    QVERIFY(!unvoidCommand->isEnabled());
+    const auto question = [this] {
+        QDialog* shown = nullptr;
+        for (auto* d : m_window->findChildren<QDialog*>("dlgVoidReceipt"))
+            if (d->isVisible())
+                shown = d;
+        return shown;
+    };
+    const auto voided = [this] {
+        return column("select Voided || ' ' || VoidReason from tb_ReceiptMain where ReceiptNO = 'A1'");
+    };
+
+    // No reason: the question says so and stays; Esc voids nothing.
+    voidCommand->trigger();
+    QTRY_VERIFY(question());
+    QVERIFY(question()->findChild<QLabel*>("lblVoidWhat")->text().contains(QStringLiteral("A1")));
+    QTest::mouseClick(question()->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+    QCOMPARE(question()->findChild<QLabel*>("lblMsg")->text(), QStringLiteral("请选择或输入作废原因。"));
+    QTest::keyClick(question(), Qt::Key_Escape);
+    QTRY_VERIFY(!question());
+    QCOMPARE(voided(), QStringList{"0 "});
+
+    // A reason typed and Enter: voided, logged, shown greyed and struck through with its mark.
+    voidCommand->trigger();
+    QTRY_VERIFY(question());
+    auto* reason = question()->findChild<QComboBox*>("cbVoidReason");
+    QVERIFY(reason->count() > 0);
+    QApplication::setActiveWindow(question());
+    reason->lineEdit()->setFocus();
+    QTRY_VERIFY(reason->lineEdit()->hasFocus());
+    TypeText(QStringLiteral("  金额开错 "), reason->lineEdit());
+    QTest::keyClick(reason->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!question());
+    QCOMPARE(voided(), QStringList{"1 金额开错"});
+    QCOMPARE(column("select Kind || ' ' || ReceiptNO || ' ' || UserName from tb_OperationLog"),
+             QStringList{"void A1 clerk"});
+    const QModelIndex row = list()->model()->index(1, 1);
+    QCOMPARE(row.data().toString(), QStringLiteral("A1"));
+    QCOMPARE(list()->model()->index(1, list()->model()->columnCount() - 1).data().toString(),
+             QStringLiteral("已作废"));
+    QVERIFY(row.data(Qt::FontRole).value<QFont>().strikeOut());
+    QVERIFY(!list()->model()->index(0, 1).data(Qt::FontRole).value<QFont>().strikeOut());
+    QCOMPARE(list()->currentIndex().row(), 1);
+    QVERIFY(!voidCommand->isEnabled());
+    QVERIFY(unvoidCommand->isEnabled());
+
+    // A voided receipt is not loaded for a change: the box says why.
+    doubleClickListRow(1);
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QVERIFY2(closer.boxes.at(0).text.startsWith(QStringLiteral("收据 A1 已作废，不能修改。")),
+             qPrintable(closer.boxes.at(0).text));
+    QVERIFY(find<QLineEdit>("edtReceiptNO")->text() != QStringLiteral("A1"));
+
+    // 撤销作废 asks first (Enter: 否), then takes the mark off with 是.
+    unvoidCommand->trigger();
+    QCOMPARE(closer.boxes.size(), 2);
+    QCOMPARE(closer.boxes.at(1).defaultButton, QStringLiteral("否"));
+    QVERIFY(closer.boxes.at(1).text.contains(QStringLiteral("金额开错")));
+    QCOMPARE(voided(), QStringList{"1 金额开错"});
+    closer.clickButton(QStringLiteral("是"));
+    unvoidCommand->trigger();
+    QCOMPARE(voided(), QStringList{"0 "});
+    QCOMPARE(list()->model()->index(1, list()->model()->columnCount() - 1).data().toString(), QString());
+    QVERIFY(voidCommand->isEnabled());
+    QCOMPARE(column("select Kind from tb_OperationLog order by ID"), (QStringList{"void", "unvoid"}));
 }
 
 QTEST_MAIN(TestFrmPrint)

@@ -1,5 +1,6 @@
 #include "core/auth/UserAccounts.h"
 
+#include "core/audit/OperationLog.h"
 #include "core/auth/PasswordHash.h"
 #include "core/auth/Permissions.h"
 #include "core/auth/Session.h"
@@ -36,9 +37,9 @@ Result<bool> HasActiveAdministrator(const Database& db)
     return found;
 }
 
-/// Runs the write inside a transaction that is not kept when it took away the last active
-/// administrator.
-template <class Write> Status KeepingAnAdministrator(const Database& db, Write&& write)
+/// Runs the write and logs it inside one transaction, which is not kept when the write took away
+/// the last active administrator.
+template <class Write> Status KeepingAnAdministrator(const Database& db, const LogEntry& entry, Write&& write)
 {
     Transaction transaction(db);
     if (!transaction.active())
@@ -53,9 +54,36 @@ template <class Write> Status KeepingAnAdministrator(const Database& db, Write&&
         return after.failure();
     if (before.value() && !after.value())
         return Failure::refused(LastAdministratorHint());
+    if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
+        return logged.failure();
     if (!transaction.commit())
         return Failure::database();
     return {};
+}
+
+/// "帐号 clerk（真实姓名 王五，权限 普通用户，状态 有效）"
+QString describeAccount(const QString& userName, const QString& realName, const QString& power,
+                        const QString& status)
+{
+    return QStringLiteral("帐号 %1（真实姓名 %2，权限 %3，状态 %4）").arg(userName, realName, power, status);
+}
+
+/// What an account change changed, one part per field: "权限：普通用户 → 管理员；密码已修改".
+QString describeAccountChange(const UserRow& before, const QString& realName, const UserRow& after,
+                              bool password)
+{
+    QStringList parts;
+    const auto changed = [&](const char16_t* field, const QString& from, const QString& to) {
+        if (from != to)
+            parts << QStringLiteral("%1：%2 → %3").arg(QString::fromUtf16(field), from, to);
+    };
+    changed(u"真实姓名", before.realName, realName);
+    changed(u"权限", before.power, after.power);
+    changed(u"状态", before.status, after.status);
+    if (password)
+        parts << QStringLiteral("密码已修改");
+    return QStringLiteral("修改帐号 %1：").arg(before.userName) +
+           (parts.isEmpty() ? QStringLiteral("没有改变") : parts.join(QStringLiteral("；")));
 }
 
 /// The stored account with this ID; one that is gone is refused without a report.
@@ -120,7 +148,8 @@ Result<bool> RealNameExists(const Database& db, const QString& realName)
     return AccountExists(db, "RealName", realName);
 }
 
-Status InsertUser(const Database& db, const Session& session, const UserRow& account, const QString& password)
+Status InsertUser(const Database& db, const Session& session, const UserRow& account, const QString& password,
+                  const QDateTime& moment)
 {
     if (!Permissions(session).canAddAccounts())
         return Failure::refused(NoAccountRightHint());
@@ -144,14 +173,30 @@ Status InsertUser(const Database& db, const Session& session, const UserRow& acc
     const QString hash = HashPassword(password);
     if (hash.isEmpty())
         return Failure::file(QStringLiteral("无法生成密码散列（内存不足）。"));
-    return WriteOneRow(db,
-                       QStringLiteral("insert into tb_User (UserName, RealName, PWD, Power, Status)"
-                                      " values (?, ?, ?, ?, ?)"),
-                       {userName, realName, hash, account.power, account.status});
+    Transaction transaction(db);
+    if (!transaction.active())
+        return Failure::database();
+    if (const Status written =
+            WriteOneRow(db,
+                        QStringLiteral("insert into tb_User (UserName, RealName, PWD, Power, Status)"
+                                       " values (?, ?, ?, ?, ?)"),
+                        {userName, realName, hash, account.power, account.status});
+        !written)
+        return written;
+    const LogEntry entry{LogKind::AccountChange,
+                         {session.CurrentUserName, moment},
+                         {},
+                         QStringLiteral("新增") +
+                             describeAccount(userName, realName, account.power, account.status)};
+    if (const Result<LogRow> logged = WriteLogEntry(db, entry); !logged)
+        return logged.failure();
+    if (!transaction.commit())
+        return Failure::database();
+    return {};
 }
 
 Status UpdateUser(const Database& db, const Session& session, const UserRow& account,
-                  const std::optional<QString>& newPassword)
+                  const std::optional<QString>& newPassword, const QDateTime& moment)
 {
     const Result<UserRow> stored = StoredUser(db, account.id);
     if (!stored)
@@ -175,7 +220,11 @@ Status UpdateUser(const Database& db, const Session& session, const UserRow& acc
         if (hash.isEmpty())
             return Failure::file(QStringLiteral("无法生成密码散列（内存不足）。"));
     }
-    return KeepingAnAdministrator(db, [&]() -> Status {
+    const LogEntry entry{LogKind::AccountChange,
+                         {session.CurrentUserName, moment},
+                         {},
+                         describeAccountChange(*stored, realName, account, newPassword.has_value())};
+    return KeepingAnAdministrator(db, entry, [&]() -> Status {
         if (newPassword) {
             return WriteOneRow(
                 db,
@@ -190,14 +239,19 @@ Status UpdateUser(const Database& db, const Session& session, const UserRow& acc
     });
 }
 
-Status DeleteUser(const Database& db, const Session& session, qint64 id)
+Status DeleteUser(const Database& db, const Session& session, qint64 id, const QDateTime& moment)
 {
     const Result<UserRow> stored = StoredUser(db, id);
     if (!stored)
         return stored.failure();
     if (!Permissions(session).forAccount(stored->userName).remove)
         return Failure::refused(NoAccountRightHint());
-    return KeepingAnAdministrator(db, [&] {
+    const LogEntry entry{LogKind::AccountChange,
+                         {session.CurrentUserName, moment},
+                         {},
+                         QStringLiteral("删除") + describeAccount(stored->userName, stored->realName,
+                                                                  stored->power, stored->status)};
+    return KeepingAnAdministrator(db, entry, [&] {
         return WriteOneRow(db, QStringLiteral("delete from tb_User where ID = ? and UserName = ?"),
                            {id, stored->userName});
     });
@@ -217,7 +271,8 @@ Result<bool> AdministratorWithoutPassword(const Database& db)
     return false;
 }
 
-Status SetOwnPassword(const Database& db, const Session& session, const QString& password)
+Status SetOwnPassword(const Database& db, const Session& session, const QString& password,
+                      const QDateTime& moment)
 {
     const QString typed = TrimBlanks(password);
     if (typed.isEmpty())
@@ -229,7 +284,7 @@ Status SetOwnPassword(const Database& db, const Session& session, const QString&
         return users.failure();
     for (const UserRow& user : *users) {
         if (user.userName == session.CurrentUserName)
-            return UpdateUser(db, session, user, typed);
+            return UpdateUser(db, session, user, typed, moment);
     }
     return Failure::refused(NoAccountRightHint());
 }

@@ -1,5 +1,6 @@
 #include "core/auth/UserLogin.h"
 
+#include "core/audit/OperationLog.h"
 #include "core/auth/PasswordHash.h"
 #include "core/data/Database.h"
 #include "core/data/Statement.h"
@@ -23,6 +24,19 @@ Result<LoginAccount> CheckLoginAccount(const Database& db, const QString& userNa
     if (select.failed())
         return Failure::database();
     return Failure::refused(QString::fromUtf16(kLoginFailed));
+}
+
+Result<LoginAccount> LogIn(const Database& db, const QString& userName, const QString& password,
+                           const QDateTime& moment)
+{
+    Result<LoginAccount> account = CheckLoginAccount(db, userName, password);
+    if (account)
+        static_cast<void>(AppendLog(db, {LogKind::Login, {account->UserName, moment}, {}, {}}));
+    else if (account.failure().kind == Failure::Kind::Refused)
+        static_cast<void>(AppendLog(
+            db,
+            {LogKind::LoginFailed, {userName, moment}, {}, QStringLiteral("用户名或密码错误，或帐号失效")}));
+    return account;
 }
 
 Result<QStringList> ActiveUserNames(const Database& db)

@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,11 @@ inline constexpr const char16_t* kLoginFailed =
 /// removed (letter case counts). With several such accounts the first by ID wins. No such account
 /// is refused with kLoginFailed; accounts that cannot be read are a database failure.
 Result<LoginAccount> CheckLoginAccount(const Database& db, const QString& userName, const QString& password);
+
+/// CheckLoginAccount, written into the operation log: 登录 under the stored name, or 登录失败 with
+/// the name as typed (never the password). A log that cannot be written stops no login.
+Result<LoginAccount> LogIn(const Database& db, const QString& userName, const QString& password,
+                           const QDateTime& moment);
 
 /// The login names of the active accounts, in the order they were added.
 Result<QStringList> ActiveUserNames(const Database& db);

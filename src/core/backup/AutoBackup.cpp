@@ -81,7 +81,8 @@ BackupTip LastBackupTip(const QString& folder, const QDateTime& now)
         return {QStringLiteral("备份目录不是文件夹：%1，请更改备份目录。").arg(shownFolder), true};
     // A folder on a USB disk that is not plugged in looks like no folder at all.
     if (!QFileInfo::exists(folder))
-        return {QStringLiteral("找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。"), true};
+        return {QStringLiteral("找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。"),
+                true};
     const QList<BackupFile> backups = ListBackups(folder);
     const auto newest = std::find_if(backups.cbegin(), backups.cend(),
                                      [](const BackupFile& b) { return !b.ofReplacedData(); });
@@ -95,7 +96,7 @@ BackupTip LastBackupTip(const QString& folder, const QDateTime& now)
                     .arg(kWarnAfterDays),
                 true};
     }
-    const QString ago = days <= 0 ? QStringLiteral("今天")
+    const QString ago = days <= 0   ? QStringLiteral("今天")
                         : days == 1 ? QStringLiteral("昨天")
                                     : QStringLiteral("%1 天前").arg(days);
     return {QStringLiteral("上次备份：%1（%2）").arg(shownMoment(last), ago), false};
@@ -114,7 +115,7 @@ void ClearBackupPending(const AppPaths& paths)
 }
 
 Result<AutoBackupOutcome> BackUpAtEnd(const Database& db, const AppPaths& paths, const QDateTime& now,
-                                      bool changedThisRun)
+                                      bool changedThisRun, const std::optional<LogActor>& actor)
 {
     const bool pending = ReadSetting(paths.configFile(), Settings::BackupPending);
     if (!changedThisRun && !pending)
@@ -122,7 +123,7 @@ Result<AutoBackupOutcome> BackUpAtEnd(const Database& db, const AppPaths& paths,
     // Every end with changes is backed up, however many ends a day has: the keep count, not the
     // calendar, bounds how many automatic backups stay.
     const QString folder = BackupFolder(paths);
-    const Result<QString> made = BackupDatabase(db, folder, now, AutomaticBackupNote());
+    const Result<QString> made = BackupDatabase(db, folder, now, AutomaticBackupNote(), actor);
     if (!made) {
         MarkBackupPending(paths);
         return made.failure();
@@ -154,7 +155,8 @@ void RemoveStaleBackupParts(const QString& folder, const QDateTime& now)
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return;
-    static const QRegularExpression part(QStringLiteral("^Data_.*\\.bak\\.[^.]+\\.part(-journal|-wal|-shm)?$"));
+    static const QRegularExpression part(
+        QStringLiteral("^Data_.*\\.bak\\.[^.]+\\.part(-journal|-wal|-shm)?$"));
     const QFileInfoList entries = dir.entryInfoList({QStringLiteral("Data_*.part*")}, QDir::Files);
     for (const QFileInfo& entry : entries) {
         if (part.match(entry.fileName()).hasMatch() && entry.lastModified().secsTo(now) > 3600)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/audit/OperationLog.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,16 +42,18 @@ BackupTip LastBackupTip(const QString& folder, const QDateTime& now);
 
 /// What the backup at the end of a run did.
 enum class AutoBackupOutcome {
-    Made,           ///< a new automatic backup was written (older automatic ones pruned)
-    NothingChanged  ///< nothing changed since the last backup
+    Made,          ///< a new automatic backup was written (older automatic ones pruned)
+    NothingChanged ///< nothing changed since the last backup
 };
 
-/// The automatic backup when the program ends: whenever something changed since the last backup (changedThisRun, or changes of an earlier run that no backup took yet,
-/// kept in the setting "BackupPending"), then the newest "BackupKeep" automatic backups are kept
-/// and older automatic ones deleted; backups made by hand are never deleted. A failure keeps the
-/// changes pending for the next end of a run.
+/// The automatic backup when the program ends: whenever something changed since the last backup
+/// (changedThisRun, or changes of an earlier run that no backup took yet, kept in the setting
+/// "BackupPending"), then the newest "BackupKeep" automatic backups are kept and older automatic ones
+/// deleted; backups made by hand are never deleted. A failure keeps the changes pending for the next end of a
+/// run.
 Result<AutoBackupOutcome> BackUpAtEnd(const Database& db, const AppPaths& paths, const QDateTime& now,
-                                      bool changedThisRun);
+                                      bool changedThisRun,
+                                      const std::optional<LogActor>& actor = std::nullopt);
 
 /// Marks that the database holds changes no backup took yet (a run that ended without closing).
 void MarkBackupPending(const AppPaths& paths);

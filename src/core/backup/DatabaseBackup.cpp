@@ -75,8 +75,9 @@ Status checkHeader(const QString& file)
     // what that program sees.
     for (const char* suffix : {"-wal", "-journal"}) {
         if (QFileInfo(file + QLatin1String(suffix)).size() > 0)
-            return Failure::file(QStringLiteral("文件正被其他程序使用，或没有完整写入：%1\r请关闭使用它的程序后再试。")
-                                     .arg(shown(file)));
+            return Failure::file(
+                QStringLiteral("文件正被其他程序使用，或没有完整写入：%1\r请关闭使用它的程序后再试。")
+                    .arg(shown(file)));
     }
     return {};
 }
@@ -100,8 +101,9 @@ Status checkOpenFile(const SqliteFile& source, const QString& file)
         return Failure::file(QStringLiteral("文件不是澜石票据助手的数据库：%1").arg(name));
     const Result<QString> quickCheck = source.value(QStringLiteral("PRAGMA quick_check"));
     if (!quickCheck || *quickCheck != QLatin1String("ok"))
-        return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2")
-                                 .arg(name, quickCheck ? QStringLiteral("数据库自检没有通过。") : quickCheck.error()));
+        return Failure::file(
+            QStringLiteral("备份文件已损坏：%1\r%2")
+                .arg(name, quickCheck ? QStringLiteral("数据库自检没有通过。") : quickCheck.error()));
     // A backup of an older layout lacks by right what the later layouts added; the upgrade after
     // the restore adds it.
     const QStringList added = CreatedAfterVersion(SchemaSteps(), version->toInt());
@@ -270,7 +272,7 @@ Status CopyDatabaseTo(const Database& db, const QString& target)
 }
 
 Result<QString> BackupDatabase(const Database& db, const QString& folder, const QDateTime& moment,
-                               const QString& note)
+                               const QString& note, const std::optional<LogActor>& actor)
 {
     const QDir dir(folder);
     // One level only: a folder on a disk that is not there is not made somewhere else.
@@ -279,6 +281,10 @@ Result<QString> BackupDatabase(const Database& db, const QString& folder, const 
     const QString target = dir.filePath(BackupFileName(moment, note));
     if (Status copied = CopyDatabaseTo(db, target); !copied)
         return copied.failure();
+    // The backup is made: a log that cannot be written does not undo it.
+    if (actor)
+        static_cast<void>(
+            AppendLog(db, {LogKind::Backup, *actor, {}, QStringLiteral("备份文件：") + shown(target)}));
     return target;
 }
 
@@ -316,12 +322,20 @@ Result<QString> RestoreDatabase(const Database& db, const QString& file, const Q
     static_cast<void>((*source)->exec(QStringLiteral("COMMIT")));
     const Result<QString> upgraded =
         UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion, backupFolder, moment);
+    // The count the book keeps is taken from its rows: a file changed by another tool without the
+    // triggers cannot leave the receipt list counting rows that are not there.
+    if (upgraded)
+        static_cast<void>(db.ExecSql(
+            QStringLiteral("update tb_ReceiptCount set Receipts = (select count(*) from tb_ReceiptMain)")));
     if (upgraded && actor) {
         // The restore is done whether or not its entry can be written; a failed statement has
         // shown its report.
-        static_cast<void>(AppendLog(db, {LogKind::Restore, *actor, {},
-                                         QStringLiteral("还原自：%1\n还原前的数据库备份为：%2")
-                                             .arg(shown(file), shown(*safetyCopy))}));
+        static_cast<void>(AppendLog(
+            db,
+            {LogKind::Restore,
+             *actor,
+             {},
+             QStringLiteral("还原自：%1\n还原前的数据库备份为：%2").arg(shown(file), shown(*safetyCopy))}));
     }
     return *safetyCopy;
 }

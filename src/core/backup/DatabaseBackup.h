@@ -29,9 +29,10 @@ Status CopyDatabaseTo(const Database& db, const QString& target);
 
 /// Backs the open database up into the folder (created when missing, one level only) under the
 /// name of the moment; the file written. Two backups in the same second: the second fails and
-/// the first stays.
+/// the first stays. With an actor the book's log gets a 备份 entry naming the file (after the copy:
+/// the backup holds the log as it was before).
 Result<QString> BackupDatabase(const Database& db, const QString& folder, const QDateTime& moment,
-                               const QString& note = {});
+                               const QString& note = {}, const std::optional<LogActor>& actor = std::nullopt);
 
 /// Checks that the file is a receipt database this program can take back: an SQLite file with
 /// our application id, a layout version this program knows, passing SQLite's quick check and

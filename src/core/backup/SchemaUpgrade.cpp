@@ -17,7 +17,8 @@ std::vector<SchemaStep> SchemaSteps()
     // A script that cannot be read gives a step that fails, never a version raised without its change.
     return {{2, ProductSearchIndexStatements()},
             {3, ScriptStatements(QStringLiteral(":/lanshi/upgrade-to-3.sql"))
-                    .valueOr({QStringLiteral("select * from tb_MissingUpgradeScript")})}};
+                    .valueOr({QStringLiteral("select * from tb_MissingUpgradeScript")})},
+            {4, ReceiptCountStatements()}};
 }
 
 QStringList CreatedAfterVersion(const std::vector<SchemaStep>& steps, int version)

@@ -31,9 +31,8 @@ QStringList statementsOf(const QString& script)
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
             continue;
         current += line + QLatin1Char('\n');
-        const bool ends = triggerStart.match(current).hasMatch()
-                              ? triggerEnd.match(trimmed).hasMatch()
-                              : trimmed.endsWith(QLatin1Char(';'));
+        const bool ends = triggerStart.match(current).hasMatch() ? triggerEnd.match(trimmed).hasMatch()
+                                                                 : trimmed.endsWith(QLatin1Char(';'));
         if (ends) {
             statements << current.trimmed();
             current.clear();
@@ -57,6 +56,7 @@ QString readResource(const QString& name, QString* error)
 const QString kTablesScript = QStringLiteral(":/lanshi/schema.sql");
 const QString kProductSearchScript = QStringLiteral(":/lanshi/product_search.sql");
 const QString kSeedScript = QStringLiteral(":/lanshi/seed.sql");
+const QString kReceiptCountScript = QStringLiteral(":/lanshi/receipt_count.sql");
 
 /// The names a script of the layout gives to what the statement creates, in the script's order.
 QStringList namesCreated(const QRegularExpression& create, const QString& scriptName = kTablesScript)
@@ -76,7 +76,7 @@ bool fill(QSqlDatabase& db, const QString& hash, QString* error)
         *error = q.lastError().text();
         return false;
     }
-    for (const QString& name : {kTablesScript, kProductSearchScript, kSeedScript}) {
+    for (const QString& name : {kTablesScript, kProductSearchScript, kReceiptCountScript, kSeedScript}) {
         const QString script = readResource(name, error);
         if (script.isEmpty())
             return false;
@@ -140,7 +140,8 @@ Result<QStringList> ScriptStatements(const QString& resourceName)
     QString error;
     const QString script = readResource(resourceName, &error);
     if (script.isEmpty())
-        return Failure::file(error.isEmpty() ? QStringLiteral("内置文件是空的：%1").arg(resourceName) : error);
+        return Failure::file(error.isEmpty() ? QStringLiteral("内置文件是空的：%1").arg(resourceName)
+                                             : error);
     return statementsOf(script);
 }
 
@@ -164,6 +165,12 @@ QStringList ProductSearchIndexStatements()
 {
     QString error;
     return statementsOf(readResource(kProductSearchScript, &error));
+}
+
+QStringList ReceiptCountStatements()
+{
+    QString error;
+    return statementsOf(readResource(kReceiptCountScript, &error));
 }
 
 QStringList ProductSearchIndexNames()

@@ -29,6 +29,10 @@ QStringList SchemaIndexNames();
 /// products already there. A new database has them from the start.
 QStringList ProductSearchIndexStatements();
 
+/// The statements that add the kept count of the receipts to a database of layout version 3: the
+/// table, the triggers that keep it, and its first count. A new database has them from the start.
+QStringList ReceiptCountStatements();
+
 /// The names of the search index and of its triggers; a search uses the index only when all of
 /// them are there.
 QStringList ProductSearchIndexNames();

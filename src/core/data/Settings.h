@@ -55,6 +55,9 @@ inline constexpr TextSetting PrintCopyNames{"Print", "CopyNames", ""};
 /// The form of the capitals written for stored totals: 0 every place ("捌拾零元零角零分"),
 /// 1 the banking form ("捌拾元整"). See CapitalsForm.
 inline constexpr IntSetting PrintCapitalsForm{"Print", "CapitalsForm", 0};
+/// Whether a stored receipt printed again carries the mark "补打" (off: reprints look like the
+/// first print; the operation log tells them apart either way).
+inline constexpr BoolSetting PrintReprintMark{"Print", "ReprintMark", false};
 /// The folders files were last exported to, proposed for the next export while they exist:
 /// the preview's PDF, the statistics tables and the product lists (exported or imported).
 inline constexpr TextSetting PdfExportFolder{"Main", "PdfExportFolder", ""};

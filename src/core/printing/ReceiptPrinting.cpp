@@ -2,6 +2,7 @@
 
 #include "core/money/Money.h"
 #include "core/receipts/ReceiptNumbers.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/text/Blanks.h"
 
 #include "core/data/AppPaths.h"
@@ -35,11 +36,12 @@ QStringList moneyColumns()
 
 // The columns of the three data sources, in the order their rows are filled below.
 const QStringList kSettingColumns{"id", "Logo", "ReceiptTitle", "RightRemark", "BottomRemark"};
-const QStringList kMainColumns{"ID",         "ReceiptNO", "ReceiptDate",   "PayUnit", "PayType",
-                               "Accountant", "Payee",     "TotalMoney", "TotalMoneyBig", "Remark"};
+const QStringList kMainColumns{"ID",         "ReceiptNO", "ReceiptDate", "PayUnit",       "PayType",
+                               "Accountant", "Payee",     "TotalMoney",  "TotalMoneyBig", "Remark"};
 QStringList detailColumns()
 {
-    return QStringList{"ID", "index", "ReceiptNO", "Product", "ProUnit", "Price", "Num", "SubTotal", "Remark"} +
+    return QStringList{"ID",    "index", "ReceiptNO", "Product", "ProUnit",
+                       "Price", "Num",   "SubTotal",  "Remark"} +
            moneyColumns();
 }
 
@@ -93,7 +95,8 @@ QSizeF TemplatePageSize(const AppPaths& paths, const QString& templateName)
 
 QList<ReceiptDataSource> ReceiptDataSources()
 {
-    QStringList detailCaptions{"编号", "行号", "收据单号", "名称及规格", "单位", "单价", "数量", "金额", "备注"};
+    QStringList detailCaptions{"编号", "行号", "收据单号", "名称及规格", "单位",
+                               "单价", "数量", "金额",     "备注"};
     for (const char* digit : {"分", "角", "元", "十", "百", "千", "万", "十万", "百万"})
         detailCaptions << QStringLiteral("金额的%1位").arg(QString::fromUtf8(digit));
     return {{kMain,
@@ -152,9 +155,9 @@ Result<StoredReceipt> NewestOrSampleReceipt(const Database& db, const QDateTime&
     // typed in as a clerk would, so that it is stored the way a real receipt is
     EntryLines lines;
     lines[0] = {QStringLiteral("抛光砖 800×800"), QStringLiteral("箱"), QStringLiteral("12"),
-                QStringLiteral("85.50"), MoneyText(12 * 85.5), QString()};
-    lines[1] = {QStringLiteral("瓷砖胶"), QStringLiteral("包"), QStringLiteral("5"), QStringLiteral("36.00"),
-                MoneyText(5 * 36.0), QStringLiteral("样例")};
+                QStringLiteral("85.50"),          MoneyText(12 * 85.5), QString()};
+    lines[1] = {QStringLiteral("瓷砖胶"), QStringLiteral("包"), QStringLiteral("5"),
+                QStringLiteral("36.00"),  MoneyText(5 * 36.0),  QStringLiteral("样例")};
     ReceiptEntryHeader entry;
     entry.receiptNO = QStringLiteral("样例0000001");
     entry.date = now.date();
@@ -383,7 +386,8 @@ QStringList DigitBoxCuts(const report::ReportTemplate& form, const std::vector<R
     return cuts;
 }
 
-QStringList DigitBoxCuts(const AppPaths& paths, const QString& templateName, const std::vector<ReceiptLine>& lines)
+QStringList DigitBoxCuts(const AppPaths& paths, const QString& templateName,
+                         const std::vector<ReceiptLine>& lines)
 {
     const Result<QString> file = ReceiptTemplateFile(paths, templateName);
     if (!file)
@@ -398,9 +402,10 @@ QStringList ReceiptCuts(const report::ReportTemplate& form, const report::Report
     QStringList cuts;
     for (const report::TextOverflow& overflow : report::FindOverflows(laidOut)) {
         const QString field = fieldName(form, overflow.source);
-        const QString cut = overflow.row >= 0
-                                ? QStringLiteral("第 %1 行的%2放不下，打印时会被截断").arg(overflow.row + 1).arg(field)
-                                : QStringLiteral("%1放不下，打印时会被截断").arg(field);
+        const QString cut =
+            overflow.row >= 0
+                ? QStringLiteral("第 %1 行的%2放不下，打印时会被截断").arg(overflow.row + 1).arg(field)
+                : QStringLiteral("%1放不下，打印时会被截断").arg(field);
         if (!cuts.contains(cut))
             cuts << cut;
     }
@@ -408,9 +413,65 @@ QStringList ReceiptCuts(const report::ReportTemplate& form, const report::Report
     return cuts;
 }
 
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+const QColor kStampColor(200, 0, 0, 150); // red, the form still readable beneath
+
+report::DrawItem stampText(const QString& text, const QRectF& rect, double heightMm, int rotation)
+{
+    report::DrawItem item;
+    item.kind = report::DrawItem::Kind::Text;
+    item.rect = rect;
+    item.text = text;
+    item.fontName = QStringLiteral("黑体");
+    item.pointSize = heightMm * kPointsPerMm;
+    item.fontStyle = report::FontBold;
+    item.hAlign = report::HAlign::Center;
+    item.vAlign = report::VAlign::Center;
+    item.wordWrap = false;
+    item.rotation = rotation;
+    item.color = kStampColor;
+    item.source = QStringLiteral("作废印记");
+    return item;
+}
+
+} // namespace
+
+void StampVoided(report::DocumentPage& page, const QString& reason)
+{
+    const QSizeF size = page.sizeMm;
+    // Two characters across the middle of the page, as large as its shorter side allows.
+    const double height = std::min(size.height() * 0.35, size.width() * 0.28);
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    const QRectF big(centre.x() - size.width() * 0.45, centre.y() - height * 0.75, size.width() * 0.9,
+                     height * 1.5);
+    page.items << stampText(QStringLiteral("作废"), big, height, 15);
+    if (!reason.isEmpty()) {
+        const double small = std::clamp(height / 8, 3.5, 6.0);
+        const QRectF below(size.width() * 0.05, big.bottom(), size.width() * 0.9, small * 3.2);
+        report::DrawItem why = stampText(QStringLiteral("作废原因：") + reason, below, small, 0);
+        why.fontStyle = 0;
+        why.wordWrap = true;
+        why.source = QStringLiteral("作废原因");
+        // A long reason gets smaller and takes two lines rather than running off the page.
+        report::FitTextItem(why, 6);
+        page.items << why;
+    }
+}
+
+void StampReprint(report::DocumentPage& page)
+{
+    const double height = 6;
+    const QRectF corner(page.sizeMm.width() - 32, 4, 26, height * 1.6);
+    report::DrawItem item = stampText(QStringLiteral("补打"), corner, height, 0);
+    item.source = QStringLiteral("补打印记");
+    page.items << item;
+}
+
 Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths& paths,
                                               const QStringList& receiptNOs, const QString& templateName,
-                                              const report::LayoutOptions& options)
+                                              const report::LayoutOptions& options, ReceiptMarks marks)
 {
     if (receiptNOs.isEmpty())
         return Failure::refused(QStringLiteral("请先在收据列表中选择要打印的收据。"));
@@ -433,10 +494,24 @@ Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths
             form.value(), ReceiptReportData(receipt.value(), settings.value(), paths), options);
         if (!laidOut)
             return laidOut.failure();
-        const report::ReportDocument& pages = laidOut.value();
+        report::ReportDocument pages = std::move(laidOut).value();
         for (const QString& cut : ReceiptCuts(form.value(), pages, receipt.value()))
             document.cuts << (receiptNOs.size() > 1 ? QStringLiteral("收据 %1：").arg(receiptNO) + cut : cut);
+        bool reprint = false;
+        if (marks.reprint) {
+            const Result<bool> printed = PrintedBefore(db, receiptNO);
+            if (!printed.ok())
+                return printed.failure();
+            reprint = *printed;
+        }
+        for (report::DocumentPage& page : pages.pages) {
+            if (receipt->voided)
+                StampVoided(page, receipt->voided->reason);
+            if (reprint)
+                StampReprint(page);
+        }
         document.pages += pages.pages;
+        document.copies = pages.copies;
         for (const QString& notice : pages.notices) {
             if (!document.notices.contains(notice))
                 document.notices << notice;
@@ -449,7 +524,8 @@ Status PrintReceiptsToPdf(const Database& db, const AppPaths& paths, const QStri
                           const QString& templateName, const QString& pdfFile,
                           const report::LayoutOptions& options, QStringList* cuts)
 {
-    const Result<report::ReportDocument> document = LayoutReceipts(db, paths, receiptNOs, templateName, options);
+    const Result<report::ReportDocument> document =
+        LayoutReceipts(db, paths, receiptNOs, templateName, options);
     if (!document)
         return document.failure();
     if (cuts)

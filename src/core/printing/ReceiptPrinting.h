@@ -108,12 +108,25 @@ QStringList DigitBoxCuts(const AppPaths& paths, const QString& templateName,
 QStringList ReceiptCuts(const report::ReportTemplate& form, const report::ReportDocument& laidOut,
                         const StoredReceipt& receipt);
 
-/// The stored receipts, one after the other, laid out through the template into one document.
-/// An unknown number, a missing or broken template is refused with its own message. The
-/// document's cuts are ReceiptCuts, each after its receipt's number when there are several.
+/// What is laid over a receipt's pages besides the template.
+struct ReceiptMarks {
+    /// "补打" on a receipt printed before (PrintedBefore), for the print setting PrintReprintMark.
+    bool reprint = false;
+};
+
+/// The large red "作废" laid across a page, the reason below it (kept to one line of the page's
+/// width), and the small "补打" in its top right corner.
+void StampVoided(report::DocumentPage& page, const QString& reason);
+void StampReprint(report::DocumentPage& page);
+
+/// The stored receipts, one after the other, laid out through the template into one document;
+/// every page (every copy) of a voided receipt carries the "作废" stamp. An unknown number, a
+/// missing or broken template is refused with its own message. The document's cuts are
+/// ReceiptCuts, each after its receipt's number when there are several.
 Result<report::ReportDocument> LayoutReceipts(const Database& db, const AppPaths& paths,
                                               const QStringList& receiptNOs, const QString& templateName,
-                                              const report::LayoutOptions& options = {});
+                                              const report::LayoutOptions& options = {},
+                                              ReceiptMarks marks = {});
 
 /// LayoutReceipts written to a PDF file (written whole or not at all). The document's cuts go
 /// to *cuts when given: the file is written all the same (there is nobody to ask).

@@ -18,7 +18,8 @@ const QString kUnreadable =
 const QString kListChanged = QStringLiteral("收据列表已被其他操作改变，请刷新列表。");
 
 const QString kListColumns = QStringLiteral("select ID, ReceiptNO, ReceiptDate, TotalMoney, PayUnit, "
-                                            "PayType, Accountant, Payee, Remark from tb_ReceiptMain");
+                                            "PayType, Accountant, Payee, Remark, Voided, VoidReason "
+                                            "from tb_ReceiptMain");
 
 QString columnOf(ReceiptListKey key)
 {
@@ -41,6 +42,8 @@ QString columnOf(ReceiptListKey key)
         return QStringLiteral("Payee");
     case ReceiptListKey::Remark:
         return QStringLiteral("Remark");
+    case ReceiptListKey::Voided:
+        return QStringLiteral("Voided");
     }
     return QStringLiteral("ID");
 }
@@ -50,7 +53,7 @@ QString columnOf(ReceiptListKey key)
 bool sortsAsText(ReceiptListKey key)
 {
     return key != ReceiptListKey::Stored && key != ReceiptListKey::ReceiptDate &&
-           key != ReceiptListKey::TotalMoney;
+           key != ReceiptListKey::TotalMoney && key != ReceiptListKey::Voided;
 }
 
 /// The condition of the range, with its values added to binds; empty for the whole book.
@@ -69,8 +72,8 @@ QString whereOf(const QString& condition)
 
 ReceiptListRow rowOf(Statement& s)
 {
-    return {s.text(1),       s.text(2),       s.number(3),     s.sharedText(4),
-            s.sharedText(5), s.sharedText(6), s.sharedText(7), s.sharedText(8)};
+    return {s.text(1),       s.text(2),       s.number(3),     s.sharedText(4),   s.sharedText(5),
+            s.sharedText(6), s.sharedText(7), s.sharedText(8), s.integer(9) != 0, s.text(10)};
 }
 
 /// The stored order: newest first, oldest first when reversed.
@@ -89,6 +92,15 @@ Result<ReceiptListPages> ReceiptListPages::Open(const Database& db, const QStrin
         return range.failure();
     ReceiptListPages pages(db, std::move(range).value(), order);
     if (order.key == ReceiptListKey::Stored) {
+        // Every receipt: the count the book keeps, read at once; a range is counted on its dates.
+        if (pages.m_range.all) {
+            Statement kept(db, QStringLiteral("select Receipts from tb_ReceiptCount where ID = 1"),
+                           Statement::Reporting::Quiet);
+            if (kept.next()) {
+                pages.m_count = int(kept.integer(0));
+                return pages;
+            }
+        }
         QVariantList binds;
         Statement count(db,
                         QStringLiteral("select count(*) from tb_ReceiptMain") +
@@ -270,7 +282,7 @@ Result<bool> ReceiptListPages::shownBefore(qint64 a, qint64 b) const
     int compared = 0;
     if (sortsAsText(m_order.key))
         compared = QString::localeAwareCompare(va.toString(), vb.toString());
-    else if (m_order.key == ReceiptListKey::TotalMoney)
+    else if (m_order.key == ReceiptListKey::TotalMoney || m_order.key == ReceiptListKey::Voided)
         compared = va.toDouble() < vb.toDouble() ? -1 : (vb.toDouble() < va.toDouble() ? 1 : 0);
     else
         compared = va.toString().compare(vb.toString());
@@ -317,6 +329,14 @@ void ReceiptListPages::removed(int position)
     if (!m_ids.empty())
         m_ids.erase(m_ids.begin() + position);
     --m_count;
+}
+
+Result<int> ReceiptListPages::changed(int position, const QString& receiptNO)
+{
+    if (m_order.key != ReceiptListKey::Voided)
+        return position;
+    removed(position);
+    return added(receiptNO);
 }
 
 Result<std::vector<ReceiptListRow>> ReadWholeList(const Database& db, const QString& filter,

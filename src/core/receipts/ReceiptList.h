@@ -25,6 +25,7 @@ enum class ReceiptListKey {
     Accountant,
     Payee,
     Remark,
+    Voided, ///< the receipts in use before (ascending) or after the voided ones
 };
 
 struct ReceiptListOrder {
@@ -59,6 +60,9 @@ public:
     Result<int> added(const QString& receiptNO);
     /// Takes out the receipt that stood at this position (already deleted from the book).
     void removed(int position);
+    /// Puts the receipt at this position, voided or unvoided since, where the order now wants it:
+    /// its new position (the same unless the list is ordered by the void mark).
+    Result<int> changed(int position, const QString& receiptNO);
 
 private:
     ReceiptListPages(const Database& db, ReceiptListRange range, ReceiptListOrder order)

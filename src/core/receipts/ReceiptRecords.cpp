@@ -255,4 +255,29 @@ QString DescribeReceiptChange(const ReceiptHeader& beforeHeader, const std::vect
     return text.isEmpty() ? QStringLiteral("没有改变") : text.join(QLatin1Char('\n'));
 }
 
+Status LogNumberSettingsChange(const Database& db, const LogActor& actor, const ReceiptNOSettings& before,
+                               const ReceiptNOSettings& after)
+{
+    QStringList parts;
+    const auto changed = [&](const char16_t* field, const QString& from, const QString& to) {
+        if (from != to)
+            parts << QStringLiteral("%1：%2 → %3")
+                         .arg(QString::fromUtf16(field), from.isEmpty() ? QStringLiteral("（无）") : from,
+                              to.isEmpty() ? QStringLiteral("（无）") : to);
+    };
+    const auto dateText = [](bool withDate) {
+        return withDate ? QStringLiteral("加日期") : QStringLiteral("不加日期");
+    };
+    changed(u"自定义前缀", before.prefix, after.prefix);
+    changed(u"日期前缀", dateText(before.withDate), dateText(after.withDate));
+    changed(u"起始数", before.beginNum, after.beginNum);
+    if (parts.isEmpty())
+        return {};
+    const Result<LogRow> logged =
+        AppendLog(db, {LogKind::NumberSettings, actor, {}, parts.join(QStringLiteral("；"))});
+    if (!logged)
+        return logged.failure();
+    return {};
+}
+
 } // namespace lanshi

@@ -3,6 +3,7 @@
 #include "core/Result.h"
 #include "core/audit/OperationLog.h"
 #include "core/auth/Session.h"
+#include "core/receipts/ReceiptNumbers.h"
 #include "core/receipts/ReceiptStore.h"
 
 #include <QDateTime>
@@ -55,6 +56,11 @@ Result<bool> PrintedBefore(const Database& db, const QString& receiptNO);
 /// Logs a print of the stored receipt: 打印 the first time, 补打 after that. The kind written.
 Result<LogKind> LogReceiptPrint(const Database& db, const LogActor& actor, const QString& receiptNO,
                                 const PrintRecord& print);
+
+/// Logs a change of the numbering settings made in the numbering window: "前缀：… → …；日期：…；
+/// 起始数：… → …", the parts that changed. Nothing is written when nothing changed.
+Status LogNumberSettingsChange(const Database& db, const LogActor& actor, const ReceiptNOSettings& before,
+                               const ReceiptNOSettings& after);
 
 /// The receipt as the log keeps it: every header field and every line, one per text line.
 QString DescribeReceipt(const ReceiptHeader& header, const std::vector<ReceiptLine>& lines);

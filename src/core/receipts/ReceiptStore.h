@@ -77,7 +77,7 @@ struct StoredReceipt {
     ReceiptHeader header;
     QDate date;
     QTime time;
-    std::vector<ReceiptLine> lines;    ///< in the order they were written
+    std::vector<ReceiptLine> lines;                   ///< in the order they were written
     std::optional<ReceiptVoid> voided = std::nullopt; ///< set when the receipt is voided
 };
 
@@ -91,6 +91,8 @@ struct ReceiptListRow {
     QString accountant;
     QString payee;
     QString remark;
+    bool voided = false;
+    QString voidReason; ///< why it was voided; empty when it is not
 };
 
 /// The date range of a list filter.
@@ -125,7 +127,8 @@ struct SavedReceipt {
 QStringList ReceiptListFilterNames();
 
 /// Turns the header fields into stored values: the date and time as typed, whatever the time
-/// zone; the names and the remark trimmed of blanks. Refuses a total that is zero in money text and a total that does not parse.
+/// zone; the names and the remark trimmed of blanks. Refuses a total that is zero in money text and a total
+/// that does not parse.
 Result<ReceiptHeader> CollectReceiptHeader(const ReceiptEntryHeader& entry);
 
 /// The lines to store: every line with an amount that is not zero, numbered from 1 in grid
@@ -201,6 +204,7 @@ Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numb
 /// with what changed (DescribeReceiptChange) or, stored under another number, a 添加 entry.
 Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& numbering,
                                  const QString& loadedReceiptNO, const ReceiptEntryHeader& entry,
-                                 const EntryLines& lines, const std::optional<LogActor>& actor = std::nullopt);
+                                 const EntryLines& lines,
+                                 const std::optional<LogActor>& actor = std::nullopt);
 
 } // namespace lanshi

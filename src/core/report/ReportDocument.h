@@ -65,6 +65,8 @@ struct DocumentPage {
 /// expressions not understood, limits applied).
 struct ReportDocument {
     QList<DocumentPage> pages;
+    /// The copies laid out, one after the other, in the pages (of each receipt).
+    int copies = 1;
     QStringList notices;
     /// Values that will not print whole, a sentence each naming the line and the field (filled
     /// by whoever knows what the data means): the preview shows them, and nothing is printed or

@@ -48,7 +48,6 @@ void appendFrame(const ReportObject& o, const QRectF& r, QList<DrawItem>& items)
         add(r.topRight(), r.bottomRight());
 }
 
-
 /// Lays out one copy of one template page; shared state lives in the caller.
 class PageLayouter final {
 public:
@@ -337,7 +336,8 @@ bool needsPageCount(const ReportTemplate& report)
 
 } // namespace
 
-QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QString& text, const QImage& image)
+QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QString& text,
+                                const QImage& image)
 {
     QList<DrawItem> items;
     switch (o.kind) {
@@ -415,7 +415,7 @@ QList<DrawItem> ObjectDrawItems(const ReportObject& o, const QRectF& r, const QS
 }
 
 Result<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportData& data,
-                                     const LayoutOptions& options)
+                                    const LayoutOptions& options)
 {
     ReportDocument doc;
     QStringList copyNames = options.copyNames;
@@ -426,6 +426,7 @@ Result<ReportDocument> LayoutReport(const ReportTemplate& report, const ReportDa
         doc.notices.append(QStringLiteral("份数 %1 超过上限，只打印 %2 份").arg(copies).arg(kMaxCopies));
         copies = kMaxCopies;
     }
+    doc.copies = copies;
     const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
     QSet<QString> unrecognised;
     QSet<QString> skipped;

@@ -74,6 +74,16 @@ QString where(const SqlCondition& condition, const char* glue)
     return condition.text.isEmpty() ? QString() : QLatin1String(glue) + condition.text;
 }
 
+/// The voided receipts that satisfy the conditions otherwise.
+Result<qint64> countVoided(const Database& db, const StatConditions& conditions)
+{
+    const SqlCondition condition = StatConditionSql(conditions, {}, VoidedReceipts::Only);
+    Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain") + where(condition, " where "));
+    if (!count.bind(condition.binds) || !count.next())
+        return Failure::database();
+    return count.integer(0);
+}
+
 } // namespace
 
 StatTable EmptyReceiptStatistics(ReceiptGrouping grouping)
@@ -202,6 +212,16 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
     }
     if (select.failed())
         return Failure::database();
+    const Result<qint64> voided = countVoided(db, conditions);
+    if (!voided.ok())
+        return voided.failure();
+    qint64 counted = table.rowCount();
+    if (grouping != ReceiptGrouping::PerReceipt) {
+        counted = 0;
+        for (int row = 0; row < table.rowCount(); ++row)
+            counted += qint64(table.number(row, ReceiptGroupColumn::Count));
+    }
+    table.setReceiptCounts(counted, *voided);
     return table;
 }
 
@@ -214,7 +234,8 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
     // line it meets first.
     const SqlCondition condition = StatConditionSql(conditions);
     const bool dated = conditions.isOn(StatCondition::ReceiptDate);
-    Statement headers(db, QStringLiteral("select ReceiptNO from tb_ReceiptMain") + where(condition, " where ") +
+    Statement headers(db, QStringLiteral("select ReceiptNO from tb_ReceiptMain") +
+                              where(condition, " where ") +
                               (dated ? QStringLiteral(" order by ReceiptDate, ID") : QString()));
     if (!headers.bind(condition.binds))
         return Failure::database();
@@ -278,8 +299,12 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
         if (lines.failed())
             return Failure::database();
     }
+    const Result<qint64> voided = countVoided(db, conditions);
+    if (!voided.ok())
+        return voided.failure();
     StatTable table = EmptySaleStatistics();
     totals.fill(table);
+    table.setReceiptCounts(qint64(receipts.size()), *voided);
     return table;
 }
 
@@ -304,10 +329,22 @@ Result<StatTable> ReceiptLines(const Database& db, const QString& receiptNO)
     return table;
 }
 
+QString VoidedReceiptsNote(const StatTable& table)
+{
+    if (table.voidedReceipts() <= 0)
+        return {};
+    return QStringLiteral("收据 %1 张，其中作废 %2 张，不计入统计")
+        .arg(table.countedReceipts() + table.voidedReceipts())
+        .arg(table.voidedReceipts());
+}
+
 QString StatResultCaption(const StatTable& table)
 {
-    return QStringLiteral("统计结果 - 记录总数: ") + QString::number(table.rowCount()) +
-           QStringLiteral("    销售总额: ") + CentsText(table.totalCents());
+    QString caption = QStringLiteral("统计结果 - 记录总数: ") + QString::number(table.rowCount()) +
+                      QStringLiteral("    销售总额: ") + CentsText(table.totalCents());
+    if (const QString voided = VoidedReceiptsNote(table); !voided.isEmpty())
+        caption += QStringLiteral("    （") + voided + QStringLiteral("）");
+    return caption;
 }
 
 } // namespace lanshi

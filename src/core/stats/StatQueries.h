@@ -53,6 +53,8 @@ struct StatStatement {
 StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrouping grouping);
 StatStatement SaleStatStatement(const StatConditions& conditions);
 
+/// Every statistic leaves voided receipts out and counts them apart (StatTable::voidedReceipts).
+///
 /// The receipts that satisfy the conditions, oldest first: one row per receipt with its amount,
 /// or one row per day, month or paying unit with the number of receipts and their sum. A group's
 /// sum is the sum of its receipts' amounts as their rows show them (money text, whole cents).
@@ -69,7 +71,10 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
 /// The stored lines of one receipt (letter case of the number ignored), in the order written.
 Result<StatTable> ReceiptLines(const Database& db, const QString& receiptNO);
 
-/// "统计结果 - 记录总数: n    销售总额: total" for a result.
+/// "统计结果 - 记录总数: n    销售总额: total" for a result; with voided receipts among those the
+/// conditions found, "（收据 N 张，其中作废 n 张，不计入统计）" after it.
 QString StatResultCaption(const StatTable& table);
+/// The words about voided receipts alone ("收据 N 张，其中作废 n 张，不计入统计"); empty without any.
+QString VoidedReceiptsNote(const StatTable& table);
 
 } // namespace lanshi

@@ -75,6 +75,16 @@ public:
     /// The sum of the chart's money column over all rows, in whole cents.
     qint64 totalCents() const;
 
+    /// The receipts the conditions found: those counted, and the voided ones left out of every
+    /// total (told apart beside the result).
+    void setReceiptCounts(qint64 counted, qint64 voided)
+    {
+        m_countedReceipts = counted;
+        m_voidedReceipts = voided;
+    }
+    qint64 countedReceipts() const { return m_countedReceipts; }
+    qint64 voidedReceipts() const { return m_voidedReceipts; }
+
 private:
     const StatValue& cell(int row, int column) const
     {
@@ -86,6 +96,8 @@ private:
     std::vector<StatValue> m_cells;
     int m_labelColumn = 0;
     int m_valueColumn = 0;
+    qint64 m_countedReceipts = 0;
+    qint64 m_voidedReceipts = 0;
 };
 
 /// Whole cents of an amount as its money text shows it (MoneyText's rounding).

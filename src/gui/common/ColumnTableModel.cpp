@@ -30,6 +30,8 @@ QVariant ColumnTableModel::data(const QModelIndex& index, int role) const
         const QVariant typed = cellData(index.row(), index.column(), SortRole);
         return typed.isValid() ? typed : cellData(index.row(), index.column(), Qt::DisplayRole);
     }
+    if (role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole)
+        return cellLook(index.row(), index.column(), role);
     return role == Qt::DisplayRole ? cellData(index.row(), index.column(), role) : QVariant();
 }
 

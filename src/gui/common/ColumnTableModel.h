@@ -32,6 +32,14 @@ public:
 protected:
     /// The value of a cell for DisplayRole or SortRole; row and column are in range.
     virtual QVariant cellData(int row, int column, int role) const = 0;
+    /// How a cell looks beyond its text: ForegroundRole, FontRole, ToolTipRole; nothing by default.
+    virtual QVariant cellLook(int row, int column, int role) const
+    {
+        static_cast<void>(row);
+        static_cast<void>(column);
+        static_cast<void>(role);
+        return {};
+    }
 
 private:
     std::vector<ColumnSpec> m_columns;

@@ -1,17 +1,8 @@
 #include "gui/designer/TfrmDesigner.h"
 
-#include "gui/designer/DesignScene.h"
-#include "gui/designer/DesignView.h"
-#include "gui/designer/MmInputDialog.h"
-#include "gui/designer/ObjectItem.h"
-#include "gui/designer/PropertyDelegate.h"
-#include "gui/designer/PropertyModel.h"
-#include "gui/designer/StructureModel.h"
-#include "gui/designer/TextEditDialog.h"
-#include "gui/common/AfterEvent.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/FileChooser.h"
-#include "gui/report/TfrmPreview.h"
+#include "core/audit/OperationLog.h"
+#include "core/data/Database.h"
+
 #include "core/data/Messages.h"
 #include "core/data/Settings.h"
 #include "core/designer/TemplateBackdrop.h"
@@ -21,6 +12,18 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/TemplateFile.h"
 #include "core/report/TextOverflow.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FileChooser.h"
+#include "gui/designer/DesignScene.h"
+#include "gui/designer/DesignView.h"
+#include "gui/designer/MmInputDialog.h"
+#include "gui/designer/ObjectItem.h"
+#include "gui/designer/PropertyDelegate.h"
+#include "gui/designer/PropertyModel.h"
+#include "gui/designer/StructureModel.h"
+#include "gui/designer/TextEditDialog.h"
+#include "gui/report/TfrmPreview.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -159,7 +162,8 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
         updateFontNotice();
     });
     connect(m_document, &TemplateDocument::objectsChanged, this, &TfrmDesigner::updateFontNotice);
-    connect(m_scene, &DesignScene::calibrationPicked, this, &TfrmDesigner::finishCalibration, Qt::QueuedConnection);
+    connect(m_scene, &DesignScene::calibrationPicked, this, &TfrmDesigner::finishCalibration,
+            Qt::QueuedConnection);
     connect(m_scene, &DesignScene::selectionOrderChanged, this, &TfrmDesigner::showProperties);
     connect(m_scene, &DesignScene::currentBandChanged, this, &TfrmDesigner::showProperties);
     connect(m_scene, &DesignScene::hint, this, &TfrmDesigner::showHint);
@@ -168,10 +172,13 @@ TfrmDesigner::TfrmDesigner(AppContext& context, const QString& templateFile, QWi
             a->setChecked(false);
     });
     // the text window is modal: never opened inside the double click's own handler
-    connect(m_scene, &DesignScene::textEditRequested, this, &TfrmDesigner::openTextEditor, Qt::QueuedConnection);
-    connect(m_scene, &DesignScene::pictureRequested, this, &TfrmDesigner::choosePicture, Qt::QueuedConnection);
+    connect(m_scene, &DesignScene::textEditRequested, this, &TfrmDesigner::openTextEditor,
+            Qt::QueuedConnection);
+    connect(m_scene, &DesignScene::pictureRequested, this, &TfrmDesigner::choosePicture,
+            Qt::QueuedConnection);
     connect(m_scene, &DesignScene::pointerMoved, this, [this](QPointF mm) {
-        m_lblPointer->setText(QStringLiteral("X %1 mm  Y %2 mm").arg(mm.x(), 0, 'f', 1).arg(mm.y(), 0, 'f', 1));
+        m_lblPointer->setText(
+            QStringLiteral("X %1 mm  Y %2 mm").arg(mm.x(), 0, 'f', 1).arg(mm.y(), 0, 'f', 1));
     });
     connect(m_view, &DesignView::nudgeRequested, this, &TfrmDesigner::nudge);
     connect(m_view, &DesignView::escapePressed, this, [this] {
@@ -308,7 +315,8 @@ void TfrmDesigner::buildActions()
             a->setChecked(on);
         });
     }
-    QAction* removeBand = action("actRemoveBand", QStringLiteral("删除带区"), QStringLiteral("删除选中的带区及其中的对象"));
+    QAction* removeBand =
+        action("actRemoveBand", QStringLiteral("删除带区"), QStringLiteral("删除选中的带区及其中的对象"));
     connect(removeBand, &QAction::triggered, this, &TfrmDesigner::actRemoveBandClick);
 
     const QList<std::tuple<const char*, QString, AlignEdge>> aligns{
@@ -320,17 +328,23 @@ void TfrmDesigner::buildActions()
         {"actAlignBottom", QStringLiteral("底端对齐"), AlignEdge::Bottom}};
     for (const auto& [name, text, edge] : aligns) {
         QAction* a = action(name, text, text + QStringLiteral("（以第一个选中的对象为准）"));
-        connect(a, &QAction::triggered, this, [this, edge = edge] { m_document->align(m_scene->selectedRefs(), edge); });
+        connect(a, &QAction::triggered, this,
+                [this, edge = edge] { m_document->align(m_scene->selectedRefs(), edge); });
         m_twoActions.append(a);
     }
-    QAction* sameWidth = action("actSameWidth", QStringLiteral("同宽"), QStringLiteral("与第一个选中的对象同宽"));
+    QAction* sameWidth =
+        action("actSameWidth", QStringLiteral("同宽"), QStringLiteral("与第一个选中的对象同宽"));
     connect(sameWidth, &QAction::triggered, this, [this] { m_document->sameWidth(m_scene->selectedRefs()); });
-    QAction* sameHeight = action("actSameHeight", QStringLiteral("同高"), QStringLiteral("与第一个选中的对象同高"));
-    connect(sameHeight, &QAction::triggered, this, [this] { m_document->sameHeight(m_scene->selectedRefs()); });
-    QAction* spreadH = action("actDistributeH", QStringLiteral("水平等距"), QStringLiteral("左右间距相等（至少三个对象）"));
+    QAction* sameHeight =
+        action("actSameHeight", QStringLiteral("同高"), QStringLiteral("与第一个选中的对象同高"));
+    connect(sameHeight, &QAction::triggered, this,
+            [this] { m_document->sameHeight(m_scene->selectedRefs()); });
+    QAction* spreadH =
+        action("actDistributeH", QStringLiteral("水平等距"), QStringLiteral("左右间距相等（至少三个对象）"));
     connect(spreadH, &QAction::triggered, this,
             [this] { m_document->distribute(m_scene->selectedRefs(), Qt::Horizontal); });
-    QAction* spreadV = action("actDistributeV", QStringLiteral("垂直等距"), QStringLiteral("上下间距相等（至少三个对象）"));
+    QAction* spreadV =
+        action("actDistributeV", QStringLiteral("垂直等距"), QStringLiteral("上下间距相等（至少三个对象）"));
     connect(spreadV, &QAction::triggered, this,
             [this] { m_document->distribute(m_scene->selectedRefs(), Qt::Vertical); });
     m_twoActions << sameWidth << sameHeight << spreadH << spreadV;
@@ -355,10 +369,13 @@ void TfrmDesigner::buildActions()
     QAction* grid = action("actShowGrid", QStringLiteral("网格"), QStringLiteral("显示网格"));
     grid->setCheckable(true);
     grid->setChecked(true);
-    QAction* snap = action("actSnapToGrid", QStringLiteral("对齐网格"), QStringLiteral("拖动时对齐网格（按住 Alt 暂不对齐）"));
+    QAction* snap = action("actSnapToGrid", QStringLiteral("对齐网格"),
+                           QStringLiteral("拖动时对齐网格（按住 Alt 暂不对齐）"));
     snap->setCheckable(true);
     snap->setChecked(true);
-    auto applyGrid = [this, grid, snap] { m_scene->setGrid(grid->isChecked(), snap->isChecked(), m_edtGridStep->value()); };
+    auto applyGrid = [this, grid, snap] {
+        m_scene->setGrid(grid->isChecked(), snap->isChecked(), m_edtGridStep->value());
+    };
     connect(grid, &QAction::toggled, this, applyGrid);
     connect(snap, &QAction::toggled, this, applyGrid);
 
@@ -421,8 +438,8 @@ void TfrmDesigner::buildMenus()
     layout->addActions({find("actBringToFront"), find("actSendToBack")});
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
-    view->addActions({find("actFitPage"), find("actFitWidth"), find("actZoom100"), find("actZoomIn"),
-                      find("actZoomOut")});
+    view->addActions(
+        {find("actFitPage"), find("actFitWidth"), find("actZoom100"), find("actZoomIn"), find("actZoomOut")});
     view->addSeparator();
     view->addActions({find("actShowGrid"), find("actSnapToGrid"), find("actSnapToObjects")});
 
@@ -474,7 +491,8 @@ void TfrmDesigner::buildToolBars()
     layout->addSeparator();
     layout->addActions({find("actBringToFront"), find("actSendToBack")});
     layout->addSeparator();
-    layout->addActions({find("actBackdrop"), find("actShowBackdrop"), find("actCalibrateBackdrop"), find("actShiftAll")});
+    layout->addActions(
+        {find("actBackdrop"), find("actShowBackdrop"), find("actCalibrateBackdrop"), find("actShiftAll")});
     if (m_document->report().pages.size() > 1) {
         layout->addSeparator();
         m_cbPage = new QComboBox(layout);
@@ -506,7 +524,8 @@ void TfrmDesigner::buildPanel()
     connect(m_tvStructure->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfrmDesigner::chooseFromStructure);
     // a reset drops the tree's selection: no choice of the clerk's, shown again from the page
-    connect(m_structure, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_showingStructure = true; });
+    connect(m_structure, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_showingStructure = true; });
     connect(m_structure, &QAbstractItemModel::modelReset, this, [this] {
         m_showingStructure = false;
         m_tvStructure->expandAll();
@@ -570,9 +589,10 @@ void TfrmDesigner::showStructure()
         if (const QModelIndex row = m_structure->indexOf(ref); row.isValid())
             shown.select(row, row);
     // nothing chosen on the page: the panel shows the page's own properties, the tree its row
-    QModelIndex lead = !refs.isEmpty()                               ? m_structure->indexOf(refs.first())
-                       : m_document->band(m_scene->currentBand()) ? m_structure->indexOf(m_scene->currentBand())
-                                                                    : m_structure->pageIndex();
+    QModelIndex lead = !refs.isEmpty() ? m_structure->indexOf(refs.first())
+                       : m_document->band(m_scene->currentBand())
+                           ? m_structure->indexOf(m_scene->currentBand())
+                           : m_structure->pageIndex();
     if (refs.isEmpty() && lead.isValid())
         shown.select(lead, lead);
     QItemSelectionModel* selection = m_tvStructure->selectionModel();
@@ -663,7 +683,9 @@ void TfrmDesigner::showProperties()
                 const report::ReportObject* object = m_document->object(primary);
                 return object ? designer::ObjectValue(*object, p) : QVariant();
             },
-            [this, refs](Property p, const QVariant& v) { return m_document->setObjectProperty(refs, p, v); });
+            [this, refs](Property p, const QVariant& v) {
+                return m_document->setObjectProperty(refs, p, v);
+            });
     } else if (b) {
         m_properties->setRows(
             designer::BandProperties(b->kind),
@@ -860,9 +882,9 @@ void TfrmDesigner::choosePicture(ObjectRef ref)
     if (!object || object->kind != report::ObjectKind::Picture)
         return;
     const QString name = object->name;
-    const QString file = fileChooser().openFileName(this, QStringLiteral("选择图片 - ") + name, QString(),
-                                                    QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif)"),
-                                                    QString());
+    const QString file =
+        fileChooser().openFileName(this, QStringLiteral("选择图片 - ") + name, QString(),
+                                   QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif)"), QString());
     if (file.isEmpty())
         return;
     const Result<QByteArray> png = designer::PictureFromFile(file);
@@ -889,6 +911,13 @@ bool TfrmDesigner::actSaveClick()
         return false;
     }
     showHint(QStringLiteral("已保存到 %1").arg(QDir::toNativeSeparators(m_file)));
+    // The template is saved: a log that cannot be written does not undo that.
+    if (m_context.db && m_context.db->isOpen())
+        static_cast<void>(
+            AppendLog(*m_context.db, {LogKind::TemplateSaved,
+                                      {m_context.session.CurrentUserName, m_context.now()},
+                                      {},
+                                      QStringLiteral("模板文件：") + QFileInfo(m_file).fileName()}));
     emit m_context.hub->templatesChanged();
     return true;
 }
@@ -967,8 +996,8 @@ void TfrmDesigner::closeEvent(QCloseEvent* event)
 void TfrmDesigner::askSaveThenClose()
 {
     // A box of its own: the question has three answers, the message sink's questions two.
-    QMessageBox box(QMessageBox::Question, QStringLiteral("模板设计器"), QStringLiteral("模板已修改，是否保存？"),
-                    QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("模板设计器"),
+                    QStringLiteral("模板已修改，是否保存？"), QMessageBox::NoButton, this);
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);

@@ -1,18 +1,18 @@
 #include "gui/login/TfrmLogin.h"
 
-#include "gui/login/LoginHelpers.h"
-#include "gui/login/LoginPictures.h"
-#include "gui/login/TfrmSetPassword.h"
-#include "core/text/Blanks.h"
-#include "gui/common/AfterEvent.h"
 #include "core/auth/DirectLogin.h"
 #include "core/auth/UserLogin.h"
+#include "core/data/Database.h"
+#include "core/data/Messages.h"
+#include "core/text/Blanks.h"
+#include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
 #include "gui/common/AppStyle.h"
 #include "gui/common/ClickableLabel.h"
-#include "core/data/Database.h"
-#include "core/data/Messages.h"
+#include "gui/login/LoginHelpers.h"
+#include "gui/login/LoginPictures.h"
+#include "gui/login/TfrmSetPassword.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -271,7 +271,7 @@ bool TfrmLogin::CheckLogin()
     if (!m_context.db)
         return false;
     const Result<LoginAccount> account =
-        CheckLoginAccount(*m_context.db, m_userName->currentText(), m_password->text());
+        LogIn(*m_context.db, m_userName->currentText(), m_password->text(), m_context.now());
     if (!account) {
         // A database failure has been reported already; a refusal is shown here.
         if (!account.failure().reported()) {

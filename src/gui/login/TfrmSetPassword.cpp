@@ -73,7 +73,7 @@ void TfrmSetPassword::btnOKClick()
         showHint(QStringLiteral("提示: 两次输入的密码不相同！"));
         return;
     }
-    const Status set = SetOwnPassword(*m_context.db, m_context.session, m_edtPWD->text());
+    const Status set = SetOwnPassword(*m_context.db, m_context.session, m_edtPWD->text(), m_context.now());
     if (!set) {
         showHint(set.failure().reported() ? QStringLiteral("提示: 设置失败！") : set.error());
         return;

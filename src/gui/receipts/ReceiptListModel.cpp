@@ -2,6 +2,9 @@
 
 #include "core/money/Money.h"
 
+#include <QColor>
+#include <QFont>
+
 namespace lanshi {
 
 namespace {
@@ -30,6 +33,8 @@ ReceiptListKey keyOf(int column)
         return ReceiptListKey::Payee;
     case ReceiptListModel::ColRemark:
         return ReceiptListKey::Remark;
+    case ReceiptListModel::ColStatus:
+        return ReceiptListKey::Voided;
     case ReceiptListModel::ColRowNo:
     case ReceiptListModel::ColumnCount:
         break;
@@ -42,13 +47,14 @@ ReceiptListKey keyOf(int column)
 ReceiptListModel::ReceiptListModel(QObject* parent)
     : ColumnTableModel({{u"序号", 45},
                         {u"收据单号", 150},
-                        {u"收据日期", 160},
+                        {u"收据日期", 150},
                         {u"总金额", 90},
-                        {u"交款单位", 220},
+                        {u"交款单位", 190},
                         {u"付款方式", 90},
                         {u"会计", 85},
                         {u"收款人", 85},
-                        {u"收据备注", 150}},
+                        {u"收据备注", 150},
+                        {u"状态", 60}},
                        parent)
 {
 }
@@ -162,6 +168,41 @@ bool ReceiptListModel::removeReceipt(const QString& receiptNO)
     return true;
 }
 
+int ReceiptListModel::changeReceipt(const QString& receiptNO)
+{
+    const int row = rowOf(receiptNO);
+    if (row < 0 || !m_pages)
+        return -1;
+    const Result<int> now = m_pages->changed(row, receiptNO);
+    if (!now.ok()) {
+        reportFailure(now.failure());
+        return -1;
+    }
+    if (*now == row) {
+        forgetPages();
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return row;
+    }
+    // Ordered by the void mark: the row moves to its new place.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList kept = persistentIndexList();
+    QModelIndexList moved;
+    for (const QModelIndex& index : kept) {
+        int to = index.row();
+        if (to == row)
+            to = *now;
+        else if (row < to && to <= *now)
+            --to;
+        else if (*now <= to && to < row)
+            ++to;
+        moved << this->index(to, index.column());
+    }
+    forgetPages();
+    changePersistentIndexList(kept, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return *now;
+}
+
 int ReceiptListModel::rowOf(const QString& receiptNO) const
 {
     if (!m_pages)
@@ -180,6 +221,12 @@ QString ReceiptListModel::receiptNO(int row) const
 {
     const ReceiptListRow* r = rowAt(row);
     return r ? r->receiptNO : QString();
+}
+
+bool ReceiptListModel::isVoided(int row) const
+{
+    const ReceiptListRow* r = rowAt(row);
+    return r && r->voided;
 }
 
 std::optional<ReceiptListRange> ReceiptListModel::range() const
@@ -238,11 +285,35 @@ QVariant ReceiptListModel::cellData(int row, int column, int role) const
         return r->payee;
     case ColRemark:
         return r->remark;
+    case ColStatus:
+        return r->voided ? QStringLiteral("已作废") : QString();
     case ColRowNo:
     case ColumnCount:
         break;
     }
     return {};
+}
+
+QVariant ReceiptListModel::cellLook(int row, int column, int role) const
+{
+    const ReceiptListRow* r = rowAt(row);
+    if (!r || !r->voided)
+        return {};
+    switch (role) {
+    case Qt::ForegroundRole:
+        return column == ColStatus ? QColor(0xb0, 0x20, 0x20) : QColor(Qt::gray);
+    case Qt::FontRole: {
+        if (column == ColStatus)
+            return {};
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
+    }
+    case Qt::ToolTipRole:
+        return QStringLiteral("已作废：") + r->voidReason;
+    default:
+        return {};
+    }
 }
 
 } // namespace lanshi

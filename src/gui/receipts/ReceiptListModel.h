@@ -31,6 +31,7 @@ public:
         ColAccountant,
         ColPayee,
         ColRemark,
+        ColStatus, ///< "已作废" for a voided receipt
         ColumnCount
     };
     explicit ReceiptListModel(QObject* parent = nullptr);
@@ -43,10 +44,15 @@ public:
     int addReceipt(const QString& receiptNO);
     /// Takes the receipt with this number out (it is already deleted); false when it is not listed.
     bool removeReceipt(const QString& receiptNO);
+    /// Shows the receipt with this number as it is now stored (voided, or its void taken back), at
+    /// the place the order now gives it: its row, -1 when it is not listed.
+    int changeReceipt(const QString& receiptNO);
     /// The row of the receipt with this number (letter case ignored); -1 when it is not listed.
     int rowOf(const QString& receiptNO) const;
     /// The number of the receipt in this row; empty when the row cannot be read.
     QString receiptNO(int row) const;
+    /// True when the receipt in this row is voided.
+    bool isVoided(int row) const;
     /// The date range shown; nullopt before the first show().
     std::optional<ReceiptListRange> range() const;
 
@@ -60,6 +66,8 @@ signals:
 
 protected:
     QVariant cellData(int row, int column, int role) const override;
+    /// A voided receipt is greyed and struck through, its reason in the tooltip.
+    QVariant cellLook(int row, int column, int role) const override;
 
 private:
     /// The row from the page it is on, read when first asked for; nullptr when it cannot be read.

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -57,6 +58,11 @@ ReceiptListPanel::ReceiptListPanel(QWidget* parent) : QGroupBox(parent)
     connect(
         m_model, &ReceiptListModel::readFailed, this, [](const QString& text) { ShowError(text); },
         Qt::QueuedConnection);
+    // 作废 or 撤销作废, as the receipt chosen asks for.
+    connect(m_sgList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ReceiptListPanel::updateVoidCommands);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &ReceiptListPanel::updateVoidCommands);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ReceiptListPanel::updateVoidCommands);
     connect(m_cbListFilter, &QComboBox::activated, this, &ReceiptListPanel::filterChosen);
     connect(m_cbTemplate, &QComboBox::activated, this, &ReceiptListPanel::templateChosen);
     connect(m_cbTemplate, &DropDownComboBox::aboutToDropDown, this,
@@ -111,6 +117,8 @@ void ReceiptListPanel::buildMenu()
     m_pmList->addSeparator();
     action("mnEditReceipt", QStringLiteral("修改选中收据(&E)"), &ReceiptListPanel::editMenuChosen);
     action("mnNDeleteReceipt", QStringLiteral("删除选中收据(&D)"), &ReceiptListPanel::deleteMenuChosen);
+    action("mnVoidReceipt", QStringLiteral("作废选中收据(&Z)"), &ReceiptListPanel::voidMenuChosen);
+    action("mnUnvoidReceipt", QStringLiteral("撤销作废(&U)"), &ReceiptListPanel::unvoidMenuChosen);
     m_pmList->addSeparator();
     action("mnDeleteAllReceipt", QStringLiteral("删除所有收据(&C)"), &ReceiptListPanel::deleteAllMenuChosen);
 }
@@ -194,6 +202,18 @@ QString ReceiptListPanel::selectedReceiptNO() const
     return current.isValid() ? m_model->receiptNO(current.row()) : QString();
 }
 
+bool ReceiptListPanel::selectedReceiptVoided() const
+{
+    const QModelIndex current = m_sgList->currentIndex();
+    return current.isValid() && m_model->isVoided(current.row());
+}
+
+void ReceiptListPanel::changeReceipt(const QString& receiptNO)
+{
+    if (m_model->changeReceipt(receiptNO) >= 0)
+        selectReceipt(receiptNO);
+}
+
 std::optional<ReceiptListRange> ReceiptListPanel::shownRange() const
 {
     return m_model->range();
@@ -206,11 +226,13 @@ int ReceiptListPanel::count() const
 
 void ReceiptListPanel::popupMenu(const QPoint& globalPos)
 {
+    updateVoidCommands();
     m_pmList->popup(globalPos);
 }
 
 void ReceiptListPanel::allowChanges(bool administrator)
 {
+    m_administrator = administrator;
     const std::pair<const char*, AdminCommand> commands[] = {
         {"mnEditReceipt", AdminCommand::EditReceipt},
         {"mnNDeleteReceipt", AdminCommand::DeleteReceipt},
@@ -220,6 +242,25 @@ void ReceiptListPanel::allowChanges(bool administrator)
         if (auto* action = m_pmList->findChild<QAction*>(QLatin1String(name))) {
             action->setEnabled(administrator);
             action->setToolTip(administrator ? QString() : AdministratorOnly(command));
+        }
+    }
+    updateVoidCommands();
+}
+
+void ReceiptListPanel::updateVoidCommands()
+{
+    const bool voided = selectedReceiptVoided();
+    const std::tuple<const char*, AdminCommand, bool> commands[] = {
+        {"mnVoidReceipt", AdminCommand::VoidReceipt, !voided},
+        {"mnUnvoidReceipt", AdminCommand::UnvoidReceipt, voided},
+    };
+    for (const auto& [name, command, fits] : commands) {
+        if (auto* action = m_pmList->findChild<QAction*>(QLatin1String(name))) {
+            action->setEnabled(m_administrator && fits);
+            action->setToolTip(!m_administrator ? AdministratorOnly(command)
+                               : fits           ? QString()
+                               : voided         ? QStringLiteral("这张收据已作废")
+                                                : QStringLiteral("这张收据没有作废"));
         }
     }
 }

@@ -45,6 +45,10 @@ public:
     bool selectReceipt(const QString& receiptNO);
     /// The number of the selected receipt; empty when none is selected.
     QString selectedReceiptNO() const;
+    /// True when the selected receipt is voided.
+    bool selectedReceiptVoided() const;
+    /// Shows the receipt as it is now stored (voided, or its void taken back) and keeps it selected.
+    void changeReceipt(const QString& receiptNO);
     /// The dates the list shows; nullopt before the receipts were first shown.
     std::optional<ReceiptListRange> shownRange() const;
     int count() const;
@@ -66,6 +70,8 @@ signals:
     void previewMenuChosen();
     void editMenuChosen();
     void deleteMenuChosen();
+    void voidMenuChosen();
+    void unvoidMenuChosen();
     void deleteAllMenuChosen();
 
 protected:
@@ -76,6 +82,8 @@ private:
     void keepRowsInView();
     QHBoxLayout* buildBar();
     void buildMenu();
+    /// 作废 for a receipt in use, 撤销作废 for a voided one, as far as the user may run them.
+    void updateVoidCommands();
     void updateTitle();
 
     QComboBox* m_cbListFilter = nullptr;
@@ -85,6 +93,7 @@ private:
     QTableView* m_sgList = nullptr;
     ReceiptListModel* m_model = nullptr;
     QMenu* m_pmList = nullptr;
+    bool m_administrator = false;
 };
 
 } // namespace lanshi

@@ -1,25 +1,26 @@
 #include "gui/receipts/TfrmPrint.h"
 
-#include "gui/receipts/EntryLineGrid.h"
-#include "gui/receipts/ReceiptListPanel.h"
+#include "core/data/Database.h"
+#include "core/data/Messages.h"
+#include "core/data/Settings.h"
+#include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "core/receipts/ReceiptEntry.h"
 #include "core/receipts/ReceiptList.h"
+#include "core/receipts/ReceiptNumbers.h"
 #include "core/receipts/ReceiptRecords.h"
+#include "core/refdata/NameLists.h"
+#include "core/refdata/ProductSearch.h"
+#include "core/report/TextOverflow.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/ComboHelpers.h"
 #include "gui/common/DropDownComboBox.h"
 #include "gui/common/FormControls.h"
 #include "gui/common/PickLists.h"
-#include "core/data/Database.h"
-#include "core/data/Messages.h"
-#include "core/data/Settings.h"
-#include "core/money/Money.h"
-#include "core/printing/ReceiptPrinting.h"
-#include "core/report/TextOverflow.h"
-#include "core/receipts/ReceiptEntry.h"
-#include "core/receipts/ReceiptNumbers.h"
-#include "core/refdata/NameLists.h"
-#include "core/refdata/ProductSearch.h"
+#include "gui/receipts/EntryLineGrid.h"
+#include "gui/receipts/ReceiptListPanel.h"
+#include "gui/receipts/VoidReceiptDialog.h"
 #include "gui/report/ReportPrinter.h"
 #include "gui/report/TfrmPreview.h"
 
@@ -91,6 +92,8 @@ TfrmPrint::TfrmPrint(AppContext& context, QWidget* parent)
     connect(m_gbList, &ReceiptListPanel::editMenuChosen, this, &TfrmPrint::mnEditReceiptClick);
     connect(m_gbList, &ReceiptListPanel::deleteMenuChosen, this, &TfrmPrint::mnDeleteReceiptClick);
     connect(m_gbList, &ReceiptListPanel::deleteAllMenuChosen, this, &TfrmPrint::mnDeleteAllReceiptClick);
+    connect(m_gbList, &ReceiptListPanel::voidMenuChosen, this, &TfrmPrint::mnVoidReceiptClick);
+    connect(m_gbList, &ReceiptListPanel::unvoidMenuChosen, this, &TfrmPrint::mnUnvoidReceiptClick);
     connect(m_pnlAddTop, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_gbList->popupMenu(m_pnlAddTop->mapToGlobal(pos)); });
 }
@@ -201,7 +204,8 @@ QWidget* TfrmPrint::buildHeaderRow()
 QHBoxLayout* TfrmPrint::buildTotalsRow()
 {
     auto* totals = new QHBoxLayout;
-    m_edtTotalMoneyBig = MakeLineEdit(QStringLiteral("edtTotalMoneyBig"), m_gbAdd, QStringLiteral("零元零角零分"));
+    m_edtTotalMoneyBig =
+        MakeLineEdit(QStringLiteral("edtTotalMoneyBig"), m_gbAdd, QStringLiteral("零元零角零分"));
     m_edtTotalMoneyBig->setReadOnly(true);
     m_edtTotalMoney = MakeLineEdit(QStringLiteral("edtTotalMoney"), m_gbAdd, QStringLiteral("0.00"));
     m_edtTotalMoney->setReadOnly(true);
@@ -237,7 +241,8 @@ QHBoxLayout* TfrmPrint::buildNamesRow()
                 &TfrmPrint::imgRefreshAccountantClick);
     names->addSpacing(12);
     addPickList(names, QStringLiteral("lbl15"), QStringLiteral("收款人:"), m_cbPayee,
-                QStringLiteral("imgRefreshPayee"), QStringLiteral("刷新收款人列表"), &TfrmPrint::imgRefreshPayeeClick);
+                QStringLiteral("imgRefreshPayee"), QStringLiteral("刷新收款人列表"),
+                &TfrmPrint::imgRefreshPayeeClick);
     names->addSpacing(12);
     addPickList(names, QStringLiteral("lbl17"), QStringLiteral("收据备注:"), m_cbRemarkMain,
                 QStringLiteral("imgRefreshRemarkMain"), QStringLiteral("刷新收据备注列表"),
@@ -472,7 +477,8 @@ void TfrmPrint::btnAddClick()
         return;
     const QString shownNO = m_lblReceiptNO->text();
     const EntryLines typed = m_sgAdd->lines();
-    const Result<SavedReceipt> saved = AddReceipt(*m_context.db, numbering(), entryHeader(), typed, logActor());
+    const Result<SavedReceipt> saved =
+        AddReceipt(*m_context.db, numbering(), entryHeader(), typed, logActor());
     if (!saved) {
         showFailure(saved.failure());
         return;
@@ -502,7 +508,8 @@ void TfrmPrint::btnEditClick()
         return;
     m_sgAdd->finishEditing();
     const EntryLines typed = m_sgAdd->lines();
-    const Result<SavedReceipt> saved = EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), typed, logActor());
+    const Result<SavedReceipt> saved =
+        EditReceipt(*m_context.db, numbering(), m_loadedReceiptNO, entryHeader(), typed, logActor());
     if (!saved) {
         showFailure(saved.failure());
         return;
@@ -537,6 +544,14 @@ void TfrmPrint::LoadSelectedReceipt()
     const Result<StoredReceipt> receipt = LoadReceipt(*m_context.db, receiptNO);
     if (!receipt) {
         showFailure(receipt.failure());
+        return;
+    }
+    if (receipt->voided) {
+        ShowTip(
+            QStringLiteral(
+                "收据 %1 "
+                "已作废，不能修改。\r作废原因：%2\r\r需要修改时，请先在收据列表的右键菜单中选【撤销作废】。")
+                .arg(receiptNO, receipt->voided->reason));
         return;
     }
     const ReceiptEntryHeader header = EntryHeaderOf(receipt.value());
@@ -599,6 +614,64 @@ void TfrmPrint::mnDeleteAllReceiptClick()
         m_gbList->clearReceipts();
 }
 
+void TfrmPrint::mnVoidReceiptClick()
+{
+    if (!requireAdministrator(AdminCommand::VoidReceipt))
+        return;
+    const QString receiptNO = m_gbList->selectedReceiptNO();
+    if (receiptNO.isEmpty())
+        return;
+    const Result<StoredReceipt> receipt = LoadReceipt(*m_context.db, receiptNO);
+    if (!receipt) {
+        showFailure(receipt.failure());
+        return;
+    }
+    const QString described = QStringLiteral("%1，%2，金额 %3，交款单位 %4")
+                                  .arg(receipt->header.receiptNO, receipt->header.receiptDate,
+                                       MoneyText(receipt->header.totalMoney), receipt->header.payUnit);
+    auto* dialog = new VoidReceiptDialog(
+        described,
+        [this, receiptNO](const QString& reason) {
+            return VoidReceipt(*m_context.db, m_context.session, receiptNO, reason, m_context.now());
+        },
+        this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, receiptNO] {
+        m_gbList->changeReceipt(receiptNO);
+        showHint(QStringLiteral("收据 %1 已作废").arg(receiptNO));
+    });
+    dialog->open();
+}
+
+void TfrmPrint::mnUnvoidReceiptClick()
+{
+    if (!requireAdministrator(AdminCommand::UnvoidReceipt))
+        return;
+    const QString receiptNO = m_gbList->selectedReceiptNO();
+    if (receiptNO.isEmpty())
+        return;
+    const Result<StoredReceipt> receipt = LoadReceipt(*m_context.db, receiptNO);
+    if (!receipt) {
+        showFailure(receipt.failure());
+        return;
+    }
+    if (!receipt->voided) {
+        showHint(QStringLiteral("收据 %1 没有作废").arg(receiptNO));
+        return;
+    }
+    if (!ShowConfirm(QStringLiteral("将撤销收据 %1 的作废。\r作废人：%2，时间：%3\r作废原因：%4\r\r"
+                                    "撤销后收据恢复为正常收据，计入统计。选【是】继续，选【否】取消操作")
+                         .arg(receiptNO, receipt->voided->by, receipt->voided->at, receipt->voided->reason)))
+        return;
+    const Status undone = UnvoidReceipt(*m_context.db, m_context.session, receiptNO, m_context.now());
+    if (!undone) {
+        showFailure(undone.failure());
+        return;
+    }
+    m_gbList->changeReceipt(receiptNO);
+    showHint(QStringLiteral("收据 %1 已撤销作废").arg(receiptNO));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Filter, templates, printing
 
@@ -651,25 +724,43 @@ void TfrmPrint::PrintSelectedReceipt(bool preview)
     report::LayoutOptions options;
     options.copyNames = SplitCopyNames(ReadSetting(ini, Settings::PrintCopyNames));
     const QString templateName = m_gbList->templateBox()->currentText();
+    const ReceiptMarks marks{ReadSetting(ini, Settings::PrintReprintMark)};
     Result<report::ReportDocument> document =
-        LayoutReceipts(*m_context.db, m_context.paths, {receiptNO}, templateName, options);
+        LayoutReceipts(*m_context.db, m_context.paths, {receiptNO}, templateName, options, marks);
     if (!document) {
         showFailure(document.failure());
         return;
     }
     const QString jobName = QStringLiteral("收据 ") + receiptNO;
+    const int copies = document->copies;
     if (preview) {
         auto* window = new TfrmPreview(std::move(document).value(), jobName, templateName, ini, this);
         window->setWindowModality(Qt::ApplicationModal);
+        connect(window, &TfrmPreview::printed, this,
+                [this, receiptNO, templateName, copies](const QString& where) {
+                    logPrint(receiptNO, {where, templateName, copies});
+                });
         window->show();
         return;
     }
     // Printing a cut receipt is worse than not printing it: 否 (Enter) stops.
     if (!document->cuts.isEmpty() && !ShowConfirm(report::CutsQuestion(document->cuts)))
         return;
-    const Status printed = PrintWithDialog(this, document.value(), jobName, templateName, ini);
-    if (!printed)
+    const Result<QString> printed = PrintWithDialog(this, document.value(), jobName, templateName, ini);
+    if (!printed) {
         showFailure(printed.failure());
+        return;
+    }
+    if (!printed->isEmpty())
+        logPrint(receiptNO, {*printed, templateName, copies});
+}
+
+void TfrmPrint::logPrint(const QString& receiptNO, const PrintRecord& print)
+{
+    // The receipt is on paper already: a log that cannot be written is said, the print stands.
+    const Result<LogKind> logged = LogReceiptPrint(*m_context.db, logActor(), receiptNO, print);
+    if (!logged)
+        showHint(QStringLiteral("打印没有记入操作日志：") + logged.failure().message);
 }
 
 void TfrmPrint::warnOfDigitBoxes(const std::vector<ReceiptLine>& lines)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/auth/Permissions.h"
-#include "gui/common/FormWindow.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/receipts/ReceiptStore.h"
+#include "gui/common/FormWindow.h"
 
 #include <QDateTime>
 
@@ -57,6 +58,10 @@ public slots:
     void mnEditReceiptClick();
     void mnDeleteReceiptClick();
     void mnDeleteAllReceiptClick();
+    /// "作废选中收据": the reason question, opened once the menu's event is over.
+    void mnVoidReceiptClick();
+    /// "撤销作废": asks, then takes the void mark off the selected receipt.
+    void mnUnvoidReceiptClick();
     void cbListFilterChange();
     void cbTemplateChange();
     void cbTemplateDropDown();
@@ -104,6 +109,8 @@ private:
     /// False, with a box saying that only an administrator may run the command, unless the user
     /// is an administrator.
     bool requireAdministrator(AdminCommand command) const;
+    /// Writes 打印 or 补打 of the receipt into the operation log.
+    void logPrint(const QString& receiptNO, const PrintRecord& print);
     /// Shows a failure of the core unless the data layer has shown it already.
     static void showFailure(const Failure& failure);
     /// Shows a hint under the lines (empty: nothing to say).

@@ -11,10 +11,11 @@
 #include "core/money/Money.h"
 #include "core/printing/CalibrationPage.h"
 #include "core/printing/ReceiptPrinting.h"
-#include "gui/report/ReportPrinter.h"
 #include "core/report/TemplateFiles.h"
+#include "gui/report/ReportPrinter.h"
 #include <QTimer>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -116,7 +117,8 @@ void TfrmPrintSetting::buildTemplateGroup()
     AddLabelledField(grid, 1, QStringLiteral("lbl5"), QStringLiteral("Logo文件:"), m_edtLogo);
     grid->addWidget(m_imgSelectLogo, 1, 2);
 
-    m_edtRecepitTitle = MakeLineEdit(QStringLiteral("edtRecepitTitle"), m_gbgrp1, QStringLiteral("澜 石 软 件"));
+    m_edtRecepitTitle =
+        MakeLineEdit(QStringLiteral("edtRecepitTitle"), m_gbgrp1, QStringLiteral("澜 石 软 件"));
     AddLabelledField(grid, 2, QStringLiteral("lbl1"), QStringLiteral("收据标题:"), m_edtRecepitTitle, 2);
     m_edtRightRemark = MakeLineEdit(QStringLiteral("edtRightRemark"), m_gbgrp1,
                                     QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"));
@@ -133,7 +135,8 @@ void TfrmPrintSetting::buildTemplateGroup()
     auto* bottomLabels = new QVBoxLayout;
     bottomLabels->addWidget(MakeLabel(QStringLiteral("lbl3"), QStringLiteral("下方备注:"), m_gbgrp1), 0,
                             Qt::AlignRight);
-    auto* hint = MakeLabel(QStringLiteral("lbl4"), QStringLiteral("[如地址、电话等显示于收据最下方]"), m_gbgrp1);
+    auto* hint =
+        MakeLabel(QStringLiteral("lbl4"), QStringLiteral("[如地址、电话等显示于收据最下方]"), m_gbgrp1);
     hint->setWordWrap(true);
     hint->setMaximumWidth(130);
     bottomLabels->addWidget(hint, 0, Qt::AlignRight);
@@ -167,9 +170,9 @@ void TfrmPrintSetting::buildPrinterGroup()
                     Qt::AlignRight);
     grid->addWidget(m_edtOffsetY, 1, 3);
     grid->addWidget(m_btnPrintCalibration, 1, 4);
-    auto* offsetHint = MakeLabel(QStringLiteral("lblOffsetHint"),
-                                 QStringLiteral("[向右、向下为正，单位毫米；只用于这台打印机，预览和PDF不受影响]"),
-                                 m_gbPrinter);
+    auto* offsetHint = MakeLabel(
+        QStringLiteral("lblOffsetHint"),
+        QStringLiteral("[向右、向下为正，单位毫米；只用于这台打印机，预览和PDF不受影响]"), m_gbPrinter);
     offsetHint->setWordWrap(true);
     grid->addWidget(offsetHint, 2, 1, 1, 4);
 
@@ -181,7 +184,13 @@ void TfrmPrintSetting::buildPrinterGroup()
     m_cbCapitalsForm->setObjectName(QStringLiteral("cbCapitalsForm"));
     m_cbCapitalsForm->addItems(
         {QStringLiteral("逐位书写（捌拾零元零角零分）"), QStringLiteral("标准写法（捌拾元整）")});
-    AddLabelledField(grid, 4, QStringLiteral("lblCapitalsForm"), QStringLiteral("大写金额:"), m_cbCapitalsForm, 3);
+    AddLabelledField(grid, 4, QStringLiteral("lblCapitalsForm"), QStringLiteral("大写金额:"),
+                     m_cbCapitalsForm, 3);
+
+    m_chkReprintMark =
+        new QCheckBox(QStringLiteral("再次打印同一张收据时，在收据右上角标注“补打”"), m_gbPrinter);
+    m_chkReprintMark->setObjectName(QStringLiteral("chkReprintMark"));
+    grid->addWidget(m_chkReprintMark, 5, 1, 1, 4);
     grid->setColumnStretch(5, 1);
 }
 
@@ -235,6 +244,7 @@ void TfrmPrintSetting::loadOtherSettings()
         SplitCopyNames(ReadSetting(ini, Settings::PrintCopyNames)).join(QLatin1Char(',')));
     const int form = ReadSetting(ini, Settings::PrintCapitalsForm);
     m_cbCapitalsForm->setCurrentIndex(form == int(CapitalsForm::Standard) ? 1 : 0);
+    m_chkReprintMark->setChecked(ReadSetting(ini, Settings::PrintReprintMark));
 }
 
 void TfrmPrintSetting::cbPrinterChange()
@@ -299,6 +309,8 @@ void TfrmPrintSetting::btnSaveClick()
     Status written = WriteSetting(ini, Settings::PrintCopyNames, copyNames);
     if (written)
         written = WriteSetting(ini, Settings::PrintCapitalsForm, m_cbCapitalsForm->currentIndex());
+    if (written)
+        written = WriteSetting(ini, Settings::PrintReprintMark, m_chkReprintMark->isChecked());
     const QString printer = m_cbPrinter->currentText().trimmed();
     const PrinterOffset offset{m_edtOffsetX->value(), m_edtOffsetY->value()};
     if (written && !printer.isEmpty())

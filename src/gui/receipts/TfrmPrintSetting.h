@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -67,6 +68,7 @@ private:
     QPushButton* m_btnPrintCalibration = nullptr;
     QLineEdit* m_edtCopyNames = nullptr;
     QComboBox* m_cbCapitalsForm = nullptr;
+    QCheckBox* m_chkReprintMark = nullptr;
 
     HintLabel* m_lblMsg = nullptr;
     QPushButton* m_btnSave = nullptr;

@@ -1,15 +1,17 @@
 #include "gui/refdata/TfrmReceiptNO.h"
 
-#include "gui/common/AfterEvent.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/FormControls.h"
-#include "gui/common/HintLabel.h"
+#include "core/receipts/ReceiptRecords.h"
+
 #include "core/data/Messages.h"
 #include "core/data/Settings.h"
 #include "core/receipts/ReceiptNumbers.h"
 #include "core/receipts/ReceiptStore.h"
 #include "core/text/Blanks.h"
 #include "core/text/TextValues.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FormControls.h"
+#include "gui/common/HintLabel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -177,6 +179,7 @@ void TfrmReceiptNO::btnSaveClick()
         m_edtNOPreCustom->setFocus();
         return;
     }
+    const Result<ReceiptNOSettings> before = ReadReceiptNOSettings(ini);
     const bool saved = WriteSetting(ini, Settings::ReceiptNOPreCustom, custom).ok() &&
                        WriteSetting(ini, Settings::ReceiptNOPreDate,
                                     m_chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"))
@@ -185,6 +188,12 @@ void TfrmReceiptNO::btnSaveClick()
     if (!saved) {
         m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
         return;
+    }
+    // The change goes into the operation log; settings saved stay saved when the log cannot be written.
+    if (const Result<ReceiptNOSettings> after = ReadReceiptNOSettings(ini); m_context.db && before && after) {
+        const Status logged = LogNumberSettingsChange(
+            *m_context.db, {m_context.session.CurrentUserName, m_context.now()}, *before, *after);
+        static_cast<void>(logged);
     }
     // The entry window takes the next number, created hidden when it was never opened. Numbers
     // that stored receipts already have are skipped, and the clerk is told.
@@ -201,7 +210,8 @@ void TfrmReceiptNO::btnSaveClick()
     m_lblMsg->showHint(QStringLiteral("提示: 保存成功！"));
     if (number.value() != wanted.value()) {
         m_edtBeginNum->setText(ReadReceiptBeginNum(ini));
-        const QString message = QStringLiteral("单号 %1 已被使用，下一张收据的单号为 %2。").arg(wanted.value(), number.value());
+        const QString message =
+            QStringLiteral("单号 %1 已被使用，下一张收据的单号为 %2。").arg(wanted.value(), number.value());
         RunAfterEvent(this, [message] { ShowTip(message); });
     }
 }

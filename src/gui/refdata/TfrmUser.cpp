@@ -1,8 +1,9 @@
 #include "gui/refdata/TfrmUser.h"
 
-#include "gui/refdata/RefDataModels.h"
 #include "core/auth/DirectLogin.h"
 #include "core/auth/UserLogin.h"
+#include "core/data/Messages.h"
+#include "core/text/Blanks.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/ComboHelpers.h"
@@ -11,8 +12,7 @@
 #include "gui/common/HintLabel.h"
 #include "gui/common/ListView.h"
 #include "gui/common/RowNumberProxy.h"
-#include "core/data/Messages.h"
-#include "core/text/Blanks.h"
+#include "gui/refdata/RefDataModels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -266,9 +266,9 @@ void TfrmUser::btnAddClick()
         showHint(QStringLiteral("提示: 两次输入的密码不相同！"));
         return;
     }
-    const Status added =
-        InsertUser(*m_context.db, m_context.session,
-                   {0, input.userName, input.realName, input.power, input.status}, input.password);
+    const Status added = InsertUser(*m_context.db, m_context.session,
+                                    {0, input.userName, input.realName, input.power, input.status},
+                                    input.password, m_context.now());
     if (!added)
         return showFailureHint(added.failure(), QStringLiteral("提示: 增加失败！"));
     showHint(QStringLiteral("提示: 增加成功！"));
@@ -301,7 +301,7 @@ void TfrmUser::btnUpdateClick()
     // Both password boxes empty (the two are equal here) keep the password; a new one replaces it.
     const std::optional<QString> password =
         input.password.isEmpty() ? std::nullopt : std::optional<QString>(input.password);
-    const Status changed = UpdateUser(*m_context.db, m_context.session, account, password);
+    const Status changed = UpdateUser(*m_context.db, m_context.session, account, password, m_context.now());
     if (!changed)
         return showFailureHint(changed.failure(), QStringLiteral("提示: 修改失败！"));
     showHint(QStringLiteral("提示: 修改成功！"));
@@ -319,7 +319,7 @@ void TfrmUser::btnDeleteClick()
         showHint(NoAccountRightHint());
         return;
     }
-    const Status deleted = DeleteUser(*m_context.db, m_context.session, m_selected->id);
+    const Status deleted = DeleteUser(*m_context.db, m_context.session, m_selected->id, m_context.now());
     if (!deleted)
         return showFailureHint(deleted.failure(), QStringLiteral("提示: 删除失败！"));
     showHint(QStringLiteral("提示: 删除成功！"));

@@ -1,8 +1,8 @@
 #include "gui/report/ReportPrinter.h"
 
+#include "core/report/ReportPainter.h"
 #include "gui/common/FileChooser.h"
 #include "gui/common/SaveFolder.h"
-#include "core/report/ReportPainter.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -52,8 +52,7 @@ Status PrintDocument(QPrinter& printer, const report::ReportDocument& document, 
     // Printed to a PDF file, it is the same file as an export: the engine's writer keeps the text
     // searchable, which the printer's own PDF output does not for every ideograph.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        const Status written =
-            report::RenderToPdf(document, printer.outputFileName(), printer.docName());
+        const Status written = report::RenderToPdf(document, printer.outputFileName(), printer.docName());
         if (!written)
             return written.failure();
         return {};
@@ -84,8 +83,8 @@ Status PrintDocument(QPrinter& printer, const report::ReportDocument& document, 
     return {};
 }
 
-Status PrintWithDialog(QWidget* parent, const report::ReportDocument& document, const QString& jobName,
-                       const QString& templateName, const QString& iniFile)
+Result<QString> PrintWithDialog(QWidget* parent, const report::ReportDocument& document,
+                                const QString& jobName, const QString& templateName, const QString& iniFile)
 {
     if (document.pages.isEmpty())
         return Failure::file(QStringLiteral("没有可打印的页面。"));
@@ -96,22 +95,24 @@ Status PrintWithDialog(QWidget* parent, const report::ReportDocument& document, 
         printer.setPrinterName(last);
     PreparePrinter(printer, document, jobName);
     if (!fileChooser().choosePrinter(printer, parent))
-        return {};
+        return QString();
     const QString toFile = printer.outputFileName();
     if (!toFile.isEmpty()) {
         // A file chosen in the dialog is no printer: it gets the print as laid out, uncalibrated.
         if (const Status printed = PrintDocument(printer, document, PrinterOffset{}); !printed)
             return Failure::file(CannotWriteText(toFile));
-        return {};
+        return toFile;
     }
     const QString printerName = printer.printerName();
-    const Status printed = PrintDocument(printer, document, ReadPrinterOffset(iniFile, printerName));
-    if (!printed || templateName.isEmpty())
-        return printed;
+    if (const Status printed = PrintDocument(printer, document, ReadPrinterOffset(iniFile, printerName));
+        !printed)
+        return printed.failure();
+    if (templateName.isEmpty())
+        return printerName;
     if (const Status kept = WriteLastPrinter(iniFile, templateName, printerName); !kept)
         return Failure::file(QStringLiteral("收据已交给打印机 %1，但这次选择的打印机无法记住：%2")
                                  .arg(printerName, kept.error()));
-    return {};
+    return printerName;
 }
 
 } // namespace lanshi

@@ -30,9 +30,10 @@ Status PrintDocument(QPrinter& printer, const report::ReportDocument& document, 
 /// Prints the document the way the clerk does: the print dialog (through the dialog chooser),
 /// proposing the printer the template was last printed on while that printer exists (else the
 /// system's default), then the chosen printer's calibration from the settings file. A print that
-/// went to a printer keeps it as the template's printer. Cancelling is no failure; a file chosen
+/// went to a printer keeps it as the template's printer. Where the print went: the printer's
+/// name or the file written; empty when the clerk cancelled, which is no failure. A file chosen
 /// in the dialog that cannot be written is told in Chinese with what to do.
-Status PrintWithDialog(QWidget* parent, const report::ReportDocument& document, const QString& jobName,
-                       const QString& templateName, const QString& iniFile);
+Result<QString> PrintWithDialog(QWidget* parent, const report::ReportDocument& document,
+                                const QString& jobName, const QString& templateName, const QString& iniFile);
 
 } // namespace lanshi

@@ -1,12 +1,12 @@
 #include "gui/report/TfrmPreview.h"
 
-#include "gui/report/ReportPageView.h"
-#include "gui/report/ReportPrinter.h"
-#include "gui/common/FileChooser.h"
-#include "gui/common/SaveFolder.h"
 #include "core/data/Messages.h"
 #include "core/report/ReportPainter.h"
 #include "core/report/TextOverflow.h"
+#include "gui/common/FileChooser.h"
+#include "gui/common/SaveFolder.h"
+#include "gui/report/ReportPageView.h"
+#include "gui/report/ReportPrinter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -181,7 +181,8 @@ void TfrmPreview::applyZoom()
     const double perMm = m_view->pixelsPerMm();
     // The room inside the scroll area with no scroll bar shown, less the desk around the paper.
     // Measured so, the fit does not depend on the bars the last zoom left, and settles at once.
-    const QSize room = m_scroll->maximumViewportSize() - QSize(2 * ReportPageView::kMargin, 2 * ReportPageView::kMargin);
+    const QSize room =
+        m_scroll->maximumViewportSize() - QSize(2 * ReportPageView::kMargin, 2 * ReportPageView::kMargin);
     if (room.width() <= 0 || room.height() <= 0)
         return;
     // Half a pixel less, so that the view's rounding never makes it wider than the room.
@@ -191,9 +192,10 @@ void TfrmPreview::applyZoom()
         fitted = zoomFor(room.width(), pageMm.width());
         // A page taller than the room brings the vertical bar, which takes its width from the room.
         if (pageMm.height() * perMm * fitted > room.height())
-            fitted = zoomFor(room.width() - m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
-                                                                        m_scroll->verticalScrollBar()),
-                             pageMm.width());
+            fitted =
+                zoomFor(room.width() - m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                      m_scroll->verticalScrollBar()),
+                        pageMm.width());
     }
     setZoomFactor(std::max(0.1, fitted));
 }
@@ -299,9 +301,14 @@ void TfrmPreview::btnPrintClick()
 {
     if (!goOnDespiteCuts())
         return;
-    const Status printed = PrintWithDialog(this, m_document, m_jobName, m_templateName, m_iniFile);
-    if (!printed && !printed.failure().reported())
-        ShowError(printed.error());
+    const Result<QString> printed = PrintWithDialog(this, m_document, m_jobName, m_templateName, m_iniFile);
+    if (!printed) {
+        if (!printed.failure().reported())
+            ShowError(printed.failure().message);
+        return;
+    }
+    if (!printed->isEmpty())
+        emit this->printed(*printed);
 }
 
 void TfrmPreview::btnExportPdfClick()
@@ -322,6 +329,7 @@ void TfrmPreview::btnExportPdfClick()
         ShowError(CannotWriteText(file));
         return;
     }
+    emit printed(QDir::toNativeSeparators(file));
     QString done = QStringLiteral("已导出PDF: ") + QDir::toNativeSeparators(file);
     if (const Status kept = RememberSaveFolder(m_iniFile, Settings::PdfExportFolder, file); !kept)
         done += QStringLiteral("\r\r这次的文件夹无法记住：") + kept.error();

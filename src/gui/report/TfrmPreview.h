@@ -34,6 +34,10 @@ public:
     int currentPage() const { return m_page; }
     double zoom() const;
 
+signals:
+    /// The document went to a printer or a PDF file: the printer's name or the file.
+    void printed(const QString& where);
+
 public slots:
     void btnFirstPageClick();
     void btnPriorPageClick();

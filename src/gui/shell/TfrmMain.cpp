@@ -1,24 +1,24 @@
 #include "gui/shell/TfrmMain.h"
 
-#include "gui/shell/BackupPanel.h"
-#include "gui/shell/NavigationBar.h"
-#include "gui/shell/NavigationFrame.h"
-#include "gui/shell/PlaceholderForm.h"
-#include "gui/shell/TabStrip.h"
 #include "core/auth/DirectLogin.h"
 #include "core/auth/Permissions.h"
 #include "core/auth/UserAccounts.h"
 #include "core/auth/UserLogin.h"
 #include "core/backup/AutoBackup.h"
 #include "core/backup/DatabaseBackup.h"
+#include "core/data/Database.h"
+#include "core/data/Messages.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
 #include "gui/common/FileChooser.h"
 #include "gui/common/FormWindow.h"
 #include "gui/designer/TfrmDesigner.h"
 #include "gui/designer/TfrmTemplate.h"
-#include "core/data/Database.h"
-#include "core/data/Messages.h"
+#include "gui/shell/BackupPanel.h"
+#include "gui/shell/NavigationBar.h"
+#include "gui/shell/NavigationFrame.h"
+#include "gui/shell/PlaceholderForm.h"
+#include "gui/shell/TabStrip.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -181,9 +181,10 @@ QWidget* TfrmMain::buildDefaultPage()
     m_tips->setText(tipsText());
     m_tips->adjustSize();
 
-    m_adminPassword = new QLabel(QStringLiteral("管理员还没有设置密码，任何人都能以管理员身份登录、修改和删除收据："
-                                                "请在【基础数据】->【登录用户】中设置密码。"),
-                                 m_defaultPage);
+    m_adminPassword =
+        new QLabel(QStringLiteral("管理员还没有设置密码，任何人都能以管理员身份登录、修改和删除收据："
+                                  "请在【基础数据】->【登录用户】中设置密码。"),
+                   m_defaultPage);
     m_adminPassword->setObjectName(QStringLiteral("lblAdminPassword"));
     m_adminPassword->setTextFormat(Qt::PlainText);
     m_adminPassword->setWordWrap(true);
@@ -429,11 +430,12 @@ void TfrmMain::runEntry(int entry)
 QString TfrmMain::restoreQuestion(const QString& file, const BookSummary& chosen, const BookSummary& current,
                                   const QString& backupFolder)
 {
-    return QStringLiteral("将用所选的备份替换当前使用的数据库。\r\r"
-                          "所选的备份：%1\r    %2\r"
-                          "当前的数据库：%3\r\r"
-                          "还原前，当前的数据库会先备份到：%4\r（文件名以“_还原前.bak”结尾，需要时可从那里还原）\r\r"
-                          "选【是】还原，选【否】取消")
+    return QStringLiteral(
+               "将用所选的备份替换当前使用的数据库。\r\r"
+               "所选的备份：%1\r    %2\r"
+               "当前的数据库：%3\r\r"
+               "还原前，当前的数据库会先备份到：%4\r（文件名以“_还原前.bak”结尾，需要时可从那里还原）\r\r"
+               "选【是】还原，选【否】取消")
         .arg(QDir::toNativeSeparators(file), chosen.text(), current.text(),
              QDir::toNativeSeparators(backupFolder));
 }
@@ -469,7 +471,8 @@ void TfrmMain::backupDatabase()
         return;
     }
     const Result<QString> made =
-        BackupDatabase(*m_context.db, BackupFolder(m_context.paths), m_context.now());
+        BackupDatabase(*m_context.db, BackupFolder(m_context.paths), m_context.now(), {},
+                       LogActor{m_context.session.CurrentUserName, m_context.now()});
     if (made) {
         // Every change so far is in this backup: the one at the end of the run waits for more.
         m_context.changesBackedUp = m_context.db->changesSinceOpen();
@@ -512,7 +515,9 @@ void TfrmMain::restoreDatabase()
     }
     if (!ShowConfirm(restoreQuestion(file, *chosen, *current, folder)))
         return;
-    const Result<QString> restored = RestoreDatabase(*m_context.db, file, folder, m_context.now());
+    const Result<QString> restored =
+        RestoreDatabase(*m_context.db, file, folder, m_context.now(),
+                        LogActor{m_context.session.CurrentUserName, m_context.now()});
     if (!restored) {
         m_backupPanel->refresh();
         ShowError(failed + QLatin1Char('\r') + restored.error());
@@ -521,7 +526,8 @@ void TfrmMain::restoreDatabase()
     // The data now in use gets a backup of its own at once, so that the default page of the next
     // run names a backup of this data, never the safety copy of the data it replaced. When it
     // fails, the next end of a run takes it.
-    static_cast<void>(BackUpAtEnd(*m_context.db, m_context.paths, m_context.now(), true));
+    static_cast<void>(BackUpAtEnd(*m_context.db, m_context.paths, m_context.now(), true,
+                                  LogActor{m_context.session.CurrentUserName, m_context.now()}));
     // No window may go on with rows read from the replaced contents.
     m_context.db->close();
     ShowDone(restoreDoneText(*restored));

@@ -1,19 +1,19 @@
 #include "gui/stats/StatWindow.h"
 
-#include "gui/stats/StatChartView.h"
-#include "gui/stats/StatTableModel.h"
-#include "gui/common/ListView.h"
-#include "gui/common/AfterEvent.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/FileChooser.h"
-#include "gui/common/FormControls.h"
-#include "gui/common/PickLists.h"
-#include "gui/common/SaveFolder.h"
 #include "core/data/Database.h"
 #include "core/data/Messages.h"
 #include "core/data/Settings.h"
 #include "core/refdata/NameLists.h"
 #include "core/stats/StatQueries.h"
+#include "gui/common/AfterEvent.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FileChooser.h"
+#include "gui/common/FormControls.h"
+#include "gui/common/ListView.h"
+#include "gui/common/PickLists.h"
+#include "gui/common/SaveFolder.h"
+#include "gui/stats/StatChartView.h"
+#include "gui/stats/StatTableModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,8 +120,9 @@ void StatWindow::addCondition(int row, int column, StatCondition condition, cons
 }
 
 QComboBox* StatWindow::addPickCondition(int row, int column, StatCondition condition, const QString& name,
-                                        const QString& text, const QString& boxName, const QString& refreshName,
-                                        const QString& refreshHint, void (StatWindow::*refresh)())
+                                        const QString& text, const QString& boxName,
+                                        const QString& refreshName, const QString& refreshHint,
+                                        void (StatWindow::*refresh)())
 {
     QComboBox* pick = MakeComboBox(boxName, true, m_gbCondition);
     QToolButton* button =
@@ -149,7 +150,8 @@ void StatWindow::buildConditionBox()
     datesRow->addWidget(m_deBegein, 1);
     datesRow->addWidget(MakeLabel(QStringLiteral("lblTo"), QStringLiteral("至"), dates));
     datesRow->addWidget(m_deEnd, 1);
-    addCondition(0, 0, StatCondition::ReceiptDate, QStringLiteral("chkReceiptDate"), QStringLiteral("开单日期:"), dates);
+    addCondition(0, 0, StatCondition::ReceiptDate, QStringLiteral("chkReceiptDate"),
+                 QStringLiteral("开单日期:"), dates);
     m_edtReceiptNO = MakeLineEdit(QStringLiteral("edtReceiptNO"), m_gbCondition);
     addCondition(0, 2, StatCondition::ReceiptNO, QStringLiteral("chkReceiptNO"), QStringLiteral("收据编号:"),
                  m_edtReceiptNO);
@@ -240,7 +242,8 @@ void StatWindow::buildResult(const QString& gridName, const StatTable& empty)
     m_model = new StatTableModel(empty, this);
     m_proxy = new StatTableProxy(this);
     m_proxy->setSourceModel(m_model);
-    m_grid = MakeListView(gridName, m_proxy, {.rowHeight = kRowHeight + 2, .headerHeight = kRowHeight + 4}, m_stack);
+    m_grid = MakeListView(gridName, m_proxy, {.rowHeight = kRowHeight + 2, .headerHeight = kRowHeight + 4},
+                          m_stack);
     m_model->applyColumnWidths(m_grid);
     m_chart = new StatChartView(m_stack);
     m_stack->addWidget(m_grid);
@@ -490,8 +493,11 @@ void StatWindow::exportResult(ExportKind kind)
         return;
 
     // The heading names the run's period and conditions, as they were at its 统计.
+    QStringList extra = exportHeadingExtra();
+    if (const QString voided = VoidedReceiptsNote(m_model->table()); !voided.isEmpty())
+        extra << QStringLiteral("注：") + voided;
     const QStringList heading =
-        StatExportHeading(m_shownConditions.value_or(conditions()), exportHeadingExtra(), m_context.now());
+        StatExportHeading(m_shownConditions.value_or(conditions()), extra, m_context.now());
     StatExportOptions options{m_caption, m_proxy->shownOrder(), std::nullopt, heading};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Status written;
