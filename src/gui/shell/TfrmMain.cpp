@@ -211,8 +211,29 @@ QWidget* TfrmMain::buildDefaultPage()
     m_backupPanel->adjustSize();
     connect(m_backupPanel, &BackupPanel::backupRequested, this, &TfrmMain::backupDatabase);
 
+    m_dataFolder = new QLabel(m_defaultPage);
+    m_dataFolder->setObjectName(QStringLiteral("lblDataFolder"));
+    m_dataFolder->setTextFormat(Qt::PlainText);
+    m_dataFolder->setWordWrap(true);
+    m_dataFolder->setAlignment(Qt::AlignCenter);
+    m_dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_dataFolder->setFixedWidth(kBackupPanelWidth);
+    showDataFolder(false);
+
     m_defaultPage->installEventFilter(this);
     return m_defaultPage;
+}
+
+void TfrmMain::showDataFolder(bool made)
+{
+    const QString folder = QDir::toNativeSeparators(m_context.paths.dataDir());
+    QString text = QStringLiteral("数据文件夹：%1").arg(folder);
+    if (made)
+        text += QStringLiteral("\n第一次使用这个数据文件夹：已在其中新建数据库、设置文件和收据模板。");
+    m_dataFolder->setText(text);
+    m_dataFolder->setToolTip(QStringLiteral("数据库、设置和收据模板都在这个文件夹中：%1").arg(folder));
+    m_dataFolder->adjustSize();
+    sTabSheet1Resize();
 }
 
 QToolButton* TfrmMain::quickButton(const QString& name, FormId form)
@@ -595,6 +616,7 @@ void TfrmMain::sTabSheet1Resize()
     const int backupTop = std::max(m_tips->y() + m_tips->height() + kDefaultPageTop / 2,
                                    height - m_backupPanel->height() - kDefaultPageTop);
     m_backupPanel->move((width - m_backupPanel->width()) / 2, backupTop);
+    m_dataFolder->move((width - m_dataFolder->width()) / 2, backupTop + m_backupPanel->height() + kDefaultPageTop / 10);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
