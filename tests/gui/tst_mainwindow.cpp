@@ -581,10 +581,8 @@ void TestMainWindow::defaultPage_namesTheDataFolder_andSaysAFirstStartOnce()
     m_main->showDataFolder(true);
     QCOMPARE(folder->text(), QStringLiteral("数据文件夹：%1\n第一次使用这个数据文件夹：已在其中新建数据库、设置文件和收据模板。")
                                  .arg(dataDir));
-    // Below the backup box, whole on a page of the smallest screen the program is made for.
+    // Whole and clear of everything else on a page of the smallest screen the program is made for.
     page->resize(1366 - TfrmMain::kNavigationWidth, 768 - 80);
-    const QWidget* backup = page->findChild<QWidget*>("gbBackup");
-    QVERIFY(backup && folder->y() >= backup->geometry().bottom());
     QVERIFY(page->rect().contains(folder->geometry()));
     for (QWidget* other : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (other != folder && other->isVisibleTo(page))

@@ -217,7 +217,6 @@ QWidget* TfrmMain::buildDefaultPage()
     m_dataFolder->setWordWrap(true);
     m_dataFolder->setAlignment(Qt::AlignCenter);
     m_dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_dataFolder->setFixedWidth(kBackupPanelWidth);
     showDataFolder(false);
 
     m_defaultPage->installEventFilter(this);
@@ -232,7 +231,6 @@ void TfrmMain::showDataFolder(bool made)
         text += QStringLiteral("\n第一次使用这个数据文件夹：已在其中新建数据库、设置文件和收据模板。");
     m_dataFolder->setText(text);
     m_dataFolder->setToolTip(QStringLiteral("数据库、设置和收据模板都在这个文件夹中：%1").arg(folder));
-    m_dataFolder->adjustSize();
     sTabSheet1Resize();
 }
 
@@ -616,7 +614,11 @@ void TfrmMain::sTabSheet1Resize()
     const int backupTop = std::max(m_tips->y() + m_tips->height() + kDefaultPageTop / 2,
                                    height - m_backupPanel->height() - kDefaultPageTop);
     m_backupPanel->move((width - m_backupPanel->width()) / 2, backupTop);
-    m_dataFolder->move((width - m_dataFolder->width()) / 2, backupTop + m_backupPanel->height() + kDefaultPageTop / 10);
+    // Above the quick buttons, where even the smallest screen leaves room: as wide as the page
+    // allows, so that a long folder name takes few lines.
+    m_dataFolder->setFixedWidth(std::clamp(width - kDefaultPageTop / 2, kBackupPanelWidth, 2 * kBackupPanelWidth));
+    m_dataFolder->setFixedHeight(m_dataFolder->heightForWidth(m_dataFolder->width()));
+    m_dataFolder->move((width - m_dataFolder->width()) / 2, std::max(0, (kDefaultPageTop - m_dataFolder->height()) / 2));
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
