@@ -221,6 +221,11 @@ void TestDebPackage::installedProgram_asAClerk_seedsTheOwnFolder_printsAPdf_writ
     env.insert("HOME", home);
     env.insert("PATH", qEnvironmentVariable("PATH"));
     env.insert("LANG", "C.UTF-8");
+    // A sanitized build's program reads its options as every test's programs do.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
     const QString program = QDir(m_root).filePath("usr/bin/lanshi-receipt");
     const QString pdf = QDir(home).filePath("收据.pdf");
     const QStringList arguments{"--pdf", "PKG-001", "--template", kTemplate, "--output", pdf};
