@@ -1,22 +1,21 @@
-# Install-time steps of `cmake --install`: the Data/ folder beside the installed program, the
-# launcher in bin/ and the desktop entry. A user's database, settings and templates already in
-# the installed Data/ are kept: only missing files are added (StageData.cmake).
-# Expects LANSHI_APPDIR, LANSHI_BINDIR, LANSHI_DATADIR (relative to the prefix), LANSHI_DATA_SRC,
+# Install-time steps of the component "program": the new database among the shipped files, the
+# launcher in bin/ and the desktop entry. The shipped files are the program's own and are
+# replaced on every install; the users' data is never here.
+# Expects LANSHI_APPDIR, LANSHI_BINDIR, LANSHI_DATADIR, LANSHI_SHIPPEDDIR (relative to the prefix),
 # LANSHI_MKDB and LANSHI_DESKTOP_IN.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(appdir "${prefix}/${LANSHI_APPDIR}")
 
-foreach(kept Data/Data.db Data/Config.ini)
-  if(EXISTS "${appdir}/${kept}")
-    message(STATUS "Keeping: ${appdir}/${kept}")
-  else()
-    message(STATUS "Installing: ${appdir}/${kept}")
-  endif()
-endforeach()
-set(SRC "${LANSHI_DATA_SRC}")
-set(DEST "${appdir}")
-set(MKDB "${LANSHI_MKDB}")
-include("${CMAKE_CURRENT_LIST_DIR}/StageData.cmake")
+# The database a first start copies into a new data folder (lanshi-mkdb never writes over a file).
+set(seed "${prefix}/${LANSHI_SHIPPEDDIR}/Data.db")
+file(REMOVE "${seed}")
+file(MAKE_DIRECTORY "${prefix}/${LANSHI_SHIPPEDDIR}")
+execute_process(COMMAND "${LANSHI_MKDB}" "${seed}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "Could not create ${seed}")
+endif()
+file(CHMOD "${seed}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+message(STATUS "Installing: ${seed}")
 
 file(MAKE_DIRECTORY "${prefix}/${LANSHI_BINDIR}")
 file(RELATIVE_PATH target "${prefix}/${LANSHI_BINDIR}" "${appdir}/lanshi-receipt")

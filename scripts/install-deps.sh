@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev libgl-dev
   libxlsxwriter-dev libzip-dev libsodium-dev sqlite3 libsqlite3-dev
   qt6-translations-l10n fonts-noto-cjk poppler-utils xvfb xauth x11-utils imagemagick
+  dpkg-dev lintian appstream desktop-file-utils man-db
   cups-daemon cups-client cups-filters printer-driver-cups-pdf
   libreoffice-calc-nogui libreoffice-writer-nogui
 )

@@ -4,6 +4,7 @@
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/SchemaUpgrade.h"
 #include "core/data/AppPaths.h"
+#include "core/data/DataFolder.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/data/InstanceLock.h"
@@ -25,6 +26,31 @@
 
 #include <cstdio>
 
+namespace {
+
+using namespace lanshi;
+
+/// The data folder of this start (--data, else Data beside the program where it may be written,
+/// else the user's own folder), made when missing; a failure says in Chinese why there is none.
+Result<AppPaths> ChooseStartFolder(const StartOptions& options)
+{
+    if (!options.dataError.isEmpty())
+        return Failure::refused(options.dataError);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const Result<DataFolderChoice> chosen = ChooseDataFolder(DataFolderPlacesOfProcess(programDir, options.dataFolder));
+    if (!chosen.ok())
+        return chosen.failure();
+    return AppPaths(programDir, chosen->folder);
+}
+
+/// A new data folder gets the templates, the database and the settings the program ships.
+Result<bool> SeedStartFolder(const AppPaths& paths)
+{
+    return SeedDataFolder(paths.dataDir(), ShippedDataDir(paths.programDir()));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace lanshi;
@@ -41,7 +67,16 @@ int main(int argc, char** argv)
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("lanshi-receipt"));
         const StartOptions options = ReadStartOptions(QCoreApplication::arguments(), Qt::NoModifier);
-        return RunPdfCommand(options, AppPaths(QCoreApplication::applicationDirPath()));
+        const Result<AppPaths> paths = ChooseStartFolder(options);
+        if (!paths.ok()) {
+            std::fprintf(stderr, "%s\n", paths.error().toUtf8().constData());
+            return options.dataError.isEmpty() ? 1 : 2;
+        }
+        if (const Result<bool> seeded = SeedStartFolder(*paths); !seeded.ok()) {
+            std::fprintf(stderr, "%s\n", seeded.error().toUtf8().constData());
+            return 1;
+        }
+        return RunPdfCommand(options, *paths);
     }
 
     QApplication app(argc, argv);
@@ -65,7 +100,12 @@ int main(int argc, char** argv)
 
     MessageBoxSink sink;
     setMessageSink(&sink);
-    const AppPaths paths(QCoreApplication::applicationDirPath());
+    const Result<AppPaths> chosen = ChooseStartFolder(options);
+    if (!chosen.ok()) {
+        ShowError(chosen.error());
+        return options.dataError.isEmpty() ? 1 : 2;
+    }
+    const AppPaths paths = *chosen;
 
     // One running program per data folder. A lock file found before taking it was left by a run
     // that never ended properly: its changes may not be in any backup yet.
@@ -81,6 +121,10 @@ int main(int argc, char** argv)
     InstanceBeacon beacon(paths.lockFile());
     if (locked == InstanceLock::Outcome::Acquired)
         beacon.listen();
+    // A new data folder is filled by the program that holds its lock, before anything reads it.
+    const Result<bool> seeded = SeedStartFolder(paths);
+    if (!seeded.ok())
+        ShowError(seeded.error());
     // A settings write cut short by a crash leaves its temporary copy behind. Only the holder of
     // the lock tidies: no other program can be writing then.
     if (locked == InstanceLock::Outcome::Acquired) {
@@ -98,6 +142,7 @@ int main(int argc, char** argv)
 
     AppContext context{paths, &db, Session{}};
     TfrmMain frmMain(context);
+    frmMain.showDataFolder(seeded.ok() && *seeded);
     sink.setParent(&frmMain);
     TfrmLogin frmLogin(context, &frmMain);
     QObject::connect(&frmLogin, &TfrmLogin::loggedIn, &frmMain, &TfrmMain::showLoggedInUser);

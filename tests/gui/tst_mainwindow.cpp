@@ -97,6 +97,7 @@ private slots:
     void tabStrip_tabSizes();
     void defaultPage_layout_data();
     void defaultPage_layout();
+    void defaultPage_namesTheDataFolder_andSaysAFirstStartOnce();
     void clock_showsCurrentTime();
     void tips_tellTheRights();
     void formShow_data();
@@ -112,6 +113,8 @@ private slots:
     void startOptions();
     void startOptions_pdf_data();
     void startOptions_pdf();
+    void startOptions_dataFolder_data();
+    void startOptions_dataFolder();
     void userPanel_switchUser_data();
     void userPanel_switchUser();
     void userPanel_withoutDatabase_offersNothing();
@@ -566,6 +569,27 @@ void TestMainWindow::defaultPage_layout()
     QVERIFY(box->rect().contains(statSale->geometry()));
 }
 
+void TestMainWindow::defaultPage_namesTheDataFolder_andSaysAFirstStartOnce()
+{
+    QWidget* page = m_main->findChild<QWidget*>("sTabSheet1");
+    auto* folder = page->findChild<QLabel*>("lblDataFolder");
+    QVERIFY(folder);
+    const QString dataDir = QDir::toNativeSeparators(m_f.folder->paths().dataDir());
+    QCOMPARE(folder->text(), QStringLiteral("数据文件夹：") + dataDir);
+    QVERIFY(folder->toolTip().contains(dataDir));
+
+    m_main->showDataFolder(true);
+    QCOMPARE(folder->text(), QStringLiteral("数据文件夹：%1\n第一次使用这个数据文件夹：已在其中新建数据库、设置文件和收据模板。")
+                                 .arg(dataDir));
+    // Whole and clear of everything else on a page of the smallest screen the program is made for.
+    page->resize(1366 - TfrmMain::kNavigationWidth, 768 - 80);
+    QVERIFY(page->rect().contains(folder->geometry()));
+    for (QWidget* other : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != folder && other->isVisibleTo(page))
+            QVERIFY2(!other->geometry().intersects(folder->geometry()), qPrintable(other->objectName()));
+    }
+}
+
 void TestMainWindow::clock_showsCurrentTime()
 {
     QDateTime now(QDate(2024, 3, 5), QTime(21, 7, 2));
@@ -856,6 +880,33 @@ void TestMainWindow::startOptions_pdf()
     QCOMPARE(options.pdfReceiptNOs, numbers);
     QCOMPARE(options.pdfError, error);
     QVERIFY(!ReadStartOptions({"lanshi-receipt", "--login"}, Qt::NoModifier).pdf);
+}
+
+void TestMainWindow::startOptions_dataFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("error");
+
+    const QString program = "lanshi-receipt";
+    const QString missing = QStringLiteral("--data 后面缺少数据文件夹。");
+    QTest::newRow("none: the program chooses") << QStringList{program, "--login"} << QString() << QString();
+    QTest::newRow("--data <folder>") << QStringList{program, "--data", "/media/U盘/收据"} << "/media/U盘/收据" << QString();
+    QTest::newRow("--data=<folder> with --pdf")
+        << QStringList{program, "--pdf", "A1", "--data=账本", "--template", "t", "--output", "x.pdf"} << "账本" << QString();
+    QTest::newRow("--data without its folder") << QStringList{program, "--data"} << QString() << missing;
+    QTest::newRow("--data= empty") << QStringList{program, "--data=", "--login"} << QString() << missing;
+    QTest::newRow("a folder named --data is no option") << QStringList{"--data"} << QString() << QString();
+}
+
+void TestMainWindow::startOptions_dataFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
+    const StartOptions options = ReadStartOptions(arguments, Qt::NoModifier);
+    QCOMPARE(options.dataFolder, folder);
+    QCOMPARE(options.dataError, error);
 }
 
 void TestMainWindow::userPanel_switchUser_data()

@@ -157,6 +157,16 @@ void TestPdfCommand::refusals_data()
                                  << QStringLiteral("缺少 --template");
     QTest::newRow("no output") << QStringList{"--pdf", "PDF-001", "--template", thirds} << 2
                                << QStringLiteral("缺少 --output");
+    const QStringList complete{"--pdf", "PDF-001", "--template", thirds, "--output", "x.pdf"};
+    QTest::newRow("--data without its folder") << complete + QStringList{"--data"} << 2
+                                               << QStringLiteral("--data 后面缺少数据文件夹。");
+    QTest::newRow("--data below a file: never the Data beside the program instead")
+        << complete + QStringList{"--data", m_program + "/账本"} << 1
+        << QStringLiteral("无法使用数据文件夹“%1/账本”：“%1”是一个文件，不是文件夹。").arg(m_program);
+    // This copy of the program has no shipped files beside it to fill a new folder with.
+    QTest::newRow("--data on a new folder, nothing shipped")
+        << complete + QStringList{"--data", QDir(m_folder->paths().programDir()).filePath("新账本")} << 1
+        << QStringLiteral("找不到程序自带的数据");
 }
 
 void TestPdfCommand::refusals()
@@ -176,6 +186,9 @@ void TestPdfCommand::helpAndVersion_printInChinese_withoutADisplay_data()
     QTest::newRow("--help") << QStringLiteral("--help") << QStringLiteral("用法: lanshi-receipt");
     QTest::newRow("-h") << QStringLiteral("-h") << QStringLiteral("--pdf <收据编号>");
     QTest::newRow("--help names --copies") << QStringLiteral("--help") << QStringLiteral("--copies <名称,名称,...>");
+    QTest::newRow("--help names --data") << QStringLiteral("--help") << QStringLiteral("--data <文件夹>");
+    QTest::newRow("--help says where the data lives")
+        << QStringLiteral("--help") << QStringLiteral("~/.local/share/lanshi-receipt/Data");
     QTest::newRow("--version") << QStringLiteral("--version") << QStringLiteral("澜石票据助手 V3.0");
 }
 

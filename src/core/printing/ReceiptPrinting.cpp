@@ -266,7 +266,7 @@ report::ReportData ReceiptReportData(const StoredReceipt& receipt, const PrintSe
     data.setDataSet(kDetail, detail);
 
     if (!settings.logo.trimmed().isEmpty()) {
-        const QString file = QDir(paths.programDir()).absoluteFilePath(settings.logo.trimmed());
+        const QString file = paths.resolveDataRelative(settings.logo.trimmed());
         QImageReader reader(file);
         const QImage logo = reader.read();
         if (!logo.isNull())

@@ -14,6 +14,11 @@ struct StartOptions {
     /// administrator once "下次直接进入系统" was ticked.
     bool loginAlways = false;
 
+    /// --data: the data folder to use instead of the one the program would choose; empty when not
+    /// given. dataError says in Chinese what is wrong with the option (its folder missing).
+    QString dataFolder;
+    QString dataError;
+
     /// --pdf: write these stored receipts, one after the other, to a PDF and open no window.
     bool pdf = false;
     QStringList pdfReceiptNOs;
@@ -29,7 +34,8 @@ struct StartOptions {
 
 /// Reads the command line (the program's name first) and the keys held at start: "--login" or
 /// a held Shift key ask for the login; "--pdf <收据编号>... --template <模板名> --output <文件>"
-/// asks for a PDF without any window. Other arguments are left alone.
+/// asks for a PDF without any window; "--data <文件夹>" names the data folder. Other arguments are
+/// left alone.
 StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifiers held);
 
 /// True when the raw command line asks for a PDF: the program then starts without a display.

@@ -212,8 +212,27 @@ QWidget* TfrmMain::buildDefaultPage()
     m_backupPanel->adjustSize();
     connect(m_backupPanel, &BackupPanel::backupRequested, this, &TfrmMain::backupDatabase);
 
+    m_dataFolder = new QLabel(m_defaultPage);
+    m_dataFolder->setObjectName(QStringLiteral("lblDataFolder"));
+    m_dataFolder->setTextFormat(Qt::PlainText);
+    m_dataFolder->setWordWrap(true);
+    m_dataFolder->setAlignment(Qt::AlignCenter);
+    m_dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    showDataFolder(false);
+
     m_defaultPage->installEventFilter(this);
     return m_defaultPage;
+}
+
+void TfrmMain::showDataFolder(bool made)
+{
+    const QString folder = QDir::toNativeSeparators(m_context.paths.dataDir());
+    QString text = QStringLiteral("数据文件夹：%1").arg(folder);
+    if (made)
+        text += QStringLiteral("\n第一次使用这个数据文件夹：已在其中新建数据库、设置文件和收据模板。");
+    m_dataFolder->setText(text);
+    m_dataFolder->setToolTip(QStringLiteral("数据库、设置和收据模板都在这个文件夹中：%1").arg(folder));
+    sTabSheet1Resize();
 }
 
 QToolButton* TfrmMain::quickButton(const QString& name, FormId form)
@@ -601,6 +620,11 @@ void TfrmMain::sTabSheet1Resize()
     const int backupTop = std::max(m_tips->y() + m_tips->height() + kDefaultPageTop / 2,
                                    height - m_backupPanel->height() - kDefaultPageTop);
     m_backupPanel->move((width - m_backupPanel->width()) / 2, backupTop);
+    // Above the quick buttons, where even the smallest screen leaves room: as wide as the page
+    // allows, so that a long folder name takes few lines.
+    m_dataFolder->setFixedWidth(std::clamp(width - kDefaultPageTop / 2, kBackupPanelWidth, 2 * kBackupPanelWidth));
+    m_dataFolder->setFixedHeight(m_dataFolder->heightForWidth(m_dataFolder->width()));
+    m_dataFolder->move((width - m_dataFolder->width()) / 2, std::max(0, (kDefaultPageTop - m_dataFolder->height()) / 2));
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)

@@ -61,6 +61,9 @@ public:
     /// Asks for the login at start even when direct login is on (the way back for an
     /// administrator once direct login was ticked).
     void setLoginAlways(bool always) { m_loginAlways = always; }
+    /// Names the data folder in use on the default page; made: this start made it, with a new
+    /// database, settings and templates, which the page says this once.
+    void showDataFolder(bool made);
     /// Replaces how a window is created (tests use it to watch a window).
     void setFormFactory(FormId id, FormFactory factory);
 
@@ -159,6 +162,7 @@ private:
     QWidget* m_defaultPage = nullptr;
     QLabel* m_tips = nullptr;
     QLabel* m_adminPassword = nullptr;
+    QLabel* m_dataFolder = nullptr;
     QGroupBox* m_oftenUsed = nullptr;
     BackupPanel* m_backupPanel = nullptr;
     QStatusBar* m_statusBar = nullptr;
