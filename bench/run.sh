@@ -10,6 +10,7 @@
 #   bench/run.sh --quick     the 10k and 100k books and the 100k shop book, for development
 #   bench/run.sh --small     one 2,000-receipt book, seconds (the test suite runs this so it never rots)
 #   bench/run.sh --no-build  use the programs already built
+# LANSHI_BENCH_SIZES and LANSHI_BENCH_SHOP_SIZES ("10000 300000") name the sizes of the two series.
 # The books are kept in <build>/bench-books, the figures of a run in <build>/bench-results/<time>.
 # Cold figures are a fresh process after the kernel's page cache is dropped, which needs root; where
 # that is not allowed (or LANSHI_BENCH_NO_DROP=1, or --small) cold only means a fresh process, and
@@ -33,6 +34,9 @@ case "$mode" in
   quick) sizes=(10000 100000) shop_sizes=(100000) starts=3 ;;
   small) sizes=(2000) shop_sizes=(2000) products=2000 starts=2 ;;
 esac
+# The sizes of a run may be named instead (the books of the missing sizes are made or left out).
+if [ -n "${LANSHI_BENCH_SIZES:-}" ]; then read -r -a sizes <<<"$LANSHI_BENCH_SIZES"; fi
+if [ -n "${LANSHI_BENCH_SHOP_SIZES:-}" ]; then read -r -a shop_sizes <<<"$LANSHI_BENCH_SHOP_SIZES"; fi
 
 if [ "$build" = 1 ]; then
   ./scripts/install-deps.sh

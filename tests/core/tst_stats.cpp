@@ -377,7 +377,7 @@ void TestStats::voidedReceipts_leftOutOfEveryTotalAndCountedApart()
     };
     for (const auto& [name, result] : runs) {
         QVERIFY2(result.ok(), name);
-        QCOMPARE(CentsText(result->totalCents()), totalCents);
+        QVERIFY2(CentsText(result->totalCents()) == totalCents, name);
         QCOMPARE(result->countedReceipts(), counted);
         QCOMPARE(result->voidedReceipts(), voided);
         QVERIFY2(StatResultCaption(*result).endsWith(QStringLiteral("销售总额: ") + totalCents + note),

@@ -110,7 +110,7 @@ Status SaveStatCondition(const QString& iniFile, StatCondition condition, bool o
     return WriteSetting(iniFile, settingOf(condition), on);
 }
 
-SqlCondition StatConditionSql(const StatConditions& c, const QString& receiptTable, VoidedReceipts voided)
+SqlCondition StatConditionSql(const StatConditions& c, const QString& receiptTable)
 {
     const QString prefix = receiptTable.isEmpty() ? QString() : receiptTable + QLatin1Char('.');
     QStringList parts;
@@ -131,8 +131,6 @@ SqlCondition StatConditionSql(const StatConditions& c, const QString& receiptTab
     equals(StatCondition::PayType, "PayType", c.payType);
     equals(StatCondition::Accountant, "Accountant", c.accountant);
     equals(StatCondition::Payee, "Payee", c.payee);
-    parts << prefix + (voided == VoidedReceipts::LeftOut ? QStringLiteral("Voided = 0")
-                                                         : QStringLiteral("Voided <> 0"));
     sql.text = parts.join(QStringLiteral(" and "));
     return sql;
 }

@@ -57,15 +57,9 @@ struct SqlCondition {
     QVariantList binds;
 };
 
-/// Which receipts a statistic takes: those in use (every total), or the voided ones, which no total
-/// counts and whose number is shown apart.
-enum class VoidedReceipts { LeftOut, Only };
-
 /// The condition text of the switched-on conditions, each value bound: the date range from the
 /// first day's 00:00:00 to the last day's 23:59:59, the texts trimmed of blanks and compared
-/// without regard to letter case; then the receipts in use, or only the voided ones.
-/// receiptTable prefixes the header columns ("m." in a join).
-SqlCondition StatConditionSql(const StatConditions& conditions, const QString& receiptTable = {},
-                              VoidedReceipts voided = VoidedReceipts::LeftOut);
+/// without regard to letter case. receiptTable prefixes the header columns ("m." in a join).
+SqlCondition StatConditionSql(const StatConditions& conditions, const QString& receiptTable = {});
 
 } // namespace lanshi

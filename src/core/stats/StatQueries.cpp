@@ -74,16 +74,6 @@ QString where(const SqlCondition& condition, const char* glue)
     return condition.text.isEmpty() ? QString() : QLatin1String(glue) + condition.text;
 }
 
-/// The voided receipts that satisfy the conditions otherwise.
-Result<qint64> countVoided(const Database& db, const StatConditions& conditions)
-{
-    const SqlCondition condition = StatConditionSql(conditions, {}, VoidedReceipts::Only);
-    Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain") + where(condition, " where "));
-    if (!count.bind(condition.binds) || !count.next())
-        return Failure::database();
-    return count.integer(0);
-}
-
 } // namespace
 
 StatTable EmptyReceiptStatistics(ReceiptGrouping grouping)
@@ -128,7 +118,7 @@ StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrou
     const SqlCondition condition = StatConditionSql(conditions);
     if (grouping == ReceiptGrouping::PerReceipt) {
         return {QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
-                               "TotalMoney, Remark from tb_ReceiptMain") +
+                               "TotalMoney, Remark, Voided from tb_ReceiptMain") +
                     where(condition, " where ") + QStringLiteral(" order by ReceiptDate, ID"),
                 condition.binds};
     }
@@ -137,7 +127,7 @@ StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrou
                                                                 : QStringLiteral("PayUnit");
     // The receipts in the order of their group; the program sums them, each receipt's amount as
     // the whole cents its money text shows (SQLite's round() rounds some amounts otherwise).
-    return {QStringLiteral("select ") + key + QStringLiteral(", TotalMoney from tb_ReceiptMain") +
+    return {QStringLiteral("select ") + key + QStringLiteral(", TotalMoney, Voided from tb_ReceiptMain") +
                 where(condition, " where ") + QStringLiteral(" order by 1"),
             condition.binds};
 }
@@ -166,6 +156,9 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
     Statement select(db, statement.sql);
     if (!select.bind(statement.binds))
         return Failure::database();
+    // Voided receipts come in the same pass, counted and left out: no second walk over the book.
+    qint64 counted = 0;
+    qint64 voided = 0;
     if (grouping == ReceiptGrouping::PerReceipt) {
         // The table grows once: counting the receipts on the same conditions costs little beside
         // growing it step by step (a third of the time on 100,000 receipts).
@@ -175,6 +168,11 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
         if (count.bind(condition.binds) && count.next())
             table.reserve(size_t(std::max<qint64>(0, count.integer(0))));
         while (select.next()) {
+            if (select.integer(8) != 0) {
+                ++voided;
+                continue;
+            }
+            ++counted;
             // Number and date differ on every row; the others repeat a few texts over many rows,
             // which are shared rather than decoded again for each receipt.
             StatValue* cells = table.newRow();
@@ -198,6 +196,11 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
                 table.addRow({{key}, {{}, double(count)}, {{}, double(cents)}});
         };
         while (select.next()) {
+            if (select.integer(2) != 0) {
+                ++voided;
+                continue;
+            }
+            ++counted;
             const QString rowKey = select.sharedText(0);
             if (count == 0 || !sameGroup(rowKey, key)) {
                 close();
@@ -212,16 +215,7 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
     }
     if (select.failed())
         return Failure::database();
-    const Result<qint64> voided = countVoided(db, conditions);
-    if (!voided.ok())
-        return voided.failure();
-    qint64 counted = table.rowCount();
-    if (grouping != ReceiptGrouping::PerReceipt) {
-        counted = 0;
-        for (int row = 0; row < table.rowCount(); ++row)
-            counted += qint64(table.number(row, ReceiptGroupColumn::Count));
-    }
-    table.setReceiptCounts(counted, *voided);
+    table.setReceiptCounts(counted, voided);
     return table;
 }
 
@@ -234,7 +228,7 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
     // line it meets first.
     const SqlCondition condition = StatConditionSql(conditions);
     const bool dated = conditions.isOn(StatCondition::ReceiptDate);
-    Statement headers(db, QStringLiteral("select ReceiptNO from tb_ReceiptMain") +
+    Statement headers(db, QStringLiteral("select ReceiptNO, Voided from tb_ReceiptMain") +
                               where(condition, " where ") +
                               (dated ? QStringLiteral(" order by ReceiptDate, ID") : QString()));
     if (!headers.bind(condition.binds))
@@ -242,7 +236,13 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
     QHash<QByteArray, qint64> places;
     std::vector<QByteArray> receipts;
     QByteArray scratch;
+    qint64 voided = 0;
     while (headers.next()) {
+        // A voided receipt's lines count nowhere; the receipt is counted apart.
+        if (headers.integer(1) != 0) {
+            ++voided;
+            continue;
+        }
         QByteArray folded = FoldNoCase(headers.utf8(0, scratch));
         places.insert(folded, dated ? qint64(receipts.size()) : 0);
         receipts.push_back(std::move(folded));
@@ -299,12 +299,9 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
         if (lines.failed())
             return Failure::database();
     }
-    const Result<qint64> voided = countVoided(db, conditions);
-    if (!voided.ok())
-        return voided.failure();
     StatTable table = EmptySaleStatistics();
     totals.fill(table);
-    table.setReceiptCounts(qint64(receipts.size()), *voided);
+    table.setReceiptCounts(qint64(receipts.size()), voided);
     return table;
 }
 
