@@ -26,6 +26,11 @@ QString AppPaths::templateDir() const
     return QDir(dataDir()).filePath(QStringLiteral("Template"));
 }
 
+QString AppPaths::reportDir() const
+{
+    return QDir(dataDir()).filePath(QStringLiteral("Reports"));
+}
+
 QString AppPaths::lockFile() const
 {
     return QDir(dataDir()).filePath(QStringLiteral("lanshi-receipt.lock"));
