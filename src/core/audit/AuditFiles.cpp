@@ -42,7 +42,7 @@ QString amountText(const std::optional<double>& amount)
     return amount ? MoneyText(*amount) : QString();
 }
 
-/// How many characters of a note one printed line of the layout holds for sure: two lines of
+/// How many characters of a note one printed row of the layout holds for sure: two lines of
 /// its column at 8 points, counted in the widest characters (Chinese), with room to spare for
 /// where wrapping breaks.
 constexpr qsizetype kNotePerLine = 30;
@@ -125,7 +125,7 @@ report::ReportData NumberCheckReportData(const NumberCheck& check, const QDateTi
         lines.addRow({row.receiptNO, NumberStateName(row.state), row.date, amountText(row.amount), row.actor,
                       row.moment, parts.value(0)});
         for (qsizetype i = 1; i < parts.size(); ++i)
-            lines.addRow({QString(), QString(), QString(), QString(), QString(), QString(), parts[i]});
+            lines.addRow({QStringLiteral("（续上行）"), QString(), QString(), QString(), QString(), QString(), parts[i]});
     }
     data.setDataSet(QString::fromUtf16(kNumberCheckLines), lines);
     return data;
