@@ -296,6 +296,9 @@ void TestNumberCheck::counts_perSeriesAndRange_data()
     QTest::newRow("plain, a run counted by its numbers")
         << kPlain << QDate(2026, 1, 1) << QDate(2026, 2, 28) << "共 30 个编号：已开 3，作废 0，删除 1，缺号 26"
         << "HZ-001" << "HZ-030";
+    QTest::newRow("without the date part, the dated numbers are not its own")
+        << NumberSeries{QStringLiteral("SJ"), false} << QDate(2026, 1, 30) << QDate(2026, 2, 2)
+        << "共 0 个编号：已开 0，作废 0，删除 0，缺号 0" << "" << "";
     QTest::newRow("a range without numbers of the series")
         << kPlain << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "共 0 个编号：已开 0，作废 0，删除 0，缺号 0" << ""
         << "";

@@ -38,6 +38,15 @@ QDate dateOfPart(QStringView part)
     return QDate::fromString(QStringLiteral("20") + part.toString(), QStringLiteral("yyyyMMdd"));
 }
 
+/// True when digits start with a date part the numbering wrote: six digits of a date within a month
+/// of the receipt's date (when known), and a running number after them.
+bool startsWithDatePart(QStringView digits, const QDate& receiptDate)
+{
+    const QDate date = dateOfPart(digits.left(kDatePartLength));
+    return digits.size() > kDatePartLength && date.isValid() &&
+           (!receiptDate.isValid() || qAbs(date.daysTo(receiptDate)) <= 31);
+}
+
 /// The key under which the store and the log compare numbers: letter case ignored, as the
 /// columns do (A-Z only).
 QString numberKey(const QString& number)
@@ -328,10 +337,7 @@ std::optional<NumberSeries> GuessNumberSeries(const QString& number, const QDate
     if (digits == 0)
         return std::nullopt;
     const QString prefix = number.left(number.size() - digits);
-    const QDate datePart = dateOfPart(QStringView(number).mid(prefix.size(), kDatePartLength));
-    const bool dated = digits > kDatePartLength && datePart.isValid() &&
-                       (!receiptDate.isValid() || qAbs(datePart.daysTo(receiptDate)) <= 31);
-    return NumberSeries{prefix, dated};
+    return NumberSeries{prefix, startsWithDatePart(QStringView(number).mid(prefix.size()), receiptDate)};
 }
 
 QString NumberStateName(NumberState state)
@@ -404,8 +410,12 @@ Result<NumberCheck> CheckReceiptNumbers(const Database& db, const Session& sessi
         return found.failure();
     std::vector<Placed> placed;
     for (const FoundNumber& number : *found) {
-        if (std::optional<NumberParts> parts = SplitReceiptNO(series, number.receiptNO))
-            placed.push_back({std::move(*parts), &number});
+        std::optional<NumberParts> parts = SplitReceiptNO(series, number.receiptNO);
+        // A number with a date part after the prefix belongs to the dated series, not to this one
+        // with a running number of ten digits.
+        if (!parts || (!series.withDate && startsWithDatePart(parts->running, number.date)))
+            continue;
+        placed.push_back({std::move(*parts), &number});
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         if (a.parts.datePart != b.parts.datePart)

@@ -93,8 +93,9 @@ Result<std::vector<NumberSeries>> NumberSeriesInRange(const Database& db, const 
 /// from the log's delete entries, and the numbers between them that are neither as missing. Gaps are
 /// sought only between the first and the last number of the series in the range; a running number
 /// that falls back (the begin number set lower by hand) starts afresh and leaves no gap. A number
-/// deleted and then stored again is issued. Refused for a user who is no administrator: the log's
-/// entries say who deleted what.
+/// deleted and then stored again is issued. A series without a date part leaves out the numbers
+/// whose digits begin with one (GuessNumberSeries): they are the dated series'. Refused for a user
+/// who is no administrator: the log's entries say who deleted what.
 Result<NumberCheck> CheckReceiptNumbers(const Database& db, const Session& session, const NumberSeries& series,
                                         const QDate& from, const QDate& to);
 

@@ -36,6 +36,8 @@ TfrmNumberCheck::TfrmNumberCheck(AppContext& context, QWidget* parent)
 
     m_cbSeries = MakeComboBox(QStringLiteral("cbSeries"), true, m_gbCondition);
     m_cbSeries->setMinimumWidth(220);
+    // "SJ" typed stays "SJ": completing it to "SJ + yyMMdd + 序号" would name another series.
+    m_cbSeries->setCompleter(nullptr);
     m_cbSeries->setToolTip(QStringLiteral("从列表中选择本期间出现过的编号序列，或输入，例如“SJ + yyMMdd + 序号”或“SJ”"));
     QToolButton* refresh = MakeImageButton(QStringLiteral("imgRefreshSeries"), QStyle::SP_BrowserReload, 16,
                                            QStringLiteral("重新读取本期间的编号序列"), m_gbCondition);
