@@ -70,10 +70,9 @@ struct FoundNumber {
     QString note;
 };
 
-/// What the log says of one number: its last add and delete entries.
+/// What the log says of a number no longer stored: its last add and delete entries.
 struct LoggedNumber {
     QString receiptNO;
-    bool stored = false;
     bool lastIsDelete = false;
     LogRow lastAdd;
     LogRow lastDelete;
@@ -89,17 +88,16 @@ bool inRange(const QDate& date, const QDate& from, const QDate& to)
     return date.isValid() && (!from.isValid() || date >= from) && (!to.isValid() || date <= to);
 }
 
-Result<QHash<QString, LoggedNumber>> loggedNumbers(const Database& db)
+/// The add and delete entries of the numbers no longer stored, by number. Their dates are in the
+/// entries' content, so the range is applied afterwards.
+Result<QHash<QString, LoggedNumber>> numbersGone(const Database& db)
 {
-    // The content of an add entry is needed only when its receipt is no longer stored.
-    Statement select(db, QStringLiteral(
-                             "select l.ReceiptNO, l.Kind, l.LogTime, l.UserName, "
-                             "case when l.Kind = ? or m.ReceiptNO is null then l.Details else '' end, "
-                             "m.ReceiptNO is not null from tb_OperationLog l "
-                             "left join tb_ReceiptMain m on m.ReceiptNO = l.ReceiptNO "
-                             "where l.Kind in (?, ?) and l.ReceiptNO <> '' order by l.ID"));
+    Statement select(db, QStringLiteral("select l.ReceiptNO, l.Kind, l.LogTime, l.UserName, l.Details "
+                                        "from tb_OperationLog l where l.Kind in (?, ?) and l.ReceiptNO <> '' "
+                                        "and not exists (select 1 from tb_ReceiptMain m where m.ReceiptNO = l.ReceiptNO) "
+                                        "order by l.ID"));
     const QString deleteCode = LogKindCode(LogKind::Delete);
-    if (!select.bind({deleteCode, LogKindCode(LogKind::Add), deleteCode}))
+    if (!select.bind({LogKindCode(LogKind::Add), deleteCode}))
         return Failure::database();
     QHash<QString, LoggedNumber> numbers;
     while (select.next()) {
@@ -111,7 +109,6 @@ Result<QHash<QString, LoggedNumber>> loggedNumbers(const Database& db)
         row.details = select.text(4);
         LoggedNumber& logged = numbers[numberKey(row.receiptNO)];
         logged.receiptNO = row.receiptNO;
-        logged.stored = select.integer(5) != 0;
         logged.lastIsDelete = row.kindCode == deleteCode;
         (logged.lastIsDelete ? logged.lastDelete : logged.lastAdd) = row;
     }
@@ -119,6 +116,10 @@ Result<QHash<QString, LoggedNumber>> loggedNumbers(const Database& db)
         return Failure::database();
     return numbers;
 }
+
+/// "user<US>time" of a stored number's last entry of the kind bound in its place.
+const QString kLastEntrySql = QStringLiteral("(select l.UserName || char(31) || l.LogTime from tb_OperationLog l "
+                                             "where l.ReceiptNO = m.ReceiptNO and l.Kind = ? order by l.ID desc limit 1)");
 
 std::optional<double> describedAmount(const QString& details)
 {
@@ -166,35 +167,34 @@ FoundNumber fromLog(const LoggedNumber& logged)
 /// Every number dated in the range that the store or the log knows.
 Result<std::vector<FoundNumber>> foundNumbers(const Database& db, const QDate& from, const QDate& to)
 {
-    Result<QHash<QString, LoggedNumber>> logged = loggedNumbers(db);
-    if (!logged)
-        return logged.failure();
-
     std::vector<FoundNumber> found;
-    Statement select(db, QStringLiteral("select ReceiptNO, ReceiptDate, TotalMoney, Voided, VoidedBy, VoidedAt, "
-                                        "VoidReason from tb_ReceiptMain where ReceiptDate >= ? and ReceiptDate <= ?"));
+    // Who added a stored receipt, and whether it was deleted before, from the log by its number.
+    Statement select(db, QStringLiteral("select m.ReceiptNO, m.ReceiptDate, m.TotalMoney, m.Voided, m.VoidedBy, "
+                                        "m.VoidedAt, m.VoidReason, %1, %2 from tb_ReceiptMain m "
+                                        "where m.ReceiptDate >= ? and m.ReceiptDate <= ?")
+                             .arg(kLastEntrySql, kLastEntrySql));
     const QString first = from.isValid() ? dayText(from) : QString();
     const QString last = (to.isValid() ? dayText(to) : QStringLiteral("9999-12-31")) + QStringLiteral(" 23:59:59");
-    if (!select.bind({first, last}))
+    if (!select.bind({LogKindCode(LogKind::Add), LogKindCode(LogKind::Delete), first, last}))
         return Failure::database();
     while (select.next()) {
         FoundNumber number;
         number.receiptNO = select.text(0);
         number.date = QDate::fromString(select.text(1).left(10), QStringLiteral("yyyy-MM-dd"));
         number.amount = select.number(2);
-        const auto log = logged->constFind(numberKey(number.receiptNO));
+        const QStringList added = select.text(7).split(QChar(31));
+        const QStringList deleted = select.text(8).split(QChar(31));
         if (select.integer(3) != 0) {
             number.state = NumberState::Voided;
             number.actor = select.text(4);
             number.moment = select.text(5);
             number.note = QStringLiteral("作废原因：") + select.text(6);
-        } else if (log != logged->constEnd() && !log->lastAdd.logTime.isEmpty()) {
-            number.actor = log->lastAdd.userName;
-            number.moment = log->lastAdd.logTime;
+        } else if (added.size() == 2) {
+            number.actor = added[0];
+            number.moment = added[1];
         }
-        if (log != logged->constEnd() && !log->lastDelete.logTime.isEmpty()) {
-            const QString before = QStringLiteral("曾于 %1 由 %2 删除，后重新开具")
-                                       .arg(log->lastDelete.logTime, log->lastDelete.userName);
+        if (deleted.size() == 2) {
+            const QString before = QStringLiteral("曾于 %1 由 %2 删除，后重新开具").arg(deleted[1], deleted[0]);
             number.note = number.note.isEmpty() ? before : number.note + QStringLiteral("；") + before;
         }
         found.push_back(number);
@@ -202,12 +202,13 @@ Result<std::vector<FoundNumber>> foundNumbers(const Database& db, const QDate& f
     if (select.failed())
         return Failure::database();
 
-    for (const LoggedNumber& number : std::as_const(*logged)) {
-        if (number.stored)
-            continue;
-        FoundNumber gone = fromLog(number);
-        if (inRange(gone.date, from, to))
-            found.push_back(std::move(gone));
+    Result<QHash<QString, LoggedNumber>> gone = numbersGone(db);
+    if (!gone)
+        return gone.failure();
+    for (const LoggedNumber& number : std::as_const(*gone)) {
+        FoundNumber fromTheLog = fromLog(number);
+        if (inRange(fromTheLog.date, from, to))
+            found.push_back(std::move(fromTheLog));
     }
     return found;
 }
