@@ -36,13 +36,16 @@ struct Stored {
 bool writeLog(const Database& db)
 {
     std::vector<Stored> receipts;
-    Statement select(db, QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, TotalMoney from tb_ReceiptMain order by ID"));
+    Statement select(
+        db,
+        QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, TotalMoney from tb_ReceiptMain order by ID"));
     while (select.next())
         receipts.push_back({select.text(0), select.text(1), select.text(2), select.number(3)});
     {
         Transaction transaction(db);
         for (const Stored& r : receipts) {
-            const QString details = QStringLiteral("单号：%1\n日期：%2\n交款单位：%3\n总金额：%4\n第 1 行：抛光砖 600×600 / 件 / 10 × 45.50 = 455.00")
+            const QString details = QStringLiteral("单号：%1\n日期：%2\n交款单位：%3\n总金额：%4\n第 1 "
+                                                   "行：抛光砖 600×600 / 件 / 10 × 45.50 = 455.00")
                                         .arg(r.receiptNO, r.date, r.payUnit)
                                         .arg(r.total, 0, 'f', 2);
             const QDateTime when = QDateTime::fromString(r.date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -54,8 +57,10 @@ bool writeLog(const Database& db)
     }
     QStringList deleted;
     for (size_t i = 0; i < receipts.size(); ++i) {
-        const QDateTime when = QDateTime::fromString(receipts[i].date, QStringLiteral("yyyy-MM-dd HH:mm:ss")).addSecs(600);
-        if (i % 100 == 17 && !VoidReceipt(db, kAdmin, receipts[i].receiptNO, QStringLiteral("金额有误"), when).ok())
+        const QDateTime when =
+            QDateTime::fromString(receipts[i].date, QStringLiteral("yyyy-MM-dd HH:mm:ss")).addSecs(600);
+        if (i % 100 == 17 &&
+            !VoidReceipt(db, kAdmin, receipts[i].receiptNO, QStringLiteral("金额有误"), when).ok())
             return false;
         if (i % 100 == 53)
             deleted << receipts[i].receiptNO;
@@ -82,7 +87,8 @@ int main(int argc, char** argv)
     const AppPaths paths(scratch.path());
     QDir().mkpath(paths.reportDir());
     if (!QFile::copy(AppPaths(args.at(1)).databaseFile(), paths.databaseFile()) ||
-        !QFile::copy(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Reports/单号核查.fr3"), NumberCheckReportFile(paths))) {
+        !QFile::copy(QStringLiteral(LANSHI_SOURCE_DATA_DIR "/Reports/单号核查.fr3"),
+                     NumberCheckReportFile(paths))) {
         out() << "the book or the report layout could not be copied\n";
         return 1;
     }
@@ -102,55 +108,68 @@ int main(int argc, char** argv)
     const QDate yearAgo = newest.addYears(-1).addDays(1);
     const QDate monthAgo = newest.addMonths(-1).addDays(1);
     const int runs = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 5;
-    out() << receipts << " receipts, " << entries << " log entries (written in " << qRound(written) << " ms)\n";
+    out() << receipts << " receipts, " << entries << " log entries (written in " << qRound(written)
+          << " ms)\n";
 
     const NumberSeries series{QStringLiteral("A"), false};
     qsizetype rows = 0;
-    bench::report(QStringLiteral("series found in a year"), repeat([&] { rows = NumberSeriesInRange(db, yearAgo, newest)->size(); }, runs),
-           QStringLiteral("audit.series-year"));
+    bench::report(QStringLiteral("series found in a year"),
+                  repeat([&] { rows = NumberSeriesInRange(db, yearAgo, newest)->size(); }, runs),
+                  QStringLiteral("audit.series-year"));
     std::optional<NumberCheck> year;
-    bench::report(QStringLiteral("number check, a year"), repeat([&] {
-               year = CheckReceiptNumbers(db, kAdmin, series, yearAgo, newest).value();
-           }, runs),
-           QStringLiteral("audit.check-year"));
+    bench::report(
+        QStringLiteral("number check, a year"),
+        repeat([&] { year = CheckReceiptNumbers(db, kAdmin, series, yearAgo, newest).value(); }, runs),
+        QStringLiteral("audit.check-year"));
     out() << "    " << year->countsText() << ", " << year->rows.size() << " lines\n";
     std::optional<NumberCheck> all;
-    bench::report(QStringLiteral("number check, the whole book"), repeat([&] {
-               all = CheckReceiptNumbers(db, kAdmin, series, {}, {}).value();
-           }, runs),
-           QStringLiteral("audit.check-all"));
+    bench::report(QStringLiteral("number check, the whole book"),
+                  repeat([&] { all = CheckReceiptNumbers(db, kAdmin, series, {}, {}).value(); }, runs),
+                  QStringLiteral("audit.check-all"));
     out() << "    " << all->countsText() << "\n";
     std::optional<NumberCheck> month;
-    bench::report(QStringLiteral("number check, a month"), repeat([&] {
-               month = CheckReceiptNumbers(db, kAdmin, series, monthAgo, newest).value();
-           }, runs),
-           QStringLiteral("audit.check-month"));
+    bench::report(
+        QStringLiteral("number check, a month"),
+        repeat([&] { month = CheckReceiptNumbers(db, kAdmin, series, monthAgo, newest).value(); }, runs),
+        QStringLiteral("audit.check-month"));
     int pages = 0;
-    bench::report(QStringLiteral("its printout laid out"), repeat([&] {
-               pages = int(LayoutNumberCheck(paths, *month, QDateTime::currentDateTime())->pages.size());
-           }, runs),
-           QStringLiteral("audit.print-month"));
+    bench::report(QStringLiteral("its printout laid out"),
+                  repeat(
+                      [&] {
+                          pages = int(
+                              LayoutNumberCheck(paths, *month, QDateTime::currentDateTime())->pages.size());
+                      },
+                      runs),
+                  QStringLiteral("audit.print-month"));
     out() << "    " << month->rows.size() << " lines on " << pages << " pages\n";
 
     LogFilter monthFilter;
     monthFilter.from = monthAgo;
     monthFilter.to = newest;
-    bench::report(QStringLiteral("log, a month"), repeat([&] { rows = qsizetype(QueryLog(db, monthFilter)->size()); }, runs),
-           QStringLiteral("audit.log-month"));
+    bench::report(QStringLiteral("log, a month"),
+                  repeat([&] { rows = qsizetype(QueryLog(db, monthFilter)->size()); }, runs),
+                  QStringLiteral("audit.log-month"));
     out() << "    " << rows << " entries\n";
-    bench::report(QStringLiteral("log, everything"), repeat([&] { rows = qsizetype(QueryLog(db, {})->size()); }, runs),
-           QStringLiteral("audit.log-all"));
+    bench::report(QStringLiteral("log, everything"),
+                  repeat([&] { rows = qsizetype(QueryLog(db, {})->size()); }, runs),
+                  QStringLiteral("audit.log-all"));
     LogFilter oneNumber;
     oneNumber.receiptNO = year->rows.front().receiptNO;
-    bench::report(QStringLiteral("log, one receipt number"), repeat([&] { rows = qsizetype(QueryLog(db, oneNumber)->size()); }, runs),
-           QStringLiteral("audit.log-number"));
-    bench::report(QStringLiteral("log chain verified"), repeat([&] { static_cast<void>(VerifyLogChain(db)); }, runs),
-           QStringLiteral("audit.verify"));
+    bench::report(QStringLiteral("log, one receipt number"),
+                  repeat([&] { rows = qsizetype(QueryLog(db, oneNumber)->size()); }, runs),
+                  QStringLiteral("audit.log-number"));
+    bench::report(QStringLiteral("log chain verified"),
+                  repeat([&] { static_cast<void>(VerifyLogChain(db)); }, runs),
+                  QStringLiteral("audit.verify"));
     QTemporaryDir files;
-    bench::report(QStringLiteral("log of a month to xlsx"), repeat([&] {
-               static_cast<void>(WriteLogXlsx(files.filePath("log.xlsx"), QueryLog(db, monthFilter).value(), monthFilter,
-                                              QDateTime::currentDateTime()));
-           }, runs),
-           QStringLiteral("audit.log-xlsx"));
+    bench::report(QStringLiteral("log of a month to xlsx"),
+                  repeat(
+                      [&] {
+                          static_cast<void>(WriteLogXlsx(files.filePath("log.xlsx"),
+                                                         QueryLog(db, monthFilter).value(), monthFilter,
+                                                         QDateTime::currentDateTime()));
+                      },
+                      runs),
+                  QStringLiteral("audit.log-xlsx"));
     return 0;
 }

@@ -102,12 +102,14 @@ void TestAuditFiles::logWorkbook_holdsConditionsAndRows()
 
     const QList<QStringList> cells = cellsOf(file);
     QCOMPARE(cells.value(0).value(0), QStringLiteral("操作日志"));
-    QCOMPARE(cells.value(1).value(0),
-             QStringLiteral("查询条件：日期：2026-01-01 至 2026-01-31；用户：admin；操作：作废；收据编号：全部"));
+    QCOMPARE(
+        cells.value(1).value(0),
+        QStringLiteral("查询条件：日期：2026-01-01 至 2026-01-31；用户：admin；操作：作废；收据编号：全部"));
     QCOMPARE(cells.value(2).value(0), QStringLiteral("共 2 条"));
     QCOMPARE(cells.value(3).value(0), QStringLiteral("导出时间：2026年02月03日 16:45"));
     QCOMPARE(cells.value(4), QStringList({"序号", "时间", "用户", "操作", "收据编号", "内容"}));
-    QCOMPARE(cells.value(5), QStringList({"1", "2026-01-05 09:00:00", "admin", "作废", "SJ001", "作废原因：金额有误"}));
+    QCOMPARE(cells.value(5),
+             QStringList({"1", "2026-01-05 09:00:00", "admin", "作废", "SJ001", "作废原因：金额有误"}));
     // A content of several lines stays one cell with its lines.
     QCOMPARE(cells.value(6).value(5), QStringLiteral("作废原因：填写错误\n第二行"));
 }
@@ -137,7 +139,8 @@ void TestAuditFiles::numberCheckWorkbook_holdsCountsAndStates()
     QCOMPARE(cells.value(2).value(0), QStringLiteral("编号序列：SJ + 序号"));
     QCOMPARE(cells.value(3).value(0), QStringLiteral("共 2 个编号：已开 1，作废 0，删除 0，缺号 1"));
     const int header = 6;
-    QCOMPARE(cells.value(header), QStringList({"序号", "编号", "状态", "日期", "金额", "操作人", "时间", "原因/说明"}));
+    QCOMPARE(cells.value(header),
+             QStringList({"序号", "编号", "状态", "日期", "金额", "操作人", "时间", "原因/说明"}));
     QCOMPARE(cells.value(header + 1),
              QStringList({"1", "SJ0001", "已开", "2026-01-02", "1234.50", "小王", "2026-01-02 09:00:00"}));
     // A missing number has no amount, not 0.00.
@@ -191,7 +194,8 @@ void TestAuditFiles::printout_withoutItsLayout_saysWhichFile()
     QVERIFY(QFile::remove(NumberCheckReportFile(folder.paths())));
     const Result<report::ReportDocument> document = LayoutNumberCheck(folder.paths(), wideCheck(1), kMade);
     QVERIFY(!document.ok());
-    QVERIFY2(document.error().startsWith(QStringLiteral("单号核查的报表格式不存在")), qPrintable(document.error()));
+    QVERIFY2(document.error().startsWith(QStringLiteral("单号核查的报表格式不存在")),
+             qPrintable(document.error()));
 }
 
 QTEST_MAIN(TestAuditFiles)

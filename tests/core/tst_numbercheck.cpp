@@ -177,7 +177,8 @@ void TestNumberCheck::splitNumber_data()
     QTest::addColumn<QString>("datePart");
     QTest::addColumn<qint64>("value");
     QTest::newRow("dated") << kDated << "SJ2601310004" << true << "260131" << qint64(4);
-    QTest::newRow("prefix in other letter case") << kDated << "sj2602010010" << true << "260201" << qint64(10);
+    QTest::newRow("prefix in other letter case")
+        << kDated << "sj2602010010" << true << "260201" << qint64(10);
     QTest::newRow("no real date") << kDated << "SJ2613310004" << false << "" << qint64(0);
     QTest::newRow("date part without running number") << kDated << "SJ260131" << false << "" << qint64(0);
     QTest::newRow("plain") << kPlain << "HZ-030" << true << "" << qint64(30);
@@ -233,28 +234,49 @@ void TestNumberCheck::eachNumber_hasItsState_data()
     QTest::addColumn<QString>("actor");
     QTest::addColumn<QString>("note"); // a part of the note
 
-    QTest::newRow("issued") << kDated << "SJ2601300001" << NumberState::Issued << "2026-01-30" << "小王" << "";
+    QTest::newRow("issued") << kDated << "SJ2601300001" << NumberState::Issued << "2026-01-30"
+                            << "小王"
+                            << "";
     QTest::newRow("voided: who and why from the receipt")
-        << kDated << "SJ2601300002" << NumberState::Voided << "2026-01-30" << "admin" << "作废原因：金额有误";
-    QTest::newRow("missing within a day")
-        << kDated << "SJ2602010010" << NumberState::Missing << "" << "" << "都没有这个编号";
+        << kDated << "SJ2601300002" << NumberState::Voided << "2026-01-30"
+        << "admin"
+        << "作废原因：金额有误";
+    QTest::newRow("missing within a day") << kDated << "SJ2602010010" << NumberState::Missing << ""
+                                          << ""
+                                          << "都没有这个编号";
     QTest::newRow("deleted: dated by the receipt, not by the delete")
-        << kDated << "SJ2601310004" << NumberState::Deleted << "2026-01-31" << "admin" << "丙公司";
+        << kDated << "SJ2601310004" << NumberState::Deleted << "2026-01-31"
+        << "admin"
+        << "丙公司";
     QTest::newRow("missing between two days: date part unknown")
-        << kDated << "SJ??????0003" << NumberState::Missing << "" << "" << "在 260130 与 260131 之间";
+        << kDated << "SJ??????0003" << NumberState::Missing << ""
+        << ""
+        << "在 260130 与 260131 之间";
     QTest::newRow("missing after a day's last number")
-        << kDated << "SJ??????0006" << NumberState::Missing << "" << "" << "在 260131 与 260201 之间";
+        << kDated << "SJ??????0006" << NumberState::Missing << ""
+        << ""
+        << "在 260131 与 260201 之间";
     QTest::newRow("deleted and stored again is issued")
-        << kDated << "SJ2602010008" << NumberState::Issued << "2026-02-01" << "小王" << "删除，后重新开具";
+        << kDated << "SJ2602010008" << NumberState::Issued << "2026-02-01"
+        << "小王"
+        << "删除，后重新开具";
     QTest::newRow("added, gone without a delete")
-        << kDated << "SJ2602010009" << NumberState::Missing << "2026-02-01" << "" << "没有删除记录";
+        << kDated << "SJ2602010009" << NumberState::Missing << "2026-02-01"
+        << ""
+        << "没有删除记录";
     QTest::newRow("after the running number was reset")
-        << kDated << "SJ2602020001" << NumberState::Issued << "2026-02-02" << "小王" << "";
-    QTest::newRow("plain series, deleted")
-        << kPlain << "HZ-002" << NumberState::Deleted << "2026-01-31" << "admin" << "乙公司";
-    QTest::newRow("plain series, missing") << kPlain << "HZ-003" << NumberState::Missing << "" << "" << "";
-    QTest::newRow("a long run is one line")
-        << kPlain << "HZ-005 – HZ-029" << NumberState::Missing << "" << "" << "共 25 个编号";
+        << kDated << "SJ2602020001" << NumberState::Issued << "2026-02-02"
+        << "小王"
+        << "";
+    QTest::newRow("plain series, deleted") << kPlain << "HZ-002" << NumberState::Deleted << "2026-01-31"
+                                           << "admin"
+                                           << "乙公司";
+    QTest::newRow("plain series, missing") << kPlain << "HZ-003" << NumberState::Missing << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("a long run is one line") << kPlain << "HZ-005 – HZ-029" << NumberState::Missing << ""
+                                            << ""
+                                            << "共 25 个编号";
 }
 
 void TestNumberCheck::eachNumber_hasItsState()
@@ -265,7 +287,8 @@ void TestNumberCheck::eachNumber_hasItsState()
     QFETCH(QString, date);
     QFETCH(QString, actor);
     QFETCH(QString, note);
-    const Result<NumberCheck> check = CheckReceiptNumbers(*m_db, kAdmin, series, QDate(2026, 1, 30), QDate(2026, 2, 2));
+    const Result<NumberCheck> check =
+        CheckReceiptNumbers(*m_db, kAdmin, series, QDate(2026, 1, 30), QDate(2026, 2, 2));
     QVERIFY2(check.ok(), qPrintable(check.error()));
     const NumberCheckRow* row = rowOf(*check, number);
     QVERIFY2(row, qPrintable(number));
@@ -288,19 +311,25 @@ void TestNumberCheck::counts_perSeriesAndRange_data()
     QTest::addColumn<QString>("last");
     QTest::newRow("dated, over the month's end")
         << kDated << QDate(2026, 1, 30) << QDate(2026, 2, 2) << "共 12 个编号：已开 6，作废 1，删除 1，缺号 4"
-        << "SJ2601300001" << "SJ2602020001";
+        << "SJ2601300001"
+        << "SJ2602020001";
     // No gap before the first or after the last number of the range.
     QTest::newRow("one day: its deleted and issued numbers only")
         << kDated << QDate(2026, 1, 31) << QDate(2026, 1, 31) << "共 2 个编号：已开 1，作废 0，删除 1，缺号 0"
-        << "SJ2601310004" << "SJ2601310005";
-    QTest::newRow("plain, a run counted by its numbers")
-        << kPlain << QDate(2026, 1, 1) << QDate(2026, 2, 28) << "共 30 个编号：已开 3，作废 0，删除 1，缺号 26"
-        << "HZ-001" << "HZ-030";
+        << "SJ2601310004"
+        << "SJ2601310005";
+    QTest::newRow("plain, a run counted by its numbers") << kPlain << QDate(2026, 1, 1) << QDate(2026, 2, 28)
+                                                         << "共 30 个编号：已开 3，作废 0，删除 1，缺号 26"
+                                                         << "HZ-001"
+                                                         << "HZ-030";
     QTest::newRow("without the date part, the dated numbers are not its own")
         << NumberSeries{QStringLiteral("SJ"), false} << QDate(2026, 1, 30) << QDate(2026, 2, 2)
-        << "共 0 个编号：已开 0，作废 0，删除 0，缺号 0" << "" << "";
+        << "共 0 个编号：已开 0，作废 0，删除 0，缺号 0"
+        << ""
+        << "";
     QTest::newRow("a range without numbers of the series")
-        << kPlain << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "共 0 个编号：已开 0，作废 0，删除 0，缺号 0" << ""
+        << kPlain << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "共 0 个编号：已开 0，作废 0，删除 0，缺号 0"
+        << ""
         << "";
 }
 
@@ -321,7 +350,8 @@ void TestNumberCheck::counts_perSeriesAndRange()
 
 void TestNumberCheck::seriesInRange_areFoundFromStoreAndLog()
 {
-    const Result<std::vector<NumberSeries>> series = NumberSeriesInRange(*m_db, QDate(2026, 1, 30), QDate(2026, 2, 2));
+    const Result<std::vector<NumberSeries>> series =
+        NumberSeriesInRange(*m_db, QDate(2026, 1, 30), QDate(2026, 2, 2));
     QVERIFY2(series.ok(), qPrintable(series.error()));
     QStringList texts;
     for (const NumberSeries& s : *series)
@@ -331,7 +361,8 @@ void TestNumberCheck::seriesInRange_areFoundFromStoreAndLog()
 
 void TestNumberCheck::clerk_isRefused()
 {
-    const Result<NumberCheck> check = CheckReceiptNumbers(*m_db, kClerk, kDated, QDate(2026, 1, 1), QDate(2026, 2, 28));
+    const Result<NumberCheck> check =
+        CheckReceiptNumbers(*m_db, kClerk, kDated, QDate(2026, 1, 1), QDate(2026, 2, 28));
     QVERIFY(!check.ok());
     QCOMPARE(check.failure().kind, Failure::Kind::Refused);
     QCOMPARE(check.error(), QStringLiteral("只有管理员可以核查收据编号。"));

@@ -24,8 +24,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -126,21 +126,21 @@ void TestAuditWindows::add(const QString& number, const QDateTime& when, const Q
     lines[0].quantity = QStringLiteral("5");
     lines[0].price = QStringLiteral("24.00");
     lines[0].amount = QStringLiteral("120.00");
-    const Result<SavedReceipt> saved =
-        AddReceipt(m_fixture->db(), {m_fixture->folder().config(), when.date()}, h, lines, LogActor{user, when});
+    const Result<SavedReceipt> saved = AddReceipt(
+        m_fixture->db(), {m_fixture->folder().config(), when.date()}, h, lines, LogActor{user, when});
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
 }
 
 void TestAuditWindows::makeBook()
 {
     Database& db = m_fixture->db();
-    add("SJ2601300001", at(1, 30, 9), "小王");                                                   // log 1
-    add("SJ2601300002", at(1, 30, 9, 10), "小王");                                               // log 2
-    QVERIFY(VoidReceipt(db, kAdmin, "SJ2601300002", "金额有误", at(1, 30, 15)).ok());           // log 3
-    add("SJ2601310003", at(1, 31, 10), "小李");                                                  // log 4
-    QVERIFY(DeleteReceiptsLogged(db, kAdmin, {"SJ2601310003"}, at(2, 1, 8)).ok());              // log 5
-    QVERIFY(AppendLog(db, {LogKind::Login, {"小李", at(2, 1, 9)}, {}, {}}).ok());                // log 6
-    add("SJ2602020005", at(2, 2, 10), "小王");                                                   // log 7
+    add("SJ2601300001", at(1, 30, 9), "小王");                                        // log 1
+    add("SJ2601300002", at(1, 30, 9, 10), "小王");                                    // log 2
+    QVERIFY(VoidReceipt(db, kAdmin, "SJ2601300002", "金额有误", at(1, 30, 15)).ok()); // log 3
+    add("SJ2601310003", at(1, 31, 10), "小李");                                       // log 4
+    QVERIFY(DeleteReceiptsLogged(db, kAdmin, {"SJ2601310003"}, at(2, 1, 8)).ok());    // log 5
+    QVERIFY(AppendLog(db, {LogKind::Login, {"小李", at(2, 1, 9)}, {}, {}}).ok());     // log 6
+    add("SJ2602020005", at(2, 2, 10), "小王");                                        // log 7
 }
 
 TfrmOperationLog* TestAuditWindows::openLog()
@@ -178,15 +178,24 @@ void TestAuditWindows::logFilters_narrowTheRows_data()
 
     const QDate jan1(2026, 1, 1);
     const QDate feb28(2026, 2, 28);
-    QTest::newRow("everything") << jan1 << feb28 << "全部" << "全部" << ""
-                                << QStringList{"添加", "添加", "作废", "添加", "删除", "登录", "添加"};
-    QTest::newRow("one user") << jan1 << feb28 << "小王" << "全部" << "" << QStringList{"添加", "添加", "添加"};
-    QTest::newRow("one kind") << jan1 << feb28 << "全部" << "作废" << "" << QStringList{"作废"};
-    QTest::newRow("a user and a kind he never did") << jan1 << feb28 << "小李" << "作废" << "" << QStringList{};
-    QTest::newRow("one receipt, its letters in any case")
-        << jan1 << feb28 << "全部" << "全部" << "sj2601310003" << QStringList{"添加", "删除"};
-    QTest::newRow("one day") << QDate(2026, 2, 1) << QDate(2026, 2, 1) << "全部" << "全部" << ""
-                             << QStringList{"删除", "登录"};
+    QTest::newRow("everything") << jan1 << feb28 << "全部"
+                                << "全部"
+                                << "" << QStringList{"添加", "添加", "作废", "添加", "删除", "登录", "添加"};
+    QTest::newRow("one user") << jan1 << feb28 << "小王"
+                              << "全部"
+                              << "" << QStringList{"添加", "添加", "添加"};
+    QTest::newRow("one kind") << jan1 << feb28 << "全部"
+                              << "作废"
+                              << "" << QStringList{"作废"};
+    QTest::newRow("a user and a kind he never did") << jan1 << feb28 << "小李"
+                                                    << "作废"
+                                                    << "" << QStringList{};
+    QTest::newRow("one receipt, its letters in any case") << jan1 << feb28 << "全部"
+                                                          << "全部"
+                                                          << "sj2601310003" << QStringList{"添加", "删除"};
+    QTest::newRow("one day") << QDate(2026, 2, 1) << QDate(2026, 2, 1) << "全部"
+                             << "全部"
+                             << "" << QStringList{"删除", "登录"};
 }
 
 void TestAuditWindows::logFilters_narrowTheRows()
@@ -253,8 +262,9 @@ void TestAuditWindows::logExport_writesTheRowsShownUnderTheirConditions()
     QCOMPARE(m_fixture->sink().messages[0].text, QStringLiteral("导出成功！"));
 
     const QList<QStringList> cells = cellsOf(chooser.saveFile);
-    QCOMPARE(cells.value(1).value(0),
-             QStringLiteral("查询条件：日期：2026-01-01 至 2026-02-28；用户：小王；操作：全部；收据编号：全部"));
+    QCOMPARE(
+        cells.value(1).value(0),
+        QStringLiteral("查询条件：日期：2026-01-01 至 2026-02-28；用户：小王；操作：全部；收据编号：全部"));
     QCOMPARE(cells.value(2).value(0), QStringLiteral("共 3 条"));
     QCOMPARE(cells.value(4).value(5), QStringLiteral("内容"));
     QStringList numbers;
@@ -277,7 +287,9 @@ void TestAuditWindows::verifyLog_intactAndBroken_withRealBoxes()
     // Another tool changes the void entry's reason behind the triggers.
     Statement drop(m_fixture->db(), QStringLiteral("DROP TRIGGER tr_OperationLog_NoUpdate"));
     QVERIFY(drop.exec());
-    Statement change(m_fixture->db(), QStringLiteral("UPDATE tb_OperationLog SET Details = '作废原因：客户要求' WHERE ID = 3"));
+    Statement change(
+        m_fixture->db(),
+        QStringLiteral("UPDATE tb_OperationLog SET Details = '作废原因：客户要求' WHERE ID = 3"));
     QVERIFY(change.exec());
     m_fixture->click("btnQuery");
     m_fixture->click("btnVerify");
@@ -288,7 +300,8 @@ void TestAuditWindows::verifyLog_intactAndBroken_withRealBoxes()
     auto* list = m_fixture->find<QTableView>("sgLog");
     QCOMPARE(list->currentIndex().row(), 2);
     QCOMPARE(list->model()->index(list->currentIndex().row(), 1).data().toString(), QStringLiteral("admin"));
-    QCOMPARE(list->model()->index(list->currentIndex().row(), 4).data().toString(), QStringLiteral("作废原因：客户要求"));
+    QCOMPARE(list->model()->index(list->currentIndex().row(), 4).data().toString(),
+             QStringLiteral("作废原因：客户要求"));
 
     // Not among the rows shown: the box says how to see it.
     choose("cbUser", "小王");
@@ -335,8 +348,10 @@ void TestAuditWindows::numberCheck_listsTheSeriesWithCounts()
     QCOMPARE(column(list, 1), QStringList({"已开", "已作废", "已删除", "缺号", "已开"}));
     QCOMPARE(column(list, 4), QStringList({"小王", "admin", "admin", "", "小王"}));
     QCOMPARE(list->model()->index(1, 6).data().toString(), QStringLiteral("作废原因：金额有误"));
-    QCOMPARE(m_fixture->find<QLabel>("lblCount")->text(), QStringLiteral("共 5 个编号：已开 2，作废 1，删除 1，缺号 1"));
-    QVERIFY(m_fixture->find<QLabel>("lblGapNote")->text().contains(QStringLiteral("第一个与最后一个编号之间")));
+    QCOMPARE(m_fixture->find<QLabel>("lblCount")->text(),
+             QStringLiteral("共 5 个编号：已开 2，作废 1，删除 1，缺号 1"));
+    QVERIFY(
+        m_fixture->find<QLabel>("lblGapNote")->text().contains(QStringLiteral("第一个与最后一个编号之间")));
     QCOMPARE(m_fixture->sink().messages.size(), 0);
 }
 
@@ -351,7 +366,8 @@ void TestAuditWindows::numberCheck_typedSeries_andOneItCannotRead()
     series->lineEdit()->setFocus();
     TypeText(QStringLiteral("SJ"), series->lineEdit());
     PressKey(Qt::Key_Return, Qt::NoModifier, series->lineEdit());
-    QTRY_COMPARE(m_fixture->find<QLabel>("lblCount")->text(), QStringLiteral("共 0 个编号：已开 0，作废 0，删除 0，缺号 0"));
+    QTRY_COMPARE(m_fixture->find<QLabel>("lblCount")->text(),
+                 QStringLiteral("共 0 个编号：已开 0，作废 0，删除 0，缺号 0"));
     QCOMPARE(series->currentText(), QStringLiteral("SJ + 序号"));
     // With it, as the list would write it.
     series->setCurrentText(QStringLiteral("SJ+yyMMdd"));

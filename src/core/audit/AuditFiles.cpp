@@ -28,8 +28,9 @@ QString periodText(const QDate& from, const QDate& to)
 {
     if (!from.isValid() && !to.isValid())
         return QStringLiteral("全部日期");
-    return QStringLiteral("%1 至 %2").arg(from.isValid() ? from.toString(kDay) : QStringLiteral("最早"),
-                                          to.isValid() ? to.toString(kDay) : QStringLiteral("最晚"));
+    return QStringLiteral("%1 至 %2")
+        .arg(from.isValid() ? from.toString(kDay) : QStringLiteral("最早"),
+             to.isValid() ? to.toString(kDay) : QStringLiteral("最晚"));
 }
 
 QString orAll(const QString& text)
@@ -97,8 +98,13 @@ Status WriteNumberCheckXlsx(const QString& file, const NumberCheck& check, const
                     1, 1);
     table.reserve(check.rows.size());
     for (const NumberCheckRow& row : check.rows)
-        table.addRow({{row.receiptNO}, {NumberStateName(row.state)}, {row.date}, {amountText(row.amount)},
-                      {row.actor}, {row.moment}, {row.note}});
+        table.addRow({{row.receiptNO},
+                      {NumberStateName(row.state)},
+                      {row.date},
+                      {amountText(row.amount)},
+                      {row.actor},
+                      {row.moment},
+                      {row.note}});
     return WriteStatXlsx(file, table,
                          {QStringLiteral("单号核查"), {}, std::nullopt, NumberCheckHeading(check, made)});
 }
@@ -125,7 +131,8 @@ report::ReportData NumberCheckReportData(const NumberCheck& check, const QDateTi
         lines.addRow({row.receiptNO, NumberStateName(row.state), row.date, amountText(row.amount), row.actor,
                       row.moment, parts.value(0)});
         for (qsizetype i = 1; i < parts.size(); ++i)
-            lines.addRow({QStringLiteral("（续上行）"), QString(), QString(), QString(), QString(), QString(), parts[i]});
+            lines.addRow({QStringLiteral("（续上行）"), QString(), QString(), QString(), QString(), QString(),
+                          parts[i]});
     }
     data.setDataSet(QString::fromUtf16(kNumberCheckLines), lines);
     return data;
@@ -136,13 +143,15 @@ Result<report::ReportDocument> LayoutNumberCheck(const AppPaths& paths, const Nu
 {
     const QString file = NumberCheckReportFile(paths);
     if (!QFileInfo(file).isFile())
-        return report::ReportError(QStringLiteral("单号核查的报表格式不存在：%1").arg(QDir::toNativeSeparators(file)));
+        return report::ReportError(
+            QStringLiteral("单号核查的报表格式不存在：%1").arg(QDir::toNativeSeparators(file)));
     const Result<report::ReportTemplate> layout = report::LoadTemplate(file);
     if (!layout)
         return layout.failure();
     report::LayoutOptions options;
     options.now = made;
-    Result<report::ReportDocument> laidOut = report::LayoutReport(*layout, NumberCheckReportData(check, made), options);
+    Result<report::ReportDocument> laidOut =
+        report::LayoutReport(*layout, NumberCheckReportData(check, made), options);
     if (!laidOut)
         return laidOut;
     report::ReportDocument document = std::move(laidOut).value();

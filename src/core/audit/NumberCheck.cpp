@@ -92,10 +92,11 @@ bool inRange(const QDate& date, const QDate& from, const QDate& to)
 /// entries' content, so the range is applied afterwards.
 Result<QHash<QString, LoggedNumber>> numbersGone(const Database& db)
 {
-    Statement select(db, QStringLiteral("select l.ReceiptNO, l.Kind, l.LogTime, l.UserName, l.Details "
-                                        "from tb_OperationLog l where l.Kind in (?, ?) and l.ReceiptNO <> '' "
-                                        "and not exists (select 1 from tb_ReceiptMain m where m.ReceiptNO = l.ReceiptNO) "
-                                        "order by l.ID"));
+    Statement select(
+        db, QStringLiteral("select l.ReceiptNO, l.Kind, l.LogTime, l.UserName, l.Details "
+                           "from tb_OperationLog l where l.Kind in (?, ?) and l.ReceiptNO <> '' "
+                           "and not exists (select 1 from tb_ReceiptMain m where m.ReceiptNO = l.ReceiptNO) "
+                           "order by l.ID"));
     const QString deleteCode = LogKindCode(LogKind::Delete);
     if (!select.bind({LogKindCode(LogKind::Add), deleteCode}))
         return Failure::database();
@@ -118,8 +119,9 @@ Result<QHash<QString, LoggedNumber>> numbersGone(const Database& db)
 }
 
 /// "user<US>time" of a stored number's last entry of the kind bound in its place.
-const QString kLastEntrySql = QStringLiteral("(select l.UserName || char(31) || l.LogTime from tb_OperationLog l "
-                                             "where l.ReceiptNO = m.ReceiptNO and l.Kind = ? order by l.ID desc limit 1)");
+const QString kLastEntrySql =
+    QStringLiteral("(select l.UserName || char(31) || l.LogTime from tb_OperationLog l "
+                   "where l.ReceiptNO = m.ReceiptNO and l.Kind = ? order by l.ID desc limit 1)");
 
 std::optional<double> describedAmount(const QString& details)
 {
@@ -169,12 +171,14 @@ Result<std::vector<FoundNumber>> foundNumbers(const Database& db, const QDate& f
 {
     std::vector<FoundNumber> found;
     // Who added a stored receipt, and whether it was deleted before, from the log by its number.
-    Statement select(db, QStringLiteral("select m.ReceiptNO, m.ReceiptDate, m.TotalMoney, m.Voided, m.VoidedBy, "
-                                        "m.VoidedAt, m.VoidReason, %1, %2 from tb_ReceiptMain m "
-                                        "where m.ReceiptDate >= ? and m.ReceiptDate <= ?")
-                             .arg(kLastEntrySql, kLastEntrySql));
+    Statement select(db,
+                     QStringLiteral("select m.ReceiptNO, m.ReceiptDate, m.TotalMoney, m.Voided, m.VoidedBy, "
+                                    "m.VoidedAt, m.VoidReason, %1, %2 from tb_ReceiptMain m "
+                                    "where m.ReceiptDate >= ? and m.ReceiptDate <= ?")
+                         .arg(kLastEntrySql, kLastEntrySql));
     const QString first = from.isValid() ? dayText(from) : QString();
-    const QString last = (to.isValid() ? dayText(to) : QStringLiteral("9999-12-31")) + QStringLiteral(" 23:59:59");
+    const QString last =
+        (to.isValid() ? dayText(to) : QStringLiteral("9999-12-31")) + QStringLiteral(" 23:59:59");
     if (!select.bind({LogKindCode(LogKind::Add), LogKindCode(LogKind::Delete), first, last}))
         return Failure::database();
     while (select.next()) {
@@ -194,7 +198,8 @@ Result<std::vector<FoundNumber>> foundNumbers(const Database& db, const QDate& f
             number.moment = added[1];
         }
         if (deleted.size() == 2) {
-            const QString before = QStringLiteral("曾于 %1 由 %2 删除，后重新开具").arg(deleted[1], deleted[0]);
+            const QString before =
+                QStringLiteral("曾于 %1 由 %2 删除，后重新开具").arg(deleted[1], deleted[0]);
             number.note = number.note.isEmpty() ? before : number.note + QStringLiteral("；") + before;
         }
         found.push_back(number);
@@ -238,7 +243,8 @@ QString padded(qint64 value, qsizetype width)
 }
 
 /// The missing numbers between two neighbours of the series.
-void addGap(const NumberSeries& series, const Placed& before, const Placed& after, std::vector<NumberCheckRow>& rows)
+void addGap(const NumberSeries& series, const Placed& before, const Placed& after,
+            std::vector<NumberCheckRow>& rows)
 {
     const qint64 first = before.parts.value + 1;
     const qint64 last = after.parts.value - 1;
@@ -389,7 +395,8 @@ Result<std::vector<NumberSeries>> NumberSeriesInRange(const Database& db, const 
         if (!guessed)
             continue;
         const bool known = std::any_of(series.cbegin(), series.cend(), [&](const NumberSeries& s) {
-            return s.withDate == guessed->withDate && s.prefix.compare(guessed->prefix, Qt::CaseInsensitive) == 0;
+            return s.withDate == guessed->withDate &&
+                   s.prefix.compare(guessed->prefix, Qt::CaseInsensitive) == 0;
         });
         if (!known)
             series.push_back(*guessed);
@@ -401,8 +408,8 @@ Result<std::vector<NumberSeries>> NumberSeriesInRange(const Database& db, const 
     return series;
 }
 
-Result<NumberCheck> CheckReceiptNumbers(const Database& db, const Session& session, const NumberSeries& series,
-                                        const QDate& from, const QDate& to)
+Result<NumberCheck> CheckReceiptNumbers(const Database& db, const Session& session,
+                                        const NumberSeries& series, const QDate& from, const QDate& to)
 {
     if (Status allowed = RequireAdministrator(session, AdminCommand::CheckNumbers); !allowed)
         return allowed.failure();

@@ -96,7 +96,7 @@ Result<std::vector<NumberSeries>> NumberSeriesInRange(const Database& db, const 
 /// deleted and then stored again is issued. A series without a date part leaves out the numbers
 /// whose digits begin with one (GuessNumberSeries): they are the dated series'. Refused for a user
 /// who is no administrator: the log's entries say who deleted what.
-Result<NumberCheck> CheckReceiptNumbers(const Database& db, const Session& session, const NumberSeries& series,
-                                        const QDate& from, const QDate& to);
+Result<NumberCheck> CheckReceiptNumbers(const Database& db, const Session& session,
+                                        const NumberSeries& series, const QDate& from, const QDate& to);
 
 } // namespace lanshi

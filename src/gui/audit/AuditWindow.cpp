@@ -1,10 +1,10 @@
 #include "gui/audit/AuditWindow.h"
 
+#include "core/data/Messages.h"
 #include "gui/audit/AuditTableModel.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/FormControls.h"
 #include "gui/common/ListView.h"
-#include "core/data/Messages.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -20,8 +20,8 @@
 
 namespace lanshi {
 
-AuditWindow::AuditWindow(AppContext& context, const QString& caption, AdminCommand command, AuditTableModel* model,
-                         const QString& listName, bool sortable, QWidget* parent)
+AuditWindow::AuditWindow(AppContext& context, const QString& caption, AdminCommand command,
+                         AuditTableModel* model, const QString& listName, bool sortable, QWidget* parent)
     : FormWindow(context, caption, parent), m_command(command)
 {
     m_gbCondition = new QGroupBox(QStringLiteral("查询条件"), this);
@@ -43,8 +43,8 @@ AuditWindow::AuditWindow(AppContext& context, const QString& caption, AdminComma
     dates->addWidget(m_deBegin);
     dates->addWidget(MakeLabel(QStringLiteral("lblTo"), QStringLiteral("至"), m_gbCondition));
     dates->addWidget(m_deEnd);
-    m_conditions->addWidget(MakeLabel(QStringLiteral("lblDate"), QStringLiteral("日期:"), m_gbCondition), 0, 0,
-                            Qt::AlignRight);
+    m_conditions->addWidget(MakeLabel(QStringLiteral("lblDate"), QStringLiteral("日期:"), m_gbCondition), 0,
+                            0, Qt::AlignRight);
     m_conditions->addLayout(dates, 0, 1);
 
     m_btnQuery = addButton(QStringLiteral("btnQuery"), QStringLiteral("查询"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/common/FormWindow.h"
 #include "core/auth/Permissions.h"
+#include "gui/common/FormWindow.h"
 
 #include <QDate>
 

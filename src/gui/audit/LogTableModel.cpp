@@ -3,7 +3,8 @@
 namespace lanshi {
 
 LogTableModel::LogTableModel(QObject* parent)
-    : AuditTableModel({{u"时间", 150}, {u"用户", 90}, {u"操作", 100}, {u"收据编号", 140}, {u"内容", 560}}, parent)
+    : AuditTableModel({{u"时间", 150}, {u"用户", 90}, {u"操作", 100}, {u"收据编号", 140}, {u"内容", 560}},
+                      parent)
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/audit/AuditTableModel.h"
 #include "core/audit/OperationLog.h"
+#include "gui/audit/AuditTableModel.h"
 
 #include <vector>
 

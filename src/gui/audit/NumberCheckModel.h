@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/audit/AuditTableModel.h"
 #include "core/audit/NumberCheck.h"
+#include "gui/audit/AuditTableModel.h"
 
 namespace lanshi {
 

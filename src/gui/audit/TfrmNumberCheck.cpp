@@ -1,15 +1,15 @@
 #include "gui/audit/TfrmNumberCheck.h"
 
+#include "core/audit/AuditFiles.h"
+#include "core/data/Messages.h"
+#include "core/data/Settings.h"
+#include "core/receipts/ReceiptNumbers.h"
 #include "gui/audit/NumberCheckModel.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/FormControls.h"
 #include "gui/common/SaveFolder.h"
 #include "gui/report/TfrmPreview.h"
-#include "core/audit/AuditFiles.h"
-#include "core/data/Messages.h"
-#include "core/data/Settings.h"
-#include "core/receipts/ReceiptNumbers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,21 +38,24 @@ TfrmNumberCheck::TfrmNumberCheck(AppContext& context, QWidget* parent)
     m_cbSeries->setMinimumWidth(220);
     // "SJ" typed stays "SJ": completing it to "SJ + yyMMdd + 序号" would name another series.
     m_cbSeries->setCompleter(nullptr);
-    m_cbSeries->setToolTip(QStringLiteral("从列表中选择本期间出现过的编号序列，或输入，例如“SJ + yyMMdd + 序号”或“SJ”"));
+    m_cbSeries->setToolTip(
+        QStringLiteral("从列表中选择本期间出现过的编号序列，或输入，例如“SJ + yyMMdd + 序号”或“SJ”"));
     QToolButton* refresh = MakeImageButton(QStringLiteral("imgRefreshSeries"), QStyle::SP_BrowserReload, 16,
                                            QStringLiteral("重新读取本期间的编号序列"), m_gbCondition);
     auto* series = new QHBoxLayout;
     series->setSpacing(2);
     series->addWidget(m_cbSeries, 1);
     series->addWidget(refresh);
-    m_conditions->addWidget(MakeLabel(QStringLiteral("lblSeries"), QStringLiteral("编号序列:"), m_gbCondition), 0,
-                            2, Qt::AlignRight);
+    m_conditions->addWidget(
+        MakeLabel(QStringLiteral("lblSeries"), QStringLiteral("编号序列:"), m_gbCondition), 0, 2,
+        Qt::AlignRight);
     m_conditions->addLayout(series, 0, 3);
     m_conditions->setColumnStretch(4, 1);
 
     m_btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
-    auto* note = MakeLabel(QStringLiteral("lblGapNote"),
-                           QStringLiteral("缺号只在所选期间这个序列的第一个与最后一个编号之间查找。"), m_gbCondition);
+    auto* note =
+        MakeLabel(QStringLiteral("lblGapNote"),
+                  QStringLiteral("缺号只在所选期间这个序列的第一个与最后一个编号之间查找。"), m_gbCondition);
     note->setStyleSheet(QStringLiteral("color: #606060;"));
     m_buttons->addSpacing(12);
     m_buttons->addWidget(note);
@@ -96,7 +99,8 @@ std::optional<NumberSeries> TfrmNumberCheck::chosenSeries()
 {
     const std::optional<NumberSeries> series = ParseNumberSeries(m_cbSeries->currentText());
     if (!series)
-        ShowTip(QStringLiteral("请选择或输入编号序列，例如“SJ + yyMMdd + 序号”（前缀加日期加序号）或“SJ”（前缀加序号）。"));
+        ShowTip(QStringLiteral(
+            "请选择或输入编号序列，例如“SJ + yyMMdd + 序号”（前缀加日期加序号）或“SJ”（前缀加序号）。"));
     return series;
 }
 
@@ -112,7 +116,8 @@ void TfrmNumberCheck::runQuery()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<NumberCheck> check = CheckReceiptNumbers(*m_context.db, m_context.session, *series, fromDate(), toDate());
+    Result<NumberCheck> check =
+        CheckReceiptNumbers(*m_context.db, m_context.session, *series, fromDate(), toDate());
     QApplication::restoreOverrideCursor();
     if (!check) {
         clearShown();
@@ -146,11 +151,14 @@ void TfrmNumberCheck::exportShown()
     if (!haveCheck())
         return;
     const NumberCheck& check = m_model->check();
-    const QString name = QStringLiteral("单号核查(%1至%2)").arg(check.from.toString(QStringLiteral("yyyyMMdd")),
-                                                                check.to.toString(QStringLiteral("yyyyMMdd")));
-    const ExportFile file{QStringLiteral("导出单号核查"), name, QStringLiteral("xlsx"), QStringLiteral("Excel文件 (*.xlsx)")};
-    ExportToChosenFile(this, m_context.paths.configFile(), Settings::AuditExportFolder, file,
-                       [&](const QString& path) { return WriteNumberCheckXlsx(path, check, m_context.now()); });
+    const QString name = QStringLiteral("单号核查(%1至%2)")
+                             .arg(check.from.toString(QStringLiteral("yyyyMMdd")),
+                                  check.to.toString(QStringLiteral("yyyyMMdd")));
+    const ExportFile file{QStringLiteral("导出单号核查"), name, QStringLiteral("xlsx"),
+                          QStringLiteral("Excel文件 (*.xlsx)")};
+    ExportToChosenFile(
+        this, m_context.paths.configFile(), Settings::AuditExportFolder, file,
+        [&](const QString& path) { return WriteNumberCheckXlsx(path, check, m_context.now()); });
 }
 
 void TfrmNumberCheck::btnPrintClick()
@@ -158,14 +166,16 @@ void TfrmNumberCheck::btnPrintClick()
     if (!allowed() || !haveCheck())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<report::ReportDocument> document = LayoutNumberCheck(m_context.paths, m_model->check(), m_context.now());
+    Result<report::ReportDocument> document =
+        LayoutNumberCheck(m_context.paths, m_model->check(), m_context.now());
     QApplication::restoreOverrideCursor();
     if (!document) {
         ShowError(QStringLiteral("无法打印单号核查：") + document.error());
         return;
     }
     const QString title = QStringLiteral("单号核查");
-    auto* preview = new TfrmPreview(std::move(document).value(), title, title, m_context.paths.configFile(), this);
+    auto* preview =
+        new TfrmPreview(std::move(document).value(), title, title, m_context.paths.configFile(), this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setWindowModality(Qt::ApplicationModal);
     preview->show();

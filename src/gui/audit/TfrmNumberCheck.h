@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/audit/AuditWindow.h"
 #include "core/audit/NumberCheck.h"
+#include "gui/audit/AuditWindow.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
 #include "gui/audit/TfrmOperationLog.h"
 
+#include "core/audit/AuditFiles.h"
+#include "core/data/Messages.h"
+#include "core/data/Settings.h"
 #include "gui/audit/LogTableModel.h"
 #include "gui/common/AfterEvent.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/FormControls.h"
 #include "gui/common/SaveFolder.h"
-#include "core/audit/AuditFiles.h"
-#include "core/data/Messages.h"
-#include "core/data/Settings.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,8 +31,8 @@ const QString kAll = QStringLiteral("全部");
 } // namespace
 
 TfrmOperationLog::TfrmOperationLog(AppContext& context, QWidget* parent)
-    : AuditWindow(context, QStringLiteral("操作日志"), AdminCommand::ViewOperationLog,
-                  new LogTableModel, QStringLiteral("sgLog"), true, parent)
+    : AuditWindow(context, QStringLiteral("操作日志"), AdminCommand::ViewOperationLog, new LogTableModel,
+                  QStringLiteral("sgLog"), true, parent)
 {
     setObjectName(QStringLiteral("frmOperationLog"));
     m_model = static_cast<LogTableModel*>(m_proxy->sourceModel());
@@ -49,11 +49,12 @@ TfrmOperationLog::TfrmOperationLog(AppContext& context, QWidget* parent)
     m_edtReceiptNO->setMinimumWidth(150);
     m_edtReceiptNO->setPlaceholderText(QStringLiteral("完整的收据编号"));
     int column = 2;
-    for (const auto& [name, text, field] : {std::tuple<const char*, const char16_t*, QWidget*>{"lblUser", u"用户:", m_cbUser},
-                                             {"lblKind", u"操作:", m_cbKind},
-                                             {"lblReceiptNO", u"收据编号:", m_edtReceiptNO}}) {
-        m_conditions->addWidget(MakeLabel(QLatin1String(name), QString::fromUtf16(text), m_gbCondition), 0, column++,
-                                Qt::AlignRight);
+    for (const auto& [name, text, field] :
+         {std::tuple<const char*, const char16_t*, QWidget*>{"lblUser", u"用户:", m_cbUser},
+          {"lblKind", u"操作:", m_cbKind},
+          {"lblReceiptNO", u"收据编号:", m_edtReceiptNO}}) {
+        m_conditions->addWidget(MakeLabel(QLatin1String(name), QString::fromUtf16(text), m_gbCondition), 0,
+                                column++, Qt::AlignRight);
         m_conditions->addWidget(field, 0, column++);
     }
     m_conditions->setColumnStretch(column, 1);
@@ -71,8 +72,10 @@ TfrmOperationLog::TfrmOperationLog(AppContext& context, QWidget* parent)
 
     connect(m_btnVerify, &QPushButton::clicked, this, &TfrmOperationLog::btnVerifyClick);
     // Enter comes from the key handler of the box: the query (and a box it may show) runs after it.
-    connect(m_edtReceiptNO, &QLineEdit::returnPressed, this, [this] { RunAfterEvent(this, [this] { btnQueryClick(); }); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmOperationLog::showDetails);
+    connect(m_edtReceiptNO, &QLineEdit::returnPressed, this,
+            [this] { RunAfterEvent(this, [this] { btnQueryClick(); }); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmOperationLog::showDetails);
 }
 
 LogFilter TfrmOperationLog::filter() const
@@ -148,12 +151,14 @@ void TfrmOperationLog::exportShown()
         ShowTip(QStringLiteral("没有可导出的日志：请先查询。"));
         return;
     }
-    const QString name =
-        QStringLiteral("操作日志(导出时间") + m_context.now().date().toString(QStringLiteral("yyyy年MM月dd日")) + ')';
-    const ExportFile file{QStringLiteral("导出操作日志"), name, QStringLiteral("xlsx"), QStringLiteral("Excel文件 (*.xlsx)")};
-    ExportToChosenFile(this, m_context.paths.configFile(), Settings::AuditExportFolder, file, [this](const QString& path) {
-        return WriteLogXlsx(path, m_model->rows(), m_shownFilter, m_context.now());
-    });
+    const QString name = QStringLiteral("操作日志(导出时间") +
+                         m_context.now().date().toString(QStringLiteral("yyyy年MM月dd日")) + ')';
+    const ExportFile file{QStringLiteral("导出操作日志"), name, QStringLiteral("xlsx"),
+                          QStringLiteral("Excel文件 (*.xlsx)")};
+    ExportToChosenFile(this, m_context.paths.configFile(), Settings::AuditExportFolder, file,
+                       [this](const QString& path) {
+                           return WriteLogXlsx(path, m_model->rows(), m_shownFilter, m_context.now());
+                       });
 }
 
 void TfrmOperationLog::btnVerifyClick()

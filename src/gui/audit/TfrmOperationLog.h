@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/audit/AuditWindow.h"
 #include "core/audit/OperationLog.h"
+#include "gui/audit/AuditWindow.h"
 
 #include <optional>
 
