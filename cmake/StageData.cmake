@@ -1,7 +1,7 @@
 # Puts the Data folder beside the program: settings and templates are copied only when missing
 # and the database is created only when missing, so a rebuild never touches a user's data.
 # Called with -DSRC=<source data dir> -DDEST=<program dir> -DMKDB=<path of lanshi-mkdb>.
-file(MAKE_DIRECTORY "${DEST}/Data/Template")
+file(MAKE_DIRECTORY "${DEST}/Data/Template" "${DEST}/Data/Reports")
 if(NOT EXISTS "${DEST}/Data/Config.ini")
   file(COPY "${SRC}/Config.ini" DESTINATION "${DEST}/Data")
 endif()
@@ -11,6 +11,12 @@ foreach(t IN LISTS templates)
   if(NOT EXISTS "${DEST}/Data/Template/${name}")
     file(COPY "${t}" DESTINATION "${DEST}/Data/Template")
   endif()
+endforeach()
+# The program's own report layouts are no user data: a new version brings its own.
+file(GLOB reports "${SRC}/Reports/*.fr3")
+foreach(r IN LISTS reports)
+  get_filename_component(name "${r}" NAME)
+  file(COPY_FILE "${r}" "${DEST}/Data/Reports/${name}" ONLY_IF_DIFFERENT)
 endforeach()
 if(NOT EXISTS "${DEST}/Data/Data.db")
   execute_process(COMMAND "${MKDB}" "${DEST}/Data/Data.db" RESULT_VARIABLE rc)

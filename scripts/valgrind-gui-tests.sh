@@ -16,7 +16,8 @@ suppressions="$PWD/tests/sanitizers/valgrind.supp"
 # The tests that open windows. tst_statoffice is left out: LibreOffice, which it starts for
 # minutes, is not ours, and its window is the statistics window tst_frmstat covers.
 tests=(tst_login tst_mainwindow tst_frmprint tst_frmproduct tst_frmuser tst_frmreceiptno
-       tst_namelists tst_frmstat tst_printpreview tst_printsetting tst_databasecommands)
+       tst_namelists tst_frmstat tst_printpreview tst_printsetting tst_databasecommands
+       tst_auditwindows)
 [ $# -gt 0 ] && tests=("$@")
 
 command -v valgrind >/dev/null || { echo "valgrind 没有安装: apt-get install valgrind" >&2; exit 2; }

@@ -1,7 +1,9 @@
 // Writes the receipt templates shipped in data/Template with the report engine's own writer,
-// and, with --png, renders a sample receipt through each to a picture.
+// and, with --png, renders a sample receipt through each to a picture; with --reports, the
+// program's own report layouts shipped in data/Reports (the number check's list).
 //
 //   lanshi-make-templates <template folder> [--png <picture folder>]
+//   lanshi-make-templates --reports <report folder>
 
 #include "core/money/Money.h"
 #include "core/report/ReportLayout.h"
@@ -463,6 +465,105 @@ const QList<Form>& forms()
     return list;
 }
 
+// ---- the number check's list (data/Reports)
+
+/// A4 portrait: the heading on every page, the column titles again at the top of each page, one
+/// ruled row per line of the check, the page number at the foot.
+ReportTemplate numberCheckTemplate()
+{
+    const QString head = QStringLiteral("frxDsCheck");
+    const QString lines = QStringLiteral("frxDsNumbers");
+    constexpr double kMargin = 12;
+    constexpr double kBody = 210 - 2 * kMargin;
+    constexpr double kRow = 8.5;
+    constexpr double kTitleRow = 7;
+    struct Column {
+        const char16_t* title;
+        const char* field;
+        double width;
+        HAlign align;
+        bool wrap;
+    };
+    // 186 mm: the number and the time whole on one line at 8 points, the note over two lines.
+    const std::array<Column, 7> columns{{{u"编号", "ReceiptNO", 40, HAlign::Left, false},
+                                         {u"状态", "State", 14, HAlign::Center, false},
+                                         {u"日期", "ReceiptDate", 19, HAlign::Center, false},
+                                         {u"金额", "Amount", 18, HAlign::Right, false},
+                                         {u"操作人", "Actor", 15, HAlign::Center, true},
+                                         {u"时间", "Moment", 31, HAlign::Center, false},
+                                         {u"原因/说明", "Note", 49, HAlign::Left, true}}};
+
+    BandBuilder top(BandKind::PageHeader, QStringLiteral("PageHeader1"), kBody);
+    Style title;
+    title.font = QStringLiteral("黑体");
+    title.points = 16;
+    title.fontStyle = FontBold;
+    title.h = HAlign::Center;
+    top.memo(0, 0, kBody, 10, field(head, "Title"), title);
+    Style line;
+    line.points = 9;
+    line.shrink = 7;
+    top.memo(0, 10, kBody / 2, 5, field(head, "Period"), line);
+    top.memo(kBody / 2, 10, kBody / 2, 5, field(head, "Series"), line);
+    Style counts = line;
+    counts.fontStyle = FontBold;
+    top.memo(0, 15, kBody, 5, field(head, "Counts"), counts);
+    Style note = line;
+    note.points = 8;
+    note.color = 0x505050;
+    top.memo(0, 20, kBody, 4.5, field(head, "Note"), note);
+    const ReportBand pageHead = top.finish(26);
+
+    BandBuilder titles(BandKind::Header, QStringLiteral("Header1"), kBody);
+    BandBuilder row(BandKind::MasterData, QStringLiteral("MasterData1"), kBody);
+    Style cellTitle;
+    cellTitle.points = 9;
+    cellTitle.fontStyle = FontBold;
+    cellTitle.h = HAlign::Center;
+    cellTitle.frame = FrameAll;
+    cellTitle.color = kDarkBlue;
+    cellTitle.fill = kHeadFill;
+    double x = 0;
+    for (const Column& c : columns) {
+        titles.memo(x, 0, c.width, kTitleRow, QString::fromUtf16(c.title), cellTitle);
+        Style cell;
+        cell.points = 8;
+        cell.h = c.align;
+        cell.frame = FrameAll;
+        cell.wrap = c.wrap;
+        cell.shrink = 6.5;
+        cell.gapY = 1;
+        row.memo(x, 0, c.width, kRow, field(lines, QLatin1String(c.field)), cell);
+        x += c.width;
+    }
+
+    BandBuilder foot(BandKind::PageFooter, QStringLiteral("PageFooter1"), kBody);
+    Style small;
+    small.points = 8;
+    small.color = 0x505050;
+    foot.memo(0, 1, kBody / 2, 5, field(head, "Made"), small);
+    small.h = HAlign::Right;
+    foot.memo(kBody / 2, 1, kBody / 2, 5, QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页"), small);
+
+    ReportTemplate t;
+    t.otherAttributes = {{"Version", "4.0"}, {"ScriptLanguage", "PascalScript"}};
+    XmlNode datasets{"Datasets", {}, {}, {}};
+    for (const QString& name : {head, lines})
+        datasets.children.push_back(XmlNode{"item", {{"DataSet", name}, {"DataSetName", name}}, {}, {}});
+    t.otherElements = {datasets};
+    ReportPage page;
+    page.name = QStringLiteral("Page1");
+    page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = kMargin;
+    page.bands = {pageHead, titles.finish(kTitleRow, {}, 0, true), row.finish(kRow, lines), foot.finish(6)};
+    double y = 0;
+    for (ReportBand& b : page.bands) {
+        b.geometry.moveTop(y);
+        y += b.geometry.height() + px(6);
+    }
+    t.pages = {page};
+    return t;
+}
+
 // ---- the sample receipt of the pictures
 
 ReportData sampleData()
@@ -546,6 +647,15 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--reports")) {
+        QDir().mkpath(args[2]);
+        const QString path = QDir(args[2]).filePath(QStringLiteral("单号核查.fr3"));
+        if (const auto saved = SaveTemplate(numberCheckTemplate(), path); !saved) {
+            err << saved.error() << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if (args.size() != 2 && !(args.size() == 4 && args[2] == QLatin1String("--png"))) {
         err << "usage: lanshi-make-templates <template folder> [--png <picture folder>]\n";
         return 2;

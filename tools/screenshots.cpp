@@ -4,7 +4,9 @@
 // and the preview of a price list to import, the accounts, the receipt number settings in a tab and
 // on their own), the templates window with the box of a new template, the backup box of the
 // default page with its messages (a refused restore and the restore question), the question of
-// an administrator without a password, and the login window.
+// an administrator without a password, the login window, and the two audit windows (the operation
+// log and the number check with its printout, at 1366×768) over a month of receipts with voids,
+// a delete and a gap.
 // Usage: lanshi-screenshots <output folder>
 #include "TestFolder.h"
 #include "UiInput.h"
@@ -21,13 +23,18 @@
 #include "gui/login/TfrmLogin.h"
 #include "gui/login/TfrmSetPassword.h"
 #include "gui/receipts/EntryColumns.h"
+#include "core/audit/OperationLog.h"
+#include "core/data/Statement.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "gui/shell/NavigationBar.h"
 #include "gui/shell/NavigationFrame.h"
 #include "gui/shell/TfrmMain.h"
+#include "gui/report/TfrmPreview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -43,6 +50,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -85,13 +93,56 @@ void storeSamples(const Database& db, const QString& ini)
         h.payee = i % 3 ? QStringLiteral("张收款") : QStringLiteral("陈收款");
         h.totalText = lines[0].amount;
         h.remark = i % 4 ? QStringLiteral("已结清") : QStringLiteral("预付款");
-        static_cast<void>(AddReceipt(db, {ini, h.date}, h, lines));
+        const LogActor clerk{i % 3 ? QStringLiteral("小王") : QStringLiteral("李红"),
+                             QDateTime(h.date, h.time)};
+        static_cast<void>(AddReceipt(db, {ini, h.date}, h, lines, clerk));
     }
 }
 
 bool grabScreen(const QString& file)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+}
+
+/// What the last hour left in the log after a month of receipts: two receipts voided, one deleted,
+/// one gone from the book without a trace (a gap), logins, prints, a failed login and a backup.
+void storeAuditSamples(const Database& db)
+{
+    const Session admin{QStringLiteral("admin"), QStringLiteral("管理员")};
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime start = now.addDays(-24);
+    const auto number = [&](int i) {
+        return QStringLiteral("A%1%2").arg(start.addDays(i).toString("yyMMdd")).arg(i + 1, 7, 10, QChar('0'));
+    };
+    int minutesAgo = 60;
+    const auto next = [&] { return now.addSecs(-60 * (minutesAgo -= 4)); };
+    const auto log = [&](LogKind kind, const QString& user, const QString& receipt, const QString& details) {
+        static_cast<void>(AppendLog(db, {kind, {user, next()}, receipt, details}));
+    };
+    const QString printer = QStringLiteral("打印机：EPSON LQ-630K；模板：三等分（固定行数）；份数：1");
+    log(LogKind::LoginFailed, QStringLiteral("小李"), {}, QStringLiteral("输入的用户名：小李"));
+    log(LogKind::Login, QStringLiteral("小王"), {}, {});
+    log(LogKind::Print, QStringLiteral("小王"), number(22), printer);
+    log(LogKind::Reprint, QStringLiteral("小王"), number(22), printer);
+    log(LogKind::Login, QStringLiteral("admin"), {}, {});
+    static_cast<void>(VoidReceipt(db, admin, number(5), QStringLiteral("金额有误，已重开收据 ") + number(6), next()));
+    static_cast<void>(VoidReceipt(db, admin, number(14), QStringLiteral("客户退货，收据原件已收回"), next()));
+    static_cast<void>(DeleteReceiptsLogged(db, admin, {number(9)}, next()));
+    log(LogKind::Backup, QStringLiteral("admin"), {},
+        QStringLiteral("备份文件：/home/lanshi/澜石票据助手数据库备份/Data_%1.bak").arg(now.toString("yyyy-MM-dd-hhmmss")));
+    Statement gone(db, QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"));
+    static_cast<void>(gone.bind({number(19)}) && gone.exec());
+}
+
+/// Marks the navigation entry of the window on view, as a click on it would.
+void selectEntry(TfrmMain& main, int group, const QString& command)
+{
+    auto* frame = qobject_cast<NavigationFrame*>(main.navigationBar()->frame(group));
+    if (!frame)
+        return;
+    const QList<QTreeWidgetItem*> found = frame->tree()->findItems(command, Qt::MatchExactly);
+    if (!found.isEmpty())
+        frame->tree()->setCurrentItem(found.first());
 }
 
 /// Chooses the price list written for the import picture.
@@ -342,6 +393,56 @@ int main(int argc, char** argv)
     ClickCell(frmMain.form(FormId::User)->findChild<QTableView*>(QStringLiteral("sgList")), 0, 3);
     settle(500);
     ok = grabScreen(out.filePath(QStringLiteral("users.png"))) && ok;
+
+    {
+        // The two audit windows at 1366×768, over a month with voids, a delete and a gap.
+        storeAuditSamples(db);
+        const QRect whole = frmMain.geometry();
+        frmMain.setGeometry(QRect(whole.topLeft(), QSize(1366, 768)));
+        NavigationBar* bar = frmMain.navigationBar();
+        if (bar->openGroup() != 3)
+            bar->toggleGroup(3);
+        const QDate first = QDate::currentDate().addDays(-24);
+        frmMain.runCommand(QStringLiteral("操作日志"));
+        settle(300);
+        auto* log = frmMain.form(FormId::OperationLog);
+        log->findChild<QDateEdit*>(QStringLiteral("deBegin"))->setDate(first);
+        log->findChild<QPushButton*>(QStringLiteral("btnQuery"))->click();
+        auto* logList = log->findChild<QTableView*>(QStringLiteral("sgLog"));
+        for (int row = 0; row < logList->model()->rowCount(); ++row) {
+            if (logList->model()->index(row, 2).data().toString() == QStringLiteral("删除")) {
+                ClickCell(logList, row, 4);
+                break;
+            }
+        }
+        settle(500);
+        selectEntry(frmMain, 3, QStringLiteral("操作日志"));
+        ok = frmMain.grab().save(out.filePath(QStringLiteral("operation-log.png"))) && ok;
+
+        frmMain.runCommand(QStringLiteral("单号核查"));
+        settle(300);
+        auto* check = frmMain.form(FormId::NumberCheck);
+        check->findChild<QDateEdit*>(QStringLiteral("deBegin"))->setDate(first);
+        check->findChild<QToolButton*>(QStringLiteral("imgRefreshSeries"))->click();
+        check->findChild<QComboBox*>(QStringLiteral("cbSeries"))->setCurrentText(QStringLiteral("A + yyMMdd + 序号"));
+        check->findChild<QPushButton*>(QStringLiteral("btnQuery"))->click();
+        settle(500);
+        selectEntry(frmMain, 3, QStringLiteral("单号核查"));
+        ok = frmMain.grab().save(out.filePath(QStringLiteral("number-check.png"))) && ok;
+        // Its printout in the preview, at the size the preview opens with.
+        check->findChild<QPushButton*>(QStringLiteral("btnPrint"))->click();
+        settle(800);
+        if (auto* preview = check->findChild<TfrmPreview*>()) {
+            preview->resize(1000, 760);
+            settle(500);
+            ok = preview->grab().save(out.filePath(QStringLiteral("number-check-print.png"))) && ok;
+            preview->close();
+        } else {
+            ok = false;
+        }
+        frmMain.setGeometry(whole);
+        settle(300);
+    }
 
     // The templates window with the box of a new template open over it.
     frmMain.runCommand(QStringLiteral("打印模板"));

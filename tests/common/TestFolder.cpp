@@ -32,6 +32,12 @@ TestFolder::TestFolder(bool withDatabase, const QString& parentFolder)
         it.next();
         ok = ok && QFile::copy(it.filePath(), QDir(m_paths.templateDir()).filePath(it.fileName()));
     }
+    QDir().mkpath(m_paths.reportDir());
+    QDirIterator reports(source.filePath(QStringLiteral("Reports")), {QStringLiteral("*.fr3")}, QDir::Files);
+    while (reports.hasNext()) {
+        reports.next();
+        ok = ok && QFile::copy(reports.filePath(), QDir(m_paths.reportDir()).filePath(reports.fileName()));
+    }
     if (withDatabase)
         ok = ok && CreateNewDatabase(m_paths.databaseFile()).ok();
     m_valid = ok;

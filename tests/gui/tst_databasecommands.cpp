@@ -6,6 +6,7 @@
 #include "core/backup/DatabaseBackup.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/FileChooser.h"
+#include "gui/common/FormWindow.h"
 #include "core/data/Database.h"
 #include "core/data/Settings.h"
 #include "gui/shell/NavigationBar.h"
@@ -82,6 +83,8 @@ QStringList payUnits(const Database& db)
 
 } // namespace
 
+Q_DECLARE_METATYPE(lanshi::AdminCommand)
+
 class TestDatabaseCommands final : public QObject {
     Q_OBJECT
 private slots:
@@ -91,8 +94,8 @@ private slots:
     void backup_everyUser_data();
     void backup_everyUser();
     void backup_sameSecond_secondFailsFirstStays();
-    void restore_withoutAdministrator_isDisabledAndRefused_data();
-    void restore_withoutAdministrator_isDisabledAndRefused();
+    void adminCommands_withoutAdministrator_areDisabledAndRefused_data();
+    void adminCommands_withoutAdministrator_areDisabledAndRefused();
     void restore_noOrCancel_changesNothing_data();
     void restore_noOrCancel_changesNothing();
     void restore_badFile_isRefusedWithReason();
@@ -208,37 +211,60 @@ void TestDatabaseCommands::backup_sameSecond_secondFailsFirstStays()
     QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-void TestDatabaseCommands::restore_withoutAdministrator_isDisabledAndRefused_data()
+void TestDatabaseCommands::adminCommands_withoutAdministrator_areDisabledAndRefused_data()
 {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<AdminCommand>("admin");
+    QTest::addColumn<int>("form"); // the window it opens; -1 for none
     QTest::addColumn<QString>("power");
-    QTest::newRow("normal user") << "普通用户";
-    QTest::newRow("nobody logged in") << "";
-    QTest::newRow("administrator with a blank") << "管理员 ";
+    const struct {
+        const char* command;
+        AdminCommand admin;
+        int form;
+    } commands[] = {{"还原数据库", AdminCommand::RestoreDatabase, -1},
+                    {"操作日志", AdminCommand::ViewOperationLog, int(FormId::OperationLog)},
+                    {"单号核查", AdminCommand::CheckNumbers, int(FormId::NumberCheck)}};
+    for (const auto& c : commands) {
+        for (const char* power : {"普通用户", "", "管理员 "}) {
+            QTest::addRow("%s, %s", c.command, *power ? power : "nobody logged in")
+                << QString::fromUtf8(c.command) << c.admin << c.form << QString::fromUtf8(power);
+        }
+    }
 }
 
-void TestDatabaseCommands::restore_withoutAdministrator_isDisabledAndRefused()
+void TestDatabaseCommands::adminCommands_withoutAdministrator_areDisabledAndRefused()
 {
+    QFETCH(QString, command);
+    QFETCH(AdminCommand, admin);
+    QFETCH(int, form);
     QFETCH(QString, power);
     AnsweringChooser chooser;
     logIn(power);
-    click("还原数据库");
+    click(command);
     // The entry is disabled and says why: the click runs nothing, not even the command before.
     auto* tree = m_main->navigationBar()->frame(kDatabaseGroup)->findChild<QTreeWidget*>("sTreeView1");
-    QTreeWidgetItem* restore = tree->findItems("还原数据库", Qt::MatchExactly).first();
-    QVERIFY(!(restore->flags() & Qt::ItemIsEnabled));
-    QCOMPARE(restore->toolTip(0), QStringLiteral("只有管理员可以还原数据库"));
+    QTreeWidgetItem* entry = tree->findItems(command, Qt::MatchExactly).first();
+    QVERIFY(!(entry->flags() & Qt::ItemIsEnabled));
+    QCOMPARE(entry->toolTip(0), AdministratorOnly(admin));
     QVERIFY(m_sink->messages.isEmpty());
     // Run another way, it is refused with a box that says what only an administrator may do.
-    m_main->runCommand("还原数据库");
+    m_main->runCommand(command);
     QCOMPARE(m_sink->messages.size(), 1);
     QCOMPARE(m_sink->messages.first().kind, MessageSink::Kind::Tip);
-    QCOMPARE(m_sink->messages.first().text, AdministratorOnlyTip(AdminCommand::RestoreDatabase));
-    QVERIFY(m_sink->messages.first().text.startsWith("只有管理员可以还原数据库。"));
+    QCOMPARE(m_sink->messages.first().text, AdministratorOnlyTip(admin));
+    QVERIFY(m_sink->messages.first().text.startsWith(AdministratorOnly(admin) + QStringLiteral("。")));
     QVERIFY(chooser.asked.isEmpty());
+    if (form >= 0)
+        QVERIFY(!m_main->form(FormId(form)));
     // An administrator's login opens it again.
     logIn("管理员");
-    QVERIFY(restore->flags() & Qt::ItemIsEnabled);
-    QVERIFY(restore->toolTip(0).isEmpty());
+    QVERIFY(entry->flags() & Qt::ItemIsEnabled);
+    QVERIFY(entry->toolTip(0).isEmpty());
+    if (form >= 0) {
+        click(command);
+        QVERIFY(m_main->form(FormId(form)));
+        QCOMPARE(m_main->form(FormId(form))->windowTitle(), command);
+    }
 }
 
 void TestDatabaseCommands::restore_noOrCancel_changesNothing_data()

@@ -336,10 +336,13 @@ void TestMainWindow::everyCommand_opensItsWindow()
 void TestMainWindow::databaseCommands_openNoWindow()
 {
     // The folder is opened only once it exists: first, when it does not, nothing happens. The
-    // restore is disabled while nobody is logged in: its click does nothing either.
+    // restore, the log and the number check are disabled while nobody is logged in: their clicks
+    // do nothing either.
     const QList<std::pair<QString, int>> commands{{"打开备份目录", -1},
                                                   {"备份数据库", int(MessageSink::Kind::Done)},
-                                                  {"还原数据库", -1}};
+                                                  {"还原数据库", -1},
+                                                  {"操作日志", -1},
+                                                  {"单号核查", -1}};
     for (const auto& [command, kind] : commands) {
         m_sink->clear();
         openCommand(*m_main, command);
@@ -778,7 +781,7 @@ void TestMainWindow::groupTrees_listTheirCommands_data()
                                              "会计",     "收款人",   "备注",     "登录用户"};
     QTest::newRow("数据统计") << 2 << "framStat" << QStringList{"收据统计", "销量统计"};
     QTest::newRow("数  据  库") << 3 << "framDatabase"
-                                << QStringList{"备份数据库", "还原数据库", "打开备份目录"};
+                                << QStringList{"备份数据库", "还原数据库", "打开备份目录", "操作日志", "单号核查"};
 }
 
 void TestMainWindow::groupTrees_listTheirCommands()
@@ -1007,9 +1010,15 @@ void TestMainWindow::realBoxes_navigationCommandTip()
     QCOMPARE(closer.boxes.last().title, QStringLiteral("提示"));
     QVERIFY2(closer.boxes.last().text.startsWith(QStringLiteral("只有管理员可以还原数据库。")),
              qPrintable(closer.boxes.last().text));
+    // The windows only an administrator may open say the same, and open no tab.
+    m_main->runCommand("操作日志");
+    QTRY_COMPARE(closer.boxes.size(), 3);
+    QVERIFY2(closer.boxes.last().text.startsWith(QStringLiteral("只有管理员可以查看操作日志。")),
+             qPrintable(closer.boxes.last().text));
+    QCOMPARE(tabs()->count(), 0);
     openCommand(*m_main, "会计");
     QCOMPARE(tabs()->count(), 1);
-    QCOMPARE(closer.boxes.size(), 2);
+    QCOMPARE(closer.boxes.size(), 3);
 }
 
 void TestMainWindow::unsavedReceipt_closeOrSwitchUser_asksAndNoKeepsIt()

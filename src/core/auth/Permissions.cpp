@@ -40,6 +40,9 @@ QString AdministratorOnly(AdminCommand command)
     case AdminCommand::ViewOperationLog:
         what = QStringLiteral("查看操作日志");
         break;
+    case AdminCommand::CheckNumbers:
+        what = QStringLiteral("核查收据编号");
+        break;
     }
     return QStringLiteral("只有管理员可以") + what;
 }
@@ -48,6 +51,13 @@ QString AdministratorOnlyTip(AdminCommand command)
 {
     return AdministratorOnly(command) +
            QStringLiteral("。\r\r当前用户不是管理员：双击状态栏的“当前用户”，用管理员帐号登录后再试。");
+}
+
+Status RequireAdministrator(const Session& session, AdminCommand command)
+{
+    if (!session.isAdministrator())
+        return Failure::refused(AdministratorOnly(command) + QStringLiteral("。"));
+    return {};
 }
 
 AccountRights Permissions::forAccount(const QString& userName) const

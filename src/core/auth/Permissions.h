@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Result.h"
 #include "core/auth/Session.h"
 
 #include <QString>
@@ -18,6 +19,7 @@ enum class AdminCommand {
     VoidReceipt,
     UnvoidReceipt,
     ViewOperationLog,
+    CheckNumbers,
 };
 
 /// Why the command is not open to the current user ("只有管理员可以删除收据"): the tooltip of the
@@ -26,6 +28,10 @@ QString AdministratorOnly(AdminCommand command);
 /// The box shown when a user who is no administrator tries the command anyway: what only an
 /// administrator may do, and how to log in as one.
 QString AdministratorOnlyTip(AdminCommand command);
+
+/// Refused (AdministratorOnly with a full stop) unless the session is an administrator's: the
+/// check at the start of each administrators' command of the core.
+Status RequireAdministrator(const Session& session, AdminCommand command);
 
 /// What the current user may do with one account of the user window.
 struct AccountRights {

@@ -30,6 +30,11 @@ QString AppPaths::templateDir() const
     return QDir(m_dataDir).filePath(QStringLiteral("Template"));
 }
 
+QString AppPaths::reportDir() const
+{
+    return QDir(dataDir()).filePath(QStringLiteral("Reports"));
+}
+
 QString AppPaths::lockFile() const
 {
     return QDir(m_dataDir).filePath(QStringLiteral("lanshi-receipt.lock"));

@@ -20,6 +20,9 @@ public:
     QString databaseFile() const;
     QString configFile() const;
     QString templateDir() const;
+    /// The program's own report layouts (the number check's list), apart from the receipt
+    /// templates so that the template box never offers them.
+    QString reportDir() const;
     QString lockFile() const;
 
     /// Resolves a settings file name as callers write it: "Data\Config.ini" means the settings

@@ -62,6 +62,8 @@ inline constexpr BoolSetting PrintReprintMark{"Print", "ReprintMark", false};
 /// the preview's PDF, the statistics tables and the product lists (exported or imported).
 inline constexpr TextSetting PdfExportFolder{"Main", "PdfExportFolder", ""};
 inline constexpr TextSetting StatExportFolder{"Main", "StatExportFolder", ""};
+/// The folder the operation log and the number check were last exported to.
+inline constexpr TextSetting AuditExportFolder{"Main", "AuditExportFolder", ""};
 inline constexpr TextSetting ProductFileFolder{"Main", "ProductFileFolder", ""};
 /// The folder that backups are written to; empty means the program's default backup folder.
 inline constexpr TextSetting BackupFolder{"Main", "BackupFolder", ""};

@@ -399,16 +399,8 @@ QStringList DigitBoxCuts(const AppPaths& paths, const QString& templateName,
 QStringList ReceiptCuts(const report::ReportTemplate& form, const report::ReportDocument& laidOut,
                         const StoredReceipt& receipt)
 {
-    QStringList cuts;
-    for (const report::TextOverflow& overflow : report::FindOverflows(laidOut)) {
-        const QString field = fieldName(form, overflow.source);
-        const QString cut =
-            overflow.row >= 0
-                ? QStringLiteral("第 %1 行的%2放不下，打印时会被截断").arg(overflow.row + 1).arg(field)
-                : QStringLiteral("%1放不下，打印时会被截断").arg(field);
-        if (!cuts.contains(cut))
-            cuts << cut;
-    }
+    QStringList cuts =
+        report::OverflowCuts(laidOut, [&form](const QString& objectName) { return fieldName(form, objectName); });
     cuts << DigitBoxCuts(form, receipt.lines);
     return cuts;
 }

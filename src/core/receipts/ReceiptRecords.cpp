@@ -231,6 +231,17 @@ QString DescribeReceipt(const ReceiptHeader& header, const std::vector<ReceiptLi
     return text.join(QLatin1Char('\n'));
 }
 
+QString DescribedField(const QString& description, const QString& field)
+{
+    // The header fields come first, one per line, each as DescribeReceipt writes it.
+    const QString start = field + QStringLiteral("：");
+    for (const QStringView line : QStringView(description).split(QLatin1Char('\n'))) {
+        if (line.startsWith(start))
+            return line.mid(start.size()).toString();
+    }
+    return {};
+}
+
 QString DescribeReceiptChange(const ReceiptHeader& beforeHeader, const std::vector<ReceiptLine>& beforeLines,
                               const ReceiptHeader& afterHeader, const std::vector<ReceiptLine>& afterLines)
 {

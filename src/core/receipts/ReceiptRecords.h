@@ -65,6 +65,10 @@ Status LogNumberSettingsChange(const Database& db, const LogActor& actor, const 
 /// The receipt as the log keeps it: every header field and every line, one per text line.
 QString DescribeReceipt(const ReceiptHeader& header, const std::vector<ReceiptLine>& lines);
 
+/// A header field read back from a DescribeReceipt text ("日期", "总金额", …); empty when the text
+/// holds no line for it.
+QString DescribedField(const QString& description, const QString& field);
+
 /// What changed between two states of a receipt, one text line per header field or line
 /// ("交款单位：甲公司 → 乙公司", "第 2 行：… → …", "第 3 行：（无） → …"); "没有改变" when nothing did.
 QString DescribeReceiptChange(const ReceiptHeader& beforeHeader, const std::vector<ReceiptLine>& beforeLines,

@@ -91,6 +91,21 @@ QList<TextOverflow> FindOverflows(const ReportDocument& document)
     return found;
 }
 
+QStringList OverflowCuts(const ReportDocument& document,
+                         const std::function<QString(const QString& objectName)>& fieldName)
+{
+    QStringList cuts;
+    for (const TextOverflow& overflow : FindOverflows(document)) {
+        const QString field = fieldName(overflow.source);
+        const QString cut = overflow.row >= 0
+                                ? QStringLiteral("第 %1 行的%2放不下，打印时会被截断").arg(overflow.row + 1).arg(field)
+                                : QStringLiteral("%1放不下，打印时会被截断").arg(field);
+        if (!cuts.contains(cut))
+            cuts << cut;
+    }
+    return cuts;
+}
+
 QString CutsQuestion(const QStringList& cuts)
 {
     return cuts.join(QLatin1Char('\r')) +

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 namespace lanshi::report {
 
 /// A text of a laid-out document that does not fit its box.
@@ -21,6 +23,12 @@ struct TextOverflow {
 /// Every text item of the document whose text does not fit its box when painted (TextFits),
 /// in page order and, on a page, in drawing order.
 QList<TextOverflow> FindOverflows(const ReportDocument& document);
+
+/// One sentence per field of the document that does not fit, in page order without repeats:
+/// "第 3 行的原因放不下，打印时会被截断" for a data row, "交款单位放不下，打印时会被截断" elsewhere;
+/// fieldName gives what the clerk calls the field an object prints.
+QStringList OverflowCuts(const ReportDocument& document,
+                         const std::function<QString(const QString& objectName)>& fieldName);
 
 /// What the form calls the field an object of the template prints, as the clerk reads it on the
 /// paper, blanks taken out: for an object of a data band, the caption of its column (the widest

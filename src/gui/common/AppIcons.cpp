@@ -38,6 +38,8 @@ constexpr std::array kIcons{
     IconSource{AppIconId::Backup, "document-save", "backup.svg"},
     IconSource{AppIconId::Restore, "document-revert", "restore.svg"},
     IconSource{AppIconId::BackupFolder, "folder-open", "folder-open.svg"},
+    IconSource{AppIconId::OperationLog, "document-open-recent", "operation-log.svg"},
+    IconSource{AppIconId::NumberCheck, "edit-find", "number-check.svg"},
 };
 
 const IconSource& sourceOf(AppIconId id)

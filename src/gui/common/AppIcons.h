@@ -31,6 +31,8 @@ enum class AppIconId {
     Backup,
     Restore,
     BackupFolder,
+    OperationLog,
+    NumberCheck,
 };
 
 /// The icon for a place of the program. The desktop's icon theme is used when it has a picture

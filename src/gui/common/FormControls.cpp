@@ -1,6 +1,7 @@
 #include "gui/common/FormControls.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,16 @@ QComboBox* MakeChoiceBox(const QString& name, const QStringList& choices, QWidge
     // and it keeps that width: a column that widens for a neighbour never stretches it
     box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
     return box;
+}
+
+QDateEdit* MakeDateEdit(const QString& name, QWidget* parent)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    edit->setCalendarPopup(true);
+    edit->setMinimumWidth(110);
+    return edit;
 }
 
 } // namespace lanshi

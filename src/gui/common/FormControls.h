@@ -4,6 +4,7 @@
 #include <QStyle>
 
 class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -35,5 +36,8 @@ QComboBox* MakeComboBox(const QString& name, bool editable, QWidget* parent);
 /// A drop-down box of fixed choices, never narrower than its longest choice needs: no choice is
 /// ever cut, whatever the window's width.
 QComboBox* MakeChoiceBox(const QString& name, const QStringList& choices, QWidget* parent);
+
+/// A date field of a condition box: yyyy/MM/dd with a calendar to drop down.
+QDateEdit* MakeDateEdit(const QString& name, QWidget* parent);
 
 } // namespace lanshi

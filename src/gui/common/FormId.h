@@ -18,8 +18,10 @@ enum class FormId {
     User,         ///< frmUser
     StatReceipt,  ///< frmStatReceipt
     StatSale,     ///< frmStatSale
+    OperationLog, ///< frmOperationLog
+    NumberCheck,  ///< frmNumberCheck
 };
 
-inline constexpr int kFormCount = int(FormId::StatSale) + 1;
+inline constexpr int kFormCount = int(FormId::NumberCheck) + 1;
 
 } // namespace lanshi

@@ -1,5 +1,10 @@
 #include "gui/common/SaveFolder.h"
 
+#include "core/data/Messages.h"
+#include "gui/common/FileChooser.h"
+
+#include <QApplication>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,6 +43,25 @@ QString CannotWriteText(const QString& file)
     return QStringLiteral("无法写入 %1：磁盘可能已满，或文件正被其他程序打开。请关闭占用它的程序，"
                           "或选择其他文件夹。")
         .arg(shown);
+}
+
+bool ExportToChosenFile(QWidget* parent, const QString& iniFile, const TextSetting& lastFolder,
+                        const ExportFile& file, const std::function<Status(const QString& path)>& write)
+{
+    const QString path = fileChooser().saveFileName(
+        parent, file.caption, ProposedSaveFile(iniFile, lastFolder, file.name, file.suffix), file.filter, file.suffix);
+    if (path.trimmed().isEmpty())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Status written = write(path);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        ShowError(QStringLiteral("导出失败：") + written.error());
+        return false;
+    }
+    const Status kept = RememberSaveFolder(iniFile, lastFolder, path);
+    ShowDone(kept ? QStringLiteral("导出成功！") : QStringLiteral("导出成功！\r\r这次的文件夹无法记住：") + kept.error());
+    return true;
 }
 
 } // namespace lanshi

@@ -9,6 +9,8 @@
 #include "gui/refdata/TfrmUser.h"
 #include "gui/stats/TfrmStatReceipt.h"
 #include "gui/stats/TfrmStatSale.h"
+#include "gui/audit/TfrmNumberCheck.h"
+#include "gui/audit/TfrmOperationLog.h"
 #include "gui/receipts/TfrmPrintSetting.h"
 
 #include <algorithm>
@@ -44,9 +46,17 @@ NavEntry window(NavGroup group, const char16_t* command, AppIconId icon, FormId 
             std::move(create)};
 }
 
-NavEntry database(const char16_t* command, AppIconId icon, DatabaseCommand action)
+NavEntry database(const char16_t* command, AppIconId icon, DatabaseCommand action,
+                  std::optional<AdminCommand> adminOnly = std::nullopt)
 {
-    return {NavGroup::Database, QString::fromUtf16(command), icon, std::nullopt, action, {}, {}, {}};
+    return {NavGroup::Database, QString::fromUtf16(command), icon, std::nullopt, action, {}, {}, {}, adminOnly};
+}
+
+/// A window only an administrator may open.
+NavEntry adminWindow(NavEntry entry, AdminCommand command)
+{
+    entry.adminOnly = command;
+    return entry;
 }
 
 } // namespace
@@ -100,8 +110,14 @@ const std::vector<NavEntry>& NavEntries()
                createForm<TfrmStatReceipt>),
         window(Stat, u"销量统计", I::StatSale, F::StatSale, u"销量统计", "frmStatSale", createForm<TfrmStatSale>),
         database(u"备份数据库", I::Backup, DatabaseCommand::Backup),
-        database(u"还原数据库", I::Restore, DatabaseCommand::Restore),
+        database(u"还原数据库", I::Restore, DatabaseCommand::Restore, AdminCommand::RestoreDatabase),
         database(u"打开备份目录", I::BackupFolder, DatabaseCommand::OpenBackupFolder),
+        adminWindow(window(Database, u"操作日志", I::OperationLog, F::OperationLog, u"操作日志", "frmOperationLog",
+                           createForm<TfrmOperationLog>),
+                    AdminCommand::ViewOperationLog),
+        adminWindow(window(Database, u"单号核查", I::NumberCheck, F::NumberCheck, u"单号核查", "frmNumberCheck",
+                           createForm<TfrmNumberCheck>),
+                    AdminCommand::CheckNumbers),
     };
     return entries;
 }

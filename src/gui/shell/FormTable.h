@@ -2,6 +2,7 @@
 
 #include "gui/common/FormId.h"
 #include "gui/common/AppIcons.h"
+#include "core/auth/Permissions.h"
 
 #include <QString>
 
@@ -44,6 +45,9 @@ struct NavEntry {
     QString caption;    ///< window rows: caption of the window, its tab and its page
     QString variable;   ///< window rows: name of the window variable, also the window's objectName
     FormFactory create; ///< window rows: none yet means an empty window with the caption
+    /// The command only an administrator may run: its entry is disabled for anybody else, with
+    /// AdministratorOnly as its tooltip, and running it all the same says AdministratorOnlyTip.
+    std::optional<AdminCommand> adminOnly = std::nullopt;
 };
 
 /// The navigation groups, in the order of the bar.

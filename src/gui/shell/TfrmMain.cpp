@@ -57,19 +57,12 @@ constexpr int kBackupPanelWidth = 560;
 const QString kNotLoggedIn = QStringLiteral("当前用户: [未登录]");
 
 /// The administrator's command a navigation entry runs; none for the commands open to everyone.
-std::optional<AdminCommand> adminCommandOf(const NavEntry& entry)
-{
-    if (entry.action == DatabaseCommand::Restore)
-        return AdminCommand::RestoreDatabase;
-    return std::nullopt;
-}
-
 /// Enables the frame's administrators' commands for an administrator, disables them for anybody else.
 void showRightsIn(NavigationFrame& frame, bool administrator)
 {
     const std::vector<NavEntry>& entries = NavEntries();
     for (size_t row = 0; row < entries.size(); ++row) {
-        if (const std::optional<AdminCommand> command = adminCommandOf(entries[row]))
+        if (const std::optional<AdminCommand> command = entries[row].adminOnly)
             frame.setEntryAllowed(int(row), administrator, AdministratorOnly(*command));
     }
 }
@@ -440,6 +433,11 @@ void TfrmMain::runEntry(int entry)
     if (entry < 0 || size_t(entry) >= entries.size())
         return;
     const NavEntry& e = entries[size_t(entry)];
+    // A disabled entry cannot be clicked, but a command can still be run by its name.
+    if (e.adminOnly && !m_context.session.isAdministrator()) {
+        ShowTip(AdministratorOnlyTip(*e.adminOnly));
+        return;
+    }
     if (e.form)
         OpenFormInTab(*e.form);
     else

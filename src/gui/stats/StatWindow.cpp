@@ -58,15 +58,6 @@ QWidget* fieldWithPicture(QWidget* field, QToolButton* picture, QWidget* parent)
     return cell;
 }
 
-QDateEdit* makeDateEdit(const QString& name, QWidget* parent)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    edit->setCalendarPopup(true);
-    edit->setMinimumWidth(110);
-    return edit;
-}
 
 QPushButton* makeButton(const QString& name, const QString& text, QStyle::StandardPixmap icon,
                         QWidget* parent)
@@ -142,8 +133,8 @@ void StatWindow::buildConditionBox()
     m_conditionGrid->setVerticalSpacing(6);
 
     // Row 1: the date range, the receipt number, the show style.
-    m_deBegein = makeDateEdit(QStringLiteral("deBegein"), m_gbCondition);
-    m_deEnd = makeDateEdit(QStringLiteral("deEnd"), m_gbCondition);
+    m_deBegein = MakeDateEdit(QStringLiteral("deBegein"), m_gbCondition);
+    m_deEnd = MakeDateEdit(QStringLiteral("deEnd"), m_gbCondition);
     auto* dates = new QWidget(m_gbCondition);
     auto* datesRow = new QHBoxLayout(dates);
     datesRow->setContentsMargins(0, 0, 0, 0);
@@ -484,14 +475,6 @@ void StatWindow::exportResult(ExportKind kind)
     const QString suffix = QLatin1String(format.suffix);
     const QString name = m_caption + QStringLiteral("(统计时间") +
                          m_context.now().date().toString(QStringLiteral("yyyy年MM月dd日")) + QLatin1Char(')');
-    const QString ini = m_context.paths.configFile();
-    const QString file =
-        fileChooser().saveFileName(this, QStringLiteral("导出") + m_caption,
-                                   ProposedSaveFile(ini, Settings::StatExportFolder, name, suffix),
-                                   QString::fromUtf16(format.filter), suffix);
-    if (file.trimmed().isEmpty())
-        return;
-
     // The heading names the run's period and conditions, as they were at its 统计.
     QStringList extra = exportHeadingExtra();
     if (const QString voided = VoidedReceiptsNote(m_model->table()); !voided.isEmpty())
@@ -499,28 +482,21 @@ void StatWindow::exportResult(ExportKind kind)
     const QStringList heading =
         StatExportHeading(m_shownConditions.value_or(conditions()), extra, m_context.now());
     StatExportOptions options{m_caption, m_proxy->shownOrder(), std::nullopt, heading};
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Status written;
-    switch (kind) {
-    case ExportKind::Excel:
-        if (m_stack->currentWidget() == m_chart)
-            options.chart = m_chart->kind();
-        written = WriteStatXlsx(file, m_model->table(), options);
-        break;
-    case ExportKind::Word:
-        written = WriteStatDocx(file, m_model->table(), options);
-        break;
-    case ExportKind::Html:
-        written = WriteStatHtml(file, m_model->table(), options);
-        break;
-    }
-    QApplication::restoreOverrideCursor();
-    if (written) {
-        const Status kept = RememberSaveFolder(ini, Settings::StatExportFolder, file);
-        ShowDone(kept ? QStringLiteral("导出成功！")
-                      : QStringLiteral("导出成功！\r\r这次的文件夹无法记住：") + kept.error());
-    } else
-        ShowError(QStringLiteral("导出失败：") + written.error());
+    if (kind == ExportKind::Excel && m_stack->currentWidget() == m_chart)
+        options.chart = m_chart->kind();
+    const ExportFile file{QStringLiteral("导出") + m_caption, name, suffix, QString::fromUtf16(format.filter)};
+    ExportToChosenFile(this, m_context.paths.configFile(), Settings::StatExportFolder, file,
+                       [&](const QString& path) {
+                           switch (kind) {
+                           case ExportKind::Excel:
+                               return WriteStatXlsx(path, m_model->table(), options);
+                           case ExportKind::Word:
+                               return WriteStatDocx(path, m_model->table(), options);
+                           case ExportKind::Html:
+                               break;
+                           }
+                           return WriteStatHtml(path, m_model->table(), options);
+                       });
 }
 
 } // namespace lanshi
