@@ -188,8 +188,11 @@ int main(int argc, char** argv)
         settle(800);
         preview->grab().save(out.filePath(QStringLiteral("print-voided.png")));
         delete preview;
+        // The PDF in the README: three labelled copies, each with the stamp.
+        report::LayoutOptions copies;
+        copies.copyNames = SplitCopyNames(QStringLiteral("第一联 存根,第二联 客户,第三联 财务"));
         static_cast<void>(PrintReceiptsToPdf(db, paths, {number}, thirds,
-                                             out.filePath(QStringLiteral("voided-receipt.pdf"))));
+                                             out.filePath(QStringLiteral("voided-receipt.pdf")), copies));
     }
 
     const report::ReportDocument calibration =

@@ -171,9 +171,7 @@ int main(int argc, char** argv)
     if (!restored && db.isOpen()) {
         const Result<AutoBackupOutcome> backedUp = BackUpAtEnd(
             db, paths, QDateTime::currentDateTime(), db.changesSinceOpen() > context.changesBackedUp,
-            LogActor{context.session.CurrentUserName.isEmpty() ? QStringLiteral("（未登录）")
-                                                               : context.session.CurrentUserName,
-                     QDateTime::currentDateTime()});
+            SessionActor(context.session.CurrentUserName, QDateTime::currentDateTime()));
         if (!backedUp) {
             ShowError(
                 QStringLiteral(

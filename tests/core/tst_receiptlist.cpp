@@ -39,6 +39,8 @@ private slots:
     void pages_equalAFullReadSortedAsBefore();
     void addedAndRemoved_standWhereAFreshListPutsThem_data();
     void addedAndRemoved_standWhereAFreshListPutsThem();
+    void storedOrder_pagesFarDown_followAddsAndDeletes_data();
+    void storedOrder_pagesFarDown_followAddsAndDeletes();
     void voidedAndUnvoided_standWhereAFreshListPutsThem_data();
     void voidedAndUnvoided_standWhereAFreshListPutsThem();
     void deleteListed_removesOnlyTheShownReceiptsAndTheirLines();
@@ -281,6 +283,43 @@ void TestReceiptList::addedAndRemoved_standWhereAFreshListPutsThem()
         QVERIFY(m_db->ExecDelete("delete from tb_ReceiptMain where ReceiptNO = ?", {before.at(at)}));
         pages->removed(at);
         QCOMPARE(readInPages(*pages), expected(month, order));
+    }
+}
+
+void TestReceiptList::storedOrder_pagesFarDown_followAddsAndDeletes_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("newest first") << false;
+    QTest::newRow("oldest first") << true;
+}
+
+void TestReceiptList::storedOrder_pagesFarDown_followAddsAndDeletes()
+{
+    // Beyond the first rows the stored order is read through its ids: a receipt added or deleted
+    // afterwards must still stand where a fresh list puts it, on both sides of that line.
+    QFETCH(bool, descending);
+    freshBook();
+    const QString all = ReceiptListFilterNames().at(0);
+    const ReceiptListOrder order{ReceiptListKey::Stored, descending};
+    Result<ReceiptListPages> opened = ReceiptListPages::Open(*m_db, all, kNow, order);
+    QVERIFY(opened.ok());
+    ReceiptListPages pages = std::move(opened).value();
+    QVERIFY(pages.count() > ReceiptListPages::kOffsetRows + 100);
+    const Result<std::vector<ReceiptListRow>> last = pages.page(pages.count() - 5, 5);
+    QVERIFY(last.ok());
+    QCOMPARE(last->back().receiptNO, expected(all, order).back());
+
+    insertReceipt("N1", "2015-09-13 09:00:00", 180, "abc", QString());
+    const Result<int> at = pages.added("n1");
+    QVERIFY(at.ok());
+    QCOMPARE(*at, int(expected(all, order).indexOf("N1")));
+    QCOMPARE(readInPages(pages), expected(all, order));
+    for (const int place : {3, ReceiptListPages::kOffsetRows + 7, -1}) {
+        const int which = place < 0 ? pages.count() - 1 : place; // -1: the last row
+        const QString number = readInPages(pages).at(which);
+        QVERIFY(m_db->ExecDelete("delete from tb_ReceiptMain where ReceiptNO = ?", {number}));
+        pages.removed(which);
+        QCOMPARE(readInPages(pages), expected(all, order));
     }
 }
 

@@ -3,6 +3,15 @@
 #include "TestChooser.h"
 #include "TestFolder.h"
 #include "UiInput.h"
+#include "core/data/Database.h"
+#include "core/data/IniHelper.h"
+#include "core/designer/TemplateBackdrop.h"
+#include "core/designer/TemplateEdits.h"
+#include "core/money/Money.h"
+#include "core/printing/ReceiptPrinting.h"
+#include "core/report/ReportPainter.h"
+#include "core/report/TemplateFile.h"
+#include "core/report/TemplateFiles.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppStyle.h"
 #include "gui/designer/BandHeaderItem.h"
@@ -15,24 +24,16 @@
 #include "gui/designer/TextEditDialog.h"
 #include "gui/designer/TfrmDesigner.h"
 #include "gui/report/TfrmPreview.h"
-#include "core/data/Database.h"
-#include "core/data/IniHelper.h"
-#include "core/designer/TemplateBackdrop.h"
-#include "core/designer/TemplateEdits.h"
-#include "core/money/Money.h"
-#include "core/printing/ReceiptPrinting.h"
-#include "core/report/ReportPainter.h"
-#include "core/report/TemplateFile.h"
-#include "core/report/TemplateFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QGraphicsPixmapItem>
-#include <QPainter>
 #include <QFile>
+#include <QGraphicsPixmapItem>
 #include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -44,7 +45,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QPlainTextEdit>
 
 #include <cmath>
 
@@ -74,8 +74,8 @@ struct PdfWord {
 QList<PdfWord> pdfWords(const QString& pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                          QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression word(QStringLiteral(
@@ -140,7 +140,10 @@ private:
     QString makeScan(int width, int height) const;
     void chooseBackdrop(const QString& scan);
     void open(const QString& name);
-    QString templatePath(const QString& name) const { return TemplateFile(m_folder->paths().templateDir(), name); }
+    QString templatePath(const QString& name) const
+    {
+        return TemplateFile(m_folder->paths().templateDir(), name);
+    }
     const designer::TemplateDocument& doc() const { return m_designer->document(); }
     ObjectRef ref(const QString& name) const { return doc().findObject(name); }
     QRectF pageRect(const QString& name) const { return doc().objectPageRectMm(ref(name)); }
@@ -152,9 +155,15 @@ private:
     void clickTool(const char* action);
     /// The structure tree's row of an object or a band, clicked.
     void clickRow(const QModelIndex& row, Qt::KeyboardModifiers modifiers = {});
-    StructureModel* structure() const { return static_cast<StructureModel*>(find<QTreeView>("tvStructure")->model()); }
+    StructureModel* structure() const
+    {
+        return static_cast<StructureModel*>(find<QTreeView>("tvStructure")->model());
+    }
     /// The rows chosen in the structure tree.
-    QModelIndexList chosenRows() const { return find<QTreeView>("tvStructure")->selectionModel()->selectedRows(); }
+    QModelIndexList chosenRows() const
+    {
+        return find<QTreeView>("tvStructure")->selectionModel()->selectedRows();
+    }
     QString storeReceipt();
     template <typename T> T* find(const char* name) const
     {
@@ -270,9 +279,9 @@ QString TestDesigner::storeReceipt()
 {
     EntryLines lines;
     lines[0] = {QStringLiteral("抛光砖 800×800"), QStringLiteral("箱"), QStringLiteral("12"),
-                QStringLiteral("85.50"), MoneyText(1026), QString()};
-    lines[1] = {QStringLiteral("安装服务"), QStringLiteral("项"), QStringLiteral("1"), QStringLiteral("380"),
-                MoneyText(380), QString()};
+                QStringLiteral("85.50"),          MoneyText(1026),      QString()};
+    lines[1] = {QStringLiteral("安装服务"), QStringLiteral("项"), QStringLiteral("1"),
+                QStringLiteral("380"),      MoneyText(380),       QString()};
     ReceiptEntryHeader h;
     h.receiptNO = QStringLiteral("SK-0042");
     h.date = QDate(2015, 9, 13);
@@ -316,11 +325,13 @@ void TestDesigner::open_showsEveryObjectOnTheFormAtTrueSize()
     QCOMPARE(m_view->zoom(), 1.0);
     const QSizeF paper = loaded.pages[0].pageSizeMm();
     // true size: the paper's width on the screen is its millimetres at the screen's resolution
-    const double shown = m_view->mapFromScene(QPointF(paper.width(), 0)).x() - m_view->mapFromScene(QPointF(0, 0)).x();
+    const double shown =
+        m_view->mapFromScene(QPointF(paper.width(), 0)).x() - m_view->mapFromScene(QPointF(0, 0)).x();
     QVERIFY(std::abs(shown - paper.width() * m_view->logicalDpiX() / 25.4) <= 1);
     clickTool("actFitPage");
     const QRect whole = m_view->mapFromScene(QRectF(QPointF(0, 0), paper)).boundingRect();
-    QVERIFY2(m_view->viewport()->rect().contains(whole), qPrintable(QStringLiteral("%1").arg(m_view->zoom())));
+    QVERIFY2(m_view->viewport()->rect().contains(whole),
+             qPrintable(QStringLiteral("%1").arg(m_view->zoom())));
     const double fitted = m_view->zoom();
     QWheelEvent wheel(QPointF(50, 50), m_view->viewport()->mapToGlobal(QPointF(50, 50)), {}, {0, 120},
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -339,7 +350,8 @@ void TestDesigner::open_missingFile_isAnEmptyA4_savedWhereItWasAskedFor()
     QVERIFY(m_designer->statusBar()->currentMessage().contains(QStringLiteral("不存在")));
     QSignalSpy changed(m_context->hub.get(), &SignalHub::templatesChanged);
     PressKey(Qt::Key_S, Qt::ControlModifier, m_view);
-    const Result<report::ReportTemplate> saved = report::LoadTemplate(templatePath(QStringLiteral("新的收据")));
+    const Result<report::ReportTemplate> saved =
+        report::LoadTemplate(templatePath(QStringLiteral("新的收据")));
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QCOMPARE(saved.value(), doc().report());
     QCOMPARE(changed.count(), 1);
@@ -473,7 +485,8 @@ void TestDesigner::mouse_movesSnappedToTheGrid_andSizesByAHandle()
     drag(start.center(), start.center() + QPointF(-7.3, 2.2));
     const QRectF moved = rectMm(kTotal);
     QCOMPARE(doc().undoStack()->count(), 1);
-    QVERIFY2(std::abs(moved.x() - std::round(moved.x())) < 0.001 && std::abs(moved.y() - std::round(moved.y())) < 0.001,
+    QVERIFY2(std::abs(moved.x() - std::round(moved.x())) < 0.001 &&
+                 std::abs(moved.y() - std::round(moved.y())) < 0.001,
              qPrintable(QStringLiteral("%1 %2").arg(moved.x()).arg(moved.y())));
     QVERIFY(std::abs(moved.x() - (band.x() - 7.3)) <= 0.75);
     QVERIFY(std::abs(moved.y() - (band.y() + 2.2)) <= 0.75);
@@ -485,7 +498,8 @@ void TestDesigner::mouse_movesSnappedToTheGrid_andSizesByAHandle()
     const QRectF sized = rectMm(kTotal);
     QCOMPARE(sized.topLeft(), moved.topLeft());
     QCOMPARE(sized.height(), moved.height());
-    QVERIFY2(std::abs(sized.right() - std::round(sized.right())) < 0.001, qPrintable(QString::number(sized.right())));
+    QVERIFY2(std::abs(sized.right() - std::round(sized.right())) < 0.001,
+             qPrintable(QString::number(sized.right())));
     QVERIFY(std::abs(sized.width() - (moved.width() - 10.2)) <= 0.75);
     // a click without moving changes nothing
     clickObject(kTotal);
@@ -598,7 +612,11 @@ void TestDesigner::addObject_inABand_deleteAndUndo()
     const QRectF placed = doc().objectRectMm(added); // on the grid, the usual size
     QVERIFY2(std::abs(placed.x() - 50) < 0.001 && std::abs(placed.y() - 1) < 0.001 &&
                  std::abs(placed.width() - 30) < 0.001 && std::abs(placed.height() - 6) < 0.001,
-             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(placed.width())
+                            .arg(placed.height())));
     QVERIFY(!m_designer->findChild<QAction*>(QStringLiteral("actAddText"))->isChecked());
     QVERIFY(find<QLabel>("lblProperties")->text().contains(QStringLiteral("Memo1")));
 
@@ -718,9 +736,12 @@ void TestDesigner::structureTree_rowsChooseOnThePage_aTinyObjectToo()
     // the total shrunk to half a millimetre, and an object the engine does not know in the header
     const QString path = templatePath(kHalves);
     QByteArray bytes = fileBytes(path);
-    const QByteArray header = "<TfrxPageHeader Name=\"PageHeader1\" Left=\"0\" Top=\"0\" Width=\"748.35\" Height=\"107.72\">";
+    const QByteArray header =
+        "<TfrxPageHeader Name=\"PageHeader1\" Left=\"0\" Top=\"0\" Width=\"748.35\" Height=\"107.72\">";
     QVERIFY(bytes.contains(header));
-    bytes.replace(header, header + "<TfrxBarCodeView Name=\"BarCode1\" Left=\"0\" Top=\"0\" Width=\"90\" Height=\"30\"/>");
+    bytes.replace(header,
+                  header +
+                      "<TfrxBarCodeView Name=\"BarCode1\" Left=\"0\" Top=\"0\" Width=\"90\" Height=\"30\"/>");
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -734,7 +755,8 @@ void TestDesigner::structureTree_rowsChooseOnThePage_aTinyObjectToo()
         QVERIFY(prepared.save(path).ok());
     }
     open(kHalves);
-    QVERIFY(std::abs(rectMm(kTotal).width() - 0.5) < 0.001 && std::abs(rectMm(kTotal).height() - 0.5) < 0.001);
+    QVERIFY(std::abs(rectMm(kTotal).width() - 0.5) < 0.001 &&
+            std::abs(rectMm(kTotal).height() - 0.5) < 0.001);
     StructureModel* tree = structure();
 
     clickRow(tree->indexOf(ref(kTotal)));
@@ -806,22 +828,28 @@ void TestDesigner::structureTree_followsThePageAndTheDocument()
 
     // a band added: its row is there, chosen; undone: gone
     const int bands = tree->rowCount(tree->pageIndex());
-    auto* addTitle = m_designer->findChild<QAction*>(QStringLiteral("actAddBand%1").arg(int(report::BandKind::ReportTitle)));
+    auto* addTitle = m_designer->findChild<QAction*>(
+        QStringLiteral("actAddBand%1").arg(int(report::BandKind::ReportTitle)));
     QVERIFY(addTitle);
     addTitle->trigger();
     QCOMPARE(tree->rowCount(tree->pageIndex()), bands + 1);
     const QModelIndexList chosen = chosenRows();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(tree->bandAt(chosen.first()), m_scene->currentBand());
-    QVERIFY(chosen.first().data().toString().startsWith(designer::BandKindName(report::BandKind::ReportTitle)));
+    QVERIFY(
+        chosen.first().data().toString().startsWith(designer::BandKindName(report::BandKind::ReportTitle)));
     m_view->setFocus();
     PressKey(Qt::Key_Z, Qt::ControlModifier, m_view);
     QCOMPARE(tree->rowCount(tree->pageIndex()), bands);
     for (int b = 0; b < bands; ++b)
-        QVERIFY(!tree->index(b, 0, tree->pageIndex()).data().toString().startsWith(designer::BandKindName(report::BandKind::ReportTitle)));
+        QVERIFY(!tree->index(b, 0, tree->pageIndex())
+                     .data()
+                     .toString()
+                     .startsWith(designer::BandKindName(report::BandKind::ReportTitle)));
     // the rows of the bands' objects follow the document's after the undo
     for (int b = 0; b < bands; ++b)
-        QCOMPARE(tree->rowCount(tree->index(b, 0, tree->pageIndex())), int(doc().report().pages[0].bands[b].objects.size()));
+        QCOMPARE(tree->rowCount(tree->index(b, 0, tree->pageIndex())),
+                 int(doc().report().pages[0].bands[b].objects.size()));
 }
 
 void TestDesigner::randomEdits_undoneByKeys_giveTheLoadedTemplate()
@@ -829,7 +857,7 @@ void TestDesigner::randomEdits_undoneByKeys_giveTheLoadedTemplate()
     open(QStringLiteral("三等分（固定行数）"));
     const report::ReportTemplate loaded = doc().report();
     QRandomGenerator random(20150913);
-    const QList<const char*> tools{"actAlignLeft",  "actAlignTop",   "actAlignHCenter", "actSameWidth",
+    const QList<const char*> tools{"actAlignLeft",  "actAlignTop",    "actAlignHCenter", "actSameWidth",
                                    "actSameHeight", "actDistributeH", "actDistributeV",  "actBringToFront"};
     const QList<Qt::Key> arrows{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
     for (int step = 0; step < 60; ++step) {
@@ -840,10 +868,12 @@ void TestDesigner::randomEdits_undoneByKeys_giveTheLoadedTemplate()
             continue;
         switch (random.bounded(3)) {
         case 0:
-            PressKey(arrows[random.bounded(4)], random.bounded(2) ? Qt::ControlModifier : Qt::ShiftModifier, m_view);
+            PressKey(arrows[random.bounded(4)], random.bounded(2) ? Qt::ControlModifier : Qt::ShiftModifier,
+                     m_view);
             break;
         case 1: {
-            auto* a = m_designer->findChild<QAction*>(QLatin1String(tools[random.bounded(int(tools.size()))]));
+            auto* a =
+                m_designer->findChild<QAction*>(QLatin1String(tools[random.bounded(int(tools.size()))]));
             if (a->isEnabled())
                 a->trigger();
             break;
@@ -921,6 +951,10 @@ void TestDesigner::shopOwner_movesTheTotal3mmRight_savesAndPrints()
     PressKey(Qt::Key_S, Qt::ControlModifier, m_view);
     QVERIFY(!m_designer->isWindowModified());
     QVERIFY(!m_designer->windowTitle().isEmpty());
+    // The save is in the operation log, with the template's file.
+    QCOMPARE(m_db->GetStringList(QStringLiteral("select Kind || ' ' || Details from tb_OperationLog "
+                                                "where Kind = 'template'")),
+             QStringList{QStringLiteral("template 模板文件：") + kHalves + QStringLiteral(".fr3")});
     m_designer->close();
     QTRY_VERIFY(m_designer.isNull());
 
@@ -1051,15 +1085,18 @@ void TestDesigner::backdrop_liesAtThePapersSize_andNeverReachesThePaper()
     chooseBackdrop(makeScan(1090, 650)); // a scan at about 127 dpi: the dpi never sizes it
 
     // kept beside the template, named in the page, lying on the whole paper at half opacity
-    const QString kept = QFileInfo(templatePath(kHalves)).absoluteDir().filePath(kHalves + QStringLiteral(".backdrop.png"));
+    const QString kept =
+        QFileInfo(templatePath(kHalves)).absoluteDir().filePath(kHalves + QStringLiteral(".backdrop.png"));
     QVERIFY(QFile::exists(kept));
     const QSizeF paper = doc().report().pages[0].pageSizeMm();
     const QGraphicsPixmapItem* shown = m_scene->backdropItem();
     QVERIFY(shown);
     const QRectF lies = shown->sceneBoundingRect();
-    QVERIFY2(std::abs(lies.width() - paper.width()) < 0.01 && std::abs(lies.height() - paper.height()) < 0.01 &&
-                 lies.topLeft().manhattanLength() < 0.01,
-             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(lies.x()).arg(lies.y()).arg(lies.width()).arg(lies.height())));
+    QVERIFY2(
+        std::abs(lies.width() - paper.width()) < 0.01 && std::abs(lies.height() - paper.height()) < 0.01 &&
+            lies.topLeft().manhattanLength() < 0.01,
+        qPrintable(
+            QStringLiteral("%1 %2 %3 %4").arg(lies.x()).arg(lies.y()).arg(lies.width()).arg(lies.height())));
     QCOMPARE(shown->opacity(), 0.5);
     QVERIFY(shown->zValue() < 0); // under every object
     // shown and hidden by the toolbar; undone and back in one step each
@@ -1088,19 +1125,22 @@ void TestDesigner::backdrop_liesAtThePapersSize_andNeverReachesThePaper()
     QCOMPARE(saved.opacity, 30);
 
     // the receipt on paper is the same with and without the scan under the template
-    for (const auto& [name, pdf] : {std::pair{plain, QStringLiteral("plain.pdf")}, std::pair{kHalves, QStringLiteral("scan.pdf")}})
+    for (const auto& [name, pdf] :
+         {std::pair{plain, QStringLiteral("plain.pdf")}, std::pair{kHalves, QStringLiteral("scan.pdf")}})
         QVERIFY(PrintReceiptsToPdf(*m_db, m_folder->paths(), {number}, name, m_scans->filePath(pdf)).ok());
     const Result<report::ReportDocument> without = LayoutReceipts(*m_db, m_folder->paths(), {number}, plain);
     const Result<report::ReportDocument> with = LayoutReceipts(*m_db, m_folder->paths(), {number}, kHalves);
     QVERIFY(without.ok() && with.ok());
     QCOMPARE(with->pages.size(), without->pages.size());
     for (qsizetype i = 0; i < with->pages.size(); ++i)
-        QCOMPARE(report::RenderPageToImage(with->pages[i], 100), report::RenderPageToImage(without->pages[i], 100));
+        QCOMPARE(report::RenderPageToImage(with->pages[i], 100),
+                 report::RenderPageToImage(without->pages[i], 100));
     // and so is each page as a PDF viewer draws it
     for (const QString& pdf : {QStringLiteral("plain"), QStringLiteral("scan")}) {
         QProcess draw;
-        draw.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
-                                               m_scans->filePath(pdf + QStringLiteral(".pdf")), m_scans->filePath(pdf)});
+        draw.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                    m_scans->filePath(pdf + QStringLiteral(".pdf")), m_scans->filePath(pdf)});
         QVERIFY(draw.waitForFinished(30000) && draw.exitCode() == 0);
     }
     const QStringList pages = QDir(m_scans->path()).entryList({QStringLiteral("plain-*.png")});
@@ -1108,7 +1148,8 @@ void TestDesigner::backdrop_liesAtThePapersSize_andNeverReachesThePaper()
     for (const QString& page : pages) {
         const QImage plainPage(m_scans->filePath(page));
         QVERIFY(!plainPage.isNull());
-        QCOMPARE(QImage(m_scans->filePath(QString(page).replace(QStringLiteral("plain-"), QStringLiteral("scan-")))),
+        QCOMPARE(QImage(m_scans->filePath(
+                     QString(page).replace(QStringLiteral("plain-"), QStringLiteral("scan-")))),
                  plainPage);
     }
 }
@@ -1136,7 +1177,8 @@ void TestDesigner::backdrop_twoMarksAndTheirTrueDistance_scaleTheScan()
     QVERIFY(!m_scene->calibrating());
     const QRectF now = designer::PageBackdrop(doc().report().pages[0]).rectMm;
     // the marks as clicked on the screen: a pixel is well under a millimetre here
-    const double measured = QLineF(m_view->mapToScene(viewPoint(a)), m_view->mapToScene(viewPoint(b))).length();
+    const double measured =
+        QLineF(m_view->mapToScene(viewPoint(a)), m_view->mapToScene(viewPoint(b))).length();
     const double f = 50 / measured;
     QVERIFY2(std::abs(now.width() - was.width() * f) < 0.05, qPrintable(QString::number(now.width())));
     QVERIFY(std::abs(now.height() - was.height() * f) < 0.05);
@@ -1196,7 +1238,8 @@ void TestDesigner::lockedObject_staysThroughKeysMouseAndAlign()
     QCOMPARE(pageRect(kTotal), locked);
     QVERIFY(m_designer->statusBar()->currentMessage().contains(QStringLiteral("锁定")));
     // the X row refuses; aligning with the locked one as leader moves only the other
-    QVERIFY(!model->setData(model->index(model->rowOf(Property::Left), PropertyModel::ColValue), 3.0, Qt::EditRole));
+    QVERIFY(!model->setData(model->index(model->rowOf(Property::Left), PropertyModel::ColValue), 3.0,
+                            Qt::EditRole));
     clickObject(other, Qt::ControlModifier);
     QCOMPARE(m_scene->selectedRefs(), (QList<ObjectRef>{ref(kTotal), ref(other)}));
     clickTool("actAlignTop");
@@ -1216,7 +1259,8 @@ void TestDesigner::drag_nearAnotherObjectsEdge_landsOnIt_withAGuide()
     open(QStringLiteral("新的收据"));
     clickTool("actZoom100");
     clickTool("actSnapToGrid"); // only the objects' edges pull
-    m_designer->findChild<QAction*>(QStringLiteral("actAddBand%1").arg(int(report::BandKind::MasterData)))->trigger();
+    m_designer->findChild<QAction*>(QStringLiteral("actAddBand%1").arg(int(report::BandKind::MasterData)))
+        ->trigger();
     const QRectF band = doc().bandRectsMm(0).value(0);
     QVERIFY(band.height() >= 6);
     for (const double x : {20.0, 90.0}) {

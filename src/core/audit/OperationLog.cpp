@@ -111,6 +111,11 @@ QString LogRow::kindName() const
     return kind ? LogKindName(*kind) : kindCode;
 }
 
+LogActor SessionActor(const QString& userName, const QDateTime& moment)
+{
+    return {userName.isEmpty() ? QStringLiteral("（未登录）") : userName, moment};
+}
+
 QString LogChainStart()
 {
     return QString(64, QLatin1Char('0'));

@@ -48,6 +48,10 @@ struct LogActor {
     QDateTime moment;
 };
 
+/// The actor of an operation run by whoever is logged in: "（未登录）" when nobody is (a backup from
+/// the default page, the automatic backup after a run without a login).
+LogActor SessionActor(const QString& userName, const QDateTime& moment);
+
 /// One entry to append.
 struct LogEntry {
     LogKind kind = LogKind::Add;

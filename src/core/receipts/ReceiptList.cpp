@@ -176,7 +176,7 @@ Result<std::vector<ReceiptListRow>> ReceiptListPages::page(int first, int n) con
     if (n <= 0)
         return rows;
     rows.reserve(size_t(n));
-    if (m_order.key == ReceiptListKey::Stored) {
+    if (m_order.key == ReceiptListKey::Stored && first + n <= kOffsetRows) {
         QVariantList binds;
         Statement select(*m_db,
                          kListColumns + whereOf(rangeCondition(m_range, binds)) +
@@ -190,6 +190,27 @@ Result<std::vector<ReceiptListRow>> ReceiptListPages::page(int first, int n) con
         if (select.failed())
             return Failure::database(kUnreadable);
         return rows;
+    }
+    // Further down the stored order an offset would walk every row before the page (seconds at
+    // the end of a million receipts): the ids are read once, in that order, and the page by its ids.
+    if (m_order.key == ReceiptListKey::Stored && !m_storedIdsRead) {
+        QVariantList binds;
+        Statement select(*m_db,
+                         QStringLiteral("select ID from tb_ReceiptMain") +
+                             whereOf(rangeCondition(m_range, binds)) + storedOrder(m_order.descending),
+                         Statement::Reporting::Quiet);
+        if (!select.bind(binds))
+            return Failure::database(kUnreadable);
+        std::vector<qint64> ids;
+        ids.reserve(size_t(m_count));
+        while (select.next())
+            ids.push_back(select.integer(0));
+        if (select.failed())
+            return Failure::database(kUnreadable);
+        if (ids.size() != size_t(m_count))
+            return Failure::refused(kListChanged);
+        m_ids = std::move(ids);
+        m_storedIdsRead = true;
     }
     // The ids of a page, read a batch per statement and put back in the list's order.
     constexpr int kBatch = 500;
@@ -302,6 +323,8 @@ Result<int> ReceiptListPages::added(const QString& receiptNO)
     const qint64 id = *listed;
     if (m_order.key == ReceiptListKey::Stored) {
         ++m_count;
+        if (m_storedIdsRead)
+            m_ids.insert(m_order.descending ? m_ids.end() : m_ids.begin(), id);
         return m_order.descending ? m_count - 1 : 0;
     }
     // Its place among the ordered ids, found by comparing values in the database.

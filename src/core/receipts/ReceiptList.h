@@ -43,6 +43,9 @@ struct ReceiptListOrder {
 /// so that the list follows the book without being opened again.
 class ReceiptListPages final {
 public:
+    /// In the stored order the first rows are read by their position; rows beyond through the ids.
+    static constexpr int kOffsetRows = 512;
+
     static Result<ReceiptListPages> Open(const Database& db, const QString& filter, const QDateTime& now,
                                          ReceiptListOrder order = {});
 
@@ -80,7 +83,10 @@ private:
     ReceiptListRange m_range;
     ReceiptListOrder m_order;
     int m_count = 0;
-    std::vector<qint64> m_ids; ///< empty in the stored order
+    /// The listed ids in the order: read on opening for any order but the stored one; in the stored
+    /// order only once a page beyond kOffsetRows is asked for.
+    mutable std::vector<qint64> m_ids;
+    mutable bool m_storedIdsRead = false;
 };
 
 /// Every receipt the filter shows, in the order: for deleting what a list shows, and for tests.

@@ -489,7 +489,7 @@ void TfrmMain::backupDatabase()
     }
     const Result<QString> made =
         BackupDatabase(*m_context.db, BackupFolder(m_context.paths), m_context.now(), {},
-                       LogActor{m_context.session.CurrentUserName, m_context.now()});
+                       SessionActor(m_context.session.CurrentUserName, m_context.now()));
     if (made) {
         // Every change so far is in this backup: the one at the end of the run waits for more.
         m_context.changesBackedUp = m_context.db->changesSinceOpen();
@@ -534,7 +534,7 @@ void TfrmMain::restoreDatabase()
         return;
     const Result<QString> restored =
         RestoreDatabase(*m_context.db, file, folder, m_context.now(),
-                        LogActor{m_context.session.CurrentUserName, m_context.now()});
+                        SessionActor(m_context.session.CurrentUserName, m_context.now()));
     if (!restored) {
         m_backupPanel->refresh();
         ShowError(failed + QLatin1Char('\r') + restored.error());
@@ -544,7 +544,7 @@ void TfrmMain::restoreDatabase()
     // run names a backup of this data, never the safety copy of the data it replaced. When it
     // fails, the next end of a run takes it.
     static_cast<void>(BackUpAtEnd(*m_context.db, m_context.paths, m_context.now(), true,
-                                  LogActor{m_context.session.CurrentUserName, m_context.now()}));
+                                  SessionActor(m_context.session.CurrentUserName, m_context.now())));
     // No window may go on with rows read from the replaced contents.
     m_context.db->close();
     ShowDone(restoreDoneText(*restored));
