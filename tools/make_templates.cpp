@@ -50,9 +50,9 @@ struct Style {
     int rotation = 0;
     QString format; // numeric display format
     double frameWidth = 1;
-    double shrink = 0;  // ShrinkToFit: the smallest size a long value may shrink to
-    double gapX = 4;    // px
-    double gapY = 2;    // px; 1 leaves a 7 mm row room for two lines of 7 points
+    double shrink = 0;    // ShrinkToFit: the smallest size a long value may shrink to
+    double gapX = 4;      // px
+    double gapY = 2;      // px; 1 leaves a 7 mm row room for two lines of 7 points
     bool lastPage = true; // printed on the last page of a receipt too
 };
 
@@ -221,7 +221,8 @@ ReportBand pageHeader(const Form& form, double bodyWidth, double remarkHeight)
     info.points = 10.5;
     info.shrink = 7;
     if (form.detail)
-        b.memo(0, 21.5, tableWidth - kDateWidth, 6.5, QStringLiteral("交款单位：") + field(kMain, "PayUnit"), info);
+        b.memo(0, 21.5, tableWidth - kDateWidth, 6.5, QStringLiteral("交款单位：") + field(kMain, "PayUnit"),
+               info);
     Style date = info;
     date.shrink = 0;
     date.h = HAlign::Right;
@@ -344,7 +345,8 @@ ReportBand bottomRemark(double tableWidth, double bodyWidth, bool pageInfo)
     s.color = 0x505050;
     s.shrink = 7;
     constexpr double kPageInfo = 58;
-    b.memo(0, 0, pageInfo ? tableWidth - kPageInfo : tableWidth, kBottomRemark, field(kSetting, "BottomRemark"), s);
+    b.memo(0, 0, pageInfo ? tableWidth - kPageInfo : tableWidth, kBottomRemark,
+           field(kSetting, "BottomRemark"), s);
     if (pageInfo) {
         // Where a receipt runs over several pages: which page this is, and on every page but
         // the last what its lines add up to, carried forward.
@@ -355,7 +357,8 @@ ReportBand bottomRemark(double tableWidth, double bodyWidth, bool pageInfo)
         carried.lastPage = false;
         carried.shrink = 7;
         b.memo(tableWidth - kPageInfo, 0, kPageInfo, kBottomRemark / 2,
-               QStringLiteral("本页小计：￥[FormatFloat('#,##0.00', PageSum(<frxDsDetail.\"SubTotal\">))]（转下页）"),
+               QStringLiteral(
+                   "本页小计：￥[FormatFloat('#,##0.00', PageSum(<frxDsDetail.\"SubTotal\">))]（转下页）"),
                carried);
         Style page;
         page.points = 9;

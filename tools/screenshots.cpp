@@ -10,9 +10,12 @@
 // Usage: lanshi-screenshots <output folder>
 #include "TestFolder.h"
 #include "UiInput.h"
+#include "core/audit/OperationLog.h"
 #include "core/auth/UserLogin.h"
 #include "core/data/Database.h"
 #include "core/data/Settings.h"
+#include "core/data/Statement.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/receipts/ReceiptStore.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
@@ -23,13 +26,10 @@
 #include "gui/login/TfrmLogin.h"
 #include "gui/login/TfrmSetPassword.h"
 #include "gui/receipts/EntryColumns.h"
-#include "core/audit/OperationLog.h"
-#include "core/data/Statement.h"
-#include "core/receipts/ReceiptRecords.h"
+#include "gui/report/TfrmPreview.h"
 #include "gui/shell/NavigationBar.h"
 #include "gui/shell/NavigationFrame.h"
 #include "gui/shell/TfrmMain.h"
-#include "gui/report/TfrmPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,11 +125,13 @@ void storeAuditSamples(const Database& db)
     log(LogKind::Print, QStringLiteral("小王"), number(22), printer);
     log(LogKind::Reprint, QStringLiteral("小王"), number(22), printer);
     log(LogKind::Login, QStringLiteral("admin"), {}, {});
-    static_cast<void>(VoidReceipt(db, admin, number(5), QStringLiteral("金额有误，已重开收据 ") + number(6), next()));
+    static_cast<void>(
+        VoidReceipt(db, admin, number(5), QStringLiteral("金额有误，已重开收据 ") + number(6), next()));
     static_cast<void>(VoidReceipt(db, admin, number(14), QStringLiteral("客户退货，收据原件已收回"), next()));
     static_cast<void>(DeleteReceiptsLogged(db, admin, {number(9)}, next()));
     log(LogKind::Backup, QStringLiteral("admin"), {},
-        QStringLiteral("备份文件：/home/lanshi/澜石票据助手数据库备份/Data_%1.bak").arg(now.toString("yyyy-MM-dd-hhmmss")));
+        QStringLiteral("备份文件：/home/lanshi/澜石票据助手数据库备份/Data_%1.bak")
+            .arg(now.toString("yyyy-MM-dd-hhmmss")));
     Statement gone(db, QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"));
     static_cast<void>(gone.bind({number(19)}) && gone.exec());
 }
@@ -424,7 +426,8 @@ int main(int argc, char** argv)
         auto* check = frmMain.form(FormId::NumberCheck);
         check->findChild<QDateEdit*>(QStringLiteral("deBegin"))->setDate(first);
         check->findChild<QToolButton*>(QStringLiteral("imgRefreshSeries"))->click();
-        check->findChild<QComboBox*>(QStringLiteral("cbSeries"))->setCurrentText(QStringLiteral("A + yyMMdd + 序号"));
+        check->findChild<QComboBox*>(QStringLiteral("cbSeries"))
+            ->setCurrentText(QStringLiteral("A + yyMMdd + 序号"));
         check->findChild<QPushButton*>(QStringLiteral("btnQuery"))->click();
         settle(500);
         selectEntry(frmMain, 3, QStringLiteral("单号核查"));

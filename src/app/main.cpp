@@ -37,7 +37,8 @@ Result<AppPaths> ChooseStartFolder(const StartOptions& options)
     if (!options.dataError.isEmpty())
         return Failure::refused(options.dataError);
     const QString programDir = QCoreApplication::applicationDirPath();
-    const Result<DataFolderChoice> chosen = ChooseDataFolder(DataFolderPlacesOfProcess(programDir, options.dataFolder));
+    const Result<DataFolderChoice> chosen =
+        ChooseDataFolder(DataFolderPlacesOfProcess(programDir, options.dataFolder));
     if (!chosen.ok())
         return chosen.failure();
     return AppPaths(programDir, chosen->folder);

@@ -59,36 +59,60 @@ void TestDataFolder::choice_data()
     const int perUser = int(DataFolderSource::PerUser);
     const int asked = int(DataFolderSource::Asked);
     QTest::newRow("Data beside the program may be written: there")
-        << "writable" << "" << "xdg" << true << "program/Data" << beside << QStringList();
+        << "writable"
+        << ""
+        << "xdg" << true << "program/Data" << beside << QStringList();
     QTest::newRow("Data beside the program is read-only: the per-user folder, made")
-        << "readonly" << "" << "xdg" << true << "xdg/" + kPerUser << perUser << QStringList();
+        << "readonly"
+        << ""
+        << "xdg" << true << "xdg/" + kPerUser << perUser << QStringList();
     QTest::newRow("no Data beside the program (a package): the per-user folder")
-        << "missing" << "" << "xdg" << true << "xdg/" + kPerUser << perUser << QStringList();
+        << "missing"
+        << ""
+        << "xdg" << true << "xdg/" + kPerUser << perUser << QStringList();
     QTest::newRow("XDG_DATA_HOME unset: ~/.local/share")
-        << "missing" << "" << "" << true << "home/.local/share/" + kPerUser << perUser << QStringList();
+        << "missing"
+        << ""
+        << "" << true << "home/.local/share/" + kPerUser << perUser << QStringList();
     QTest::newRow("XDG_DATA_HOME relative: ignored, ~/.local/share")
-        << "readonly" << "" << "relative" << true << "home/.local/share/" + kPerUser << perUser << QStringList();
+        << "readonly"
+        << ""
+        << "relative" << true << "home/.local/share/" + kPerUser << perUser << QStringList();
     QTest::newRow("--data wins over a writable Data beside the program")
-        << "writable" << "asked/book" << "xdg" << true << "asked/book" << asked << QStringList();
+        << "writable"
+        << "asked/book"
+        << "xdg" << true << "asked/book" << asked << QStringList();
     QTest::newRow("--data wins over the per-user folder")
-        << "missing" << "asked" << "xdg" << true << "asked" << asked << QStringList();
+        << "missing"
+        << "asked"
+        << "xdg" << true << "asked" << asked << QStringList();
     QTest::newRow("--data below a file")
-        << "writable" << "afile/book" << "xdg" << true << "" << 0
+        << "writable"
+        << "afile/book"
+        << "xdg" << true << "" << 0
         << QStringList{"无法使用数据文件夹", "afile/book", "afile”是一个文件，不是文件夹"};
     QTest::newRow("--data that is a file")
-        << "writable" << "afile" << "xdg" << true << "" << 0
-        << QStringList{"无法使用数据文件夹", "afile”是一个文件，不是文件夹"};
+        << "writable"
+        << "afile"
+        << "xdg" << true << "" << 0 << QStringList{"无法使用数据文件夹", "afile”是一个文件，不是文件夹"};
     QTest::newRow("--data in a folder the user may not write to: never another folder instead")
-        << "writable" << "locked/book" << "xdg" << true << "" << 0
+        << "writable"
+        << "locked/book"
+        << "xdg" << true << "" << 0
         << QStringList{"无法使用数据文件夹", "locked/book", "当前用户没有写入", "locked”的权限"};
     QTest::newRow("--data a folder the user may not write to")
-        << "writable" << "locked" << "xdg" << true << "" << 0
-        << QStringList{"无法使用数据文件夹", "locked", "当前用户没有写入"};
+        << "writable"
+        << "locked"
+        << "xdg" << true << "" << 0 << QStringList{"无法使用数据文件夹", "locked", "当前用户没有写入"};
     QTest::newRow("the per-user folder cannot be made")
-        << "readonly" << "" << "locked" << true << "" << 0
+        << "readonly"
+        << ""
+        << "locked" << true << "" << 0
         << QStringList{"无法使用数据文件夹", "locked/" + kPerUser, "当前用户没有写入", "locked”的权限"};
     QTest::newRow("Data read-only, no HOME and no XDG_DATA_HOME")
-        << "readonly" << "" << "" << false << "" << 0 << QStringList{"HOME", "--data"};
+        << "readonly"
+        << ""
+        << "" << false << "" << 0 << QStringList{"HOME", "--data"};
 }
 
 void TestDataFolder::choice()
@@ -112,7 +136,8 @@ void TestDataFolder::choice()
     file.close();
     // The superuser may write anywhere: the choice runs as an ordinary account that owns the folders.
     QVERIFY(GiveToOrdinaryAccount(dir.path()));
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
     QVERIFY(QFile::setPermissions(root.filePath("locked"), readOnly));
     if (beside == "readonly")
         QVERIFY(QFile::setPermissions(root.filePath("program/Data"), readOnly));
@@ -120,7 +145,9 @@ void TestDataFolder::choice()
     DataFolderPlaces places;
     places.programDir = root.filePath("program");
     places.asked = asked;
-    places.xdgDataHome = xdg == "relative" ? QStringLiteral("share") : xdg.isEmpty() ? QString() : root.filePath(xdg);
+    places.xdgDataHome = xdg == "relative" ? QStringLiteral("share")
+                         : xdg.isEmpty()   ? QString()
+                                           : root.filePath(xdg);
     places.home = withHome ? root.filePath("home") : QString();
 
     const QString failed = RunInChild(
@@ -133,7 +160,8 @@ void TestDataFolder::choice()
                     return QStringLiteral("chose %1 where it should refuse").arg(chosen->folder);
                 for (const QString& part : said) {
                     if (!chosen.error().contains(part))
-                        return QStringLiteral("the refusal does not say \"%1\": %2").arg(part, chosen.error());
+                        return QStringLiteral("the refusal does not say \"%1\": %2")
+                            .arg(part, chosen.error());
                 }
                 return {};
             }
@@ -141,7 +169,8 @@ void TestDataFolder::choice()
                 return QStringLiteral("refused: ") + chosen.error();
             if (chosen->folder != root.filePath(expected) || int(chosen->source) != source)
                 return QStringLiteral("chose %1 (source %2)").arg(chosen->folder).arg(int(chosen->source));
-            if (!QFileInfo(chosen->folder).isDir() || ::access(QFile::encodeName(chosen->folder).constData(), W_OK) != 0)
+            if (!QFileInfo(chosen->folder).isDir() ||
+                ::access(QFile::encodeName(chosen->folder).constData(), W_OK) != 0)
                 return QStringLiteral("the folder chosen is not there to write to");
             // The per-user folder is made only when it is the one chosen.
             if (source != int(DataFolderSource::PerUser) && places.xdgDataHome.startsWith(dir.path()) &&
@@ -162,7 +191,8 @@ void TestDataFolder::seed_newFolder_getsTheShippedFilesWritableAndAWorkingBook()
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     QVERIFY(QFile::setPermissions(shipped.filePath("Data.db"), readOnly));
     QVERIFY(QFile::setPermissions(shipped.filePath("Config.ini"), readOnly));
-    const QStringList templates = QDir(shipped.filePath("Template")).entryList({"*.fr3"}, QDir::Files, QDir::Name);
+    const QStringList templates =
+        QDir(shipped.filePath("Template")).entryList({"*.fr3"}, QDir::Files, QDir::Name);
     QVERIFY(!templates.isEmpty());
 
     QTemporaryDir dir;
@@ -203,7 +233,8 @@ void TestDataFolder::seed_folderInUse_isLeftAsItIs_data()
     // missing (a disk not plugged in) are told at start, never covered up by an empty new book.
     QTest::newRow("a book without settings") << QStringList{"Data.db"} << false;
     QTest::newRow("settings without a book") << QStringList{"Config.ini"} << false;
-    QTest::newRow("only the clerk's own template of a shipped name") << QStringList{"Template/A4纸张（固定行数）.fr3"} << true;
+    QTest::newRow("only the clerk's own template of a shipped name")
+        << QStringList{"Template/A4纸张（固定行数）.fr3"} << true;
 }
 
 void TestDataFolder::seed_folderInUse_isLeftAsItIs()
@@ -238,7 +269,8 @@ void TestDataFolder::seed_withoutShippedFiles_saysWhyAndMakesNoBook()
     const QString missing = QDir(dir.path()).filePath("no-such-share");
     const Result<bool> seeded = SeedDataFolder(dir.path(), missing);
     QVERIFY(!seeded.ok());
-    QVERIFY2(seeded.error().contains(dir.path()) && seeded.error().contains("重新安装"), qPrintable(seeded.error()));
+    QVERIFY2(seeded.error().contains(dir.path()) && seeded.error().contains("重新安装"),
+             qPrintable(seeded.error()));
     QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath("Data.db")));
 }
 

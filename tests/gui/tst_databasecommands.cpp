@@ -4,14 +4,14 @@
 #include "core/auth/Permissions.h"
 #include "core/backup/AutoBackup.h"
 #include "core/backup/DatabaseBackup.h"
+#include "core/data/Database.h"
+#include "core/data/Settings.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/FileChooser.h"
 #include "gui/common/FormWindow.h"
-#include "core/data/Database.h"
-#include "core/data/Settings.h"
+#include "gui/shell/BackupPanel.h"
 #include "gui/shell/NavigationBar.h"
 #include "gui/shell/NavigationFrame.h"
-#include "gui/shell/BackupPanel.h"
 #include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
@@ -279,8 +279,9 @@ void TestDatabaseCommands::restore_noOrCancel_changesNothing()
     QFETCH(bool, chooseFile);
     // The backup holds one receipt, the book in use one more and a later one.
     const auto addReceipt = [this](const QString& number, const QString& date) {
-        return m_db->ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate) values (?, ?)"),
-                             {number, date});
+        return m_db->ExecSql(
+            QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate) values (?, ?)"),
+            {number, date});
     };
     QVERIFY(addReceipt("A1", "2015-09-01 10:00:00"));
     QFile::remove(QDir(m_scratch.path()).filePath(kBackupName)); // left by the row before

@@ -2,25 +2,23 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "UiInput.h"
-#include "core/auth/UserLogin.h"
 #include "core/auth/Permissions.h"
+#include "core/auth/UserLogin.h"
+#include "core/data/Database.h"
+#include "core/data/Settings.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppIcons.h"
 #include "gui/common/AppStyle.h"
 #include "gui/common/FormWindow.h"
 #include "gui/common/MessageBoxSink.h"
-#include "core/data/Database.h"
-#include "core/data/Settings.h"
 #include "gui/receipts/TfrmPrint.h"
+#include "gui/shell/InstanceBeacon.h"
 #include "gui/shell/NavigationBar.h"
 #include "gui/shell/NavigationFrame.h"
-#include "gui/shell/InstanceBeacon.h"
 #include "gui/shell/StartOptions.h"
 #include "gui/shell/TfrmMain.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QThread>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +31,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -582,8 +581,10 @@ void TestMainWindow::defaultPage_namesTheDataFolder_andSaysAFirstStartOnce()
     QVERIFY(folder->toolTip().contains(dataDir));
 
     m_main->showDataFolder(true);
-    QCOMPARE(folder->text(), QStringLiteral("数据文件夹：%1\n第一次使用这个数据文件夹：已在其中新建数据库、设置文件和收据模板。")
-                                 .arg(dataDir));
+    QCOMPARE(
+        folder->text(),
+        QStringLiteral("数据文件夹：%1\n第一次使用这个数据文件夹：已在其中新建数据库、设置文件和收据模板。")
+            .arg(dataDir));
     // Whole and clear of everything else on a page of the smallest screen the program is made for.
     page->resize(1366 - TfrmMain::kNavigationWidth, 768 - 80);
     QVERIFY(page->rect().contains(folder->geometry()));
@@ -781,7 +782,8 @@ void TestMainWindow::groupTrees_listTheirCommands_data()
                                              "会计",     "收款人",   "备注",     "登录用户"};
     QTest::newRow("数据统计") << 2 << "framStat" << QStringList{"收据统计", "销量统计"};
     QTest::newRow("数  据  库") << 3 << "framDatabase"
-                                << QStringList{"备份数据库", "还原数据库", "打开备份目录", "操作日志", "单号核查"};
+                                << QStringList{"备份数据库", "还原数据库", "打开备份目录", "操作日志",
+                                               "单号核查"};
 }
 
 void TestMainWindow::groupTrees_listTheirCommands()
@@ -894,9 +896,11 @@ void TestMainWindow::startOptions_dataFolder_data()
     const QString program = "lanshi-receipt";
     const QString missing = QStringLiteral("--data 后面缺少数据文件夹。");
     QTest::newRow("none: the program chooses") << QStringList{program, "--login"} << QString() << QString();
-    QTest::newRow("--data <folder>") << QStringList{program, "--data", "/media/U盘/收据"} << "/media/U盘/收据" << QString();
+    QTest::newRow("--data <folder>") << QStringList{program, "--data", "/media/U盘/收据"} << "/media/U盘/收据"
+                                     << QString();
     QTest::newRow("--data=<folder> with --pdf")
-        << QStringList{program, "--pdf", "A1", "--data=账本", "--template", "t", "--output", "x.pdf"} << "账本" << QString();
+        << QStringList{program, "--pdf", "A1", "--data=账本", "--template", "t", "--output", "x.pdf"}
+        << "账本" << QString();
     QTest::newRow("--data without its folder") << QStringList{program, "--data"} << QString() << missing;
     QTest::newRow("--data= empty") << QStringList{program, "--data=", "--login"} << QString() << missing;
     QTest::newRow("a folder named --data is no option") << QStringList{"--data"} << QString() << QString();
@@ -1120,7 +1124,8 @@ void TestMainWindow::secondStart_bringsTheRunningWindowForward()
     QVERIFY(m_main->isVisible());
     // another data folder is another program
     QVERIFY(InstanceBeacon::socketName(lock) != InstanceBeacon::socketName(lock + QStringLiteral("2")));
-    QVERIFY(!InstanceBeacon::callRunning(QDir(m_f.folder->paths().programDir()).filePath(QStringLiteral("x.lock")), 300));
+    QVERIFY(!InstanceBeacon::callRunning(
+        QDir(m_f.folder->paths().programDir()).filePath(QStringLiteral("x.lock")), 300));
 }
 
 QTEST_MAIN(TestMainWindow)

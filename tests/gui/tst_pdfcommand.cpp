@@ -109,7 +109,8 @@ void TestPdfCommand::twoReceipts_oneAfterTheOther_inOnePdf()
 void TestPdfCommand::copies_oneLabelledCopyPerName_fromTheOptionOrTheSettings()
 {
     const QString pdf = QDir(m_folder->paths().programDir()).filePath("分联.pdf");
-    const QStringList base{"--pdf", "PDF-001", "--template", QStringLiteral("三等分（固定行数）"), "--output", pdf};
+    const QStringList base{"--pdf",    "PDF-001", "--template", QStringLiteral("三等分（固定行数）"),
+                           "--output", pdf};
     auto pages = [&] {
         QProcess text;
         text.start("pdftotext", {"-layout", pdf, "-"});
@@ -117,7 +118,10 @@ void TestPdfCommand::copies_oneLabelledCopyPerName_fromTheOptionOrTheSettings()
         return QString::fromUtf8(text.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
     };
     QString errors;
-    QCOMPARE(runProgram(base + QStringList{"--copies", QStringLiteral("第一联 存根，第二联 客户,第三联 财务")}, &errors), 0);
+    QCOMPARE(
+        runProgram(base + QStringList{"--copies", QStringLiteral("第一联 存根，第二联 客户,第三联 财务")},
+                   &errors),
+        0);
     QStringList printed = pages();
     QCOMPARE(printed.size(), 3);
     QVERIFY2(printed.at(0).contains(QStringLiteral("第一联 存根")), qPrintable(printed.at(0)));
@@ -158,8 +162,8 @@ void TestPdfCommand::refusals_data()
     QTest::newRow("no output") << QStringList{"--pdf", "PDF-001", "--template", thirds} << 2
                                << QStringLiteral("缺少 --output");
     const QStringList complete{"--pdf", "PDF-001", "--template", thirds, "--output", "x.pdf"};
-    QTest::newRow("--data without its folder") << complete + QStringList{"--data"} << 2
-                                               << QStringLiteral("--data 后面缺少数据文件夹。");
+    QTest::newRow("--data without its folder")
+        << complete + QStringList{"--data"} << 2 << QStringLiteral("--data 后面缺少数据文件夹。");
     QTest::newRow("--data below a file: never the Data beside the program instead")
         << complete + QStringList{"--data", m_program + "/账本"} << 1
         << QStringLiteral("无法使用数据文件夹“%1/账本”：“%1”是一个文件，不是文件夹。").arg(m_program);
@@ -185,7 +189,8 @@ void TestPdfCommand::helpAndVersion_printInChinese_withoutADisplay_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("--help") << QStringLiteral("--help") << QStringLiteral("用法: lanshi-receipt");
     QTest::newRow("-h") << QStringLiteral("-h") << QStringLiteral("--pdf <收据编号>");
-    QTest::newRow("--help names --copies") << QStringLiteral("--help") << QStringLiteral("--copies <名称,名称,...>");
+    QTest::newRow("--help names --copies")
+        << QStringLiteral("--help") << QStringLiteral("--copies <名称,名称,...>");
     QTest::newRow("--help names --data") << QStringLiteral("--help") << QStringLiteral("--data <文件夹>");
     QTest::newRow("--help says where the data lives")
         << QStringLiteral("--help") << QStringLiteral("~/.local/share/lanshi-receipt/Data");

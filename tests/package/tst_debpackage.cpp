@@ -103,7 +103,8 @@ TestDebPackage::Run TestDebPackage::run(const QString& program, const QStringLis
 void TestDebPackage::needTool(const QString& tool)
 {
     if (QStandardPaths::findExecutable(tool).isEmpty())
-        QSKIP(qPrintable(QStringLiteral("%1 is missing on this machine (scripts/install-deps.sh installs it)").arg(tool)));
+        QSKIP(qPrintable(
+            QStringLiteral("%1 is missing on this machine (scripts/install-deps.sh installs it)").arg(tool)));
 }
 
 void TestDebPackage::initTestCase()
@@ -117,8 +118,8 @@ void TestDebPackage::initTestCase()
     const QDir scratch(m_scratch.path());
 
     const Run built = run(QStringLiteral(LANSHI_CPACK),
-                          {"-G", "DEB", "--config", QStringLiteral(LANSHI_BUILD_DIR "/CPackConfig.cmake"), "-B",
-                           scratch.filePath("out")});
+                          {"-G", "DEB", "--config", QStringLiteral(LANSHI_BUILD_DIR "/CPackConfig.cmake"),
+                           "-B", scratch.filePath("out")});
     QVERIFY2(built.code == 0, qPrintable(built.output + built.errors));
     const QStringList debs = QDir(scratch.filePath("out")).entryList({"*.deb"}, QDir::Files);
     QCOMPARE(debs.size(), 1);
@@ -133,8 +134,10 @@ void TestDebPackage::initTestCase()
 void TestDebPackage::lintian_findsNoError()
 {
     needTool(QStringLiteral("lintian"));
-    const Run checked = run(QStringLiteral("lintian"), {"--fail-on", "error", "--no-tag-display-limit", m_deb});
-    qInfo().noquote() << "lintian says:" << (checked.output.trimmed().isEmpty() ? "nothing" : checked.output.trimmed());
+    const Run checked =
+        run(QStringLiteral("lintian"), {"--fail-on", "error", "--no-tag-display-limit", m_deb});
+    qInfo().noquote() << "lintian says:"
+                      << (checked.output.trimmed().isEmpty() ? "nothing" : checked.output.trimmed());
     QVERIFY2(checked.code == 0, qPrintable(checked.output + checked.errors));
     QVERIFY2(!checked.output.contains(QLatin1String("E: ")), qPrintable(checked.output));
 }
@@ -142,19 +145,21 @@ void TestDebPackage::lintian_findsNoError()
 void TestDebPackage::contents_programSharedFilesAndNoUserData()
 {
     const QDir root(m_root);
-    for (const char* file : {"usr/lib/lanshi-receipt/lanshi-receipt", "usr/share/lanshi-receipt/Data.db",
-                             "usr/share/lanshi-receipt/Config.ini", "usr/share/applications/lanshi-receipt.desktop",
-                             "usr/share/icons/hicolor/scalable/apps/lanshi-receipt.svg",
-                             "usr/share/metainfo/cn.lanshi_soft.lanshi_receipt.metainfo.xml",
-                             "usr/share/man/man1/lanshi-receipt.1.gz", "usr/share/doc/lanshi-receipt/copyright",
-                             "usr/share/doc/lanshi-receipt/changelog.gz"}) {
+    for (const char* file :
+         {"usr/lib/lanshi-receipt/lanshi-receipt", "usr/share/lanshi-receipt/Data.db",
+          "usr/share/lanshi-receipt/Config.ini", "usr/share/applications/lanshi-receipt.desktop",
+          "usr/share/icons/hicolor/scalable/apps/lanshi-receipt.svg",
+          "usr/share/metainfo/cn.lanshi_soft.lanshi_receipt.metainfo.xml",
+          "usr/share/man/man1/lanshi-receipt.1.gz", "usr/share/doc/lanshi-receipt/copyright",
+          "usr/share/doc/lanshi-receipt/changelog.gz"}) {
         QVERIFY2(QFileInfo(root.filePath(file)).isFile(), file);
     }
     QCOMPARE(QFileInfo(root.filePath("usr/bin/lanshi-receipt")).symLinkTarget(),
              root.filePath("usr/lib/lanshi-receipt/lanshi-receipt"));
-    const QStringList templates =
-        QDir(QStringLiteral(LANSHI_SOURCE_DIR "/data/Template")).entryList({"*.fr3"}, QDir::Files, QDir::Name);
-    QCOMPARE(QDir(root.filePath("usr/share/lanshi-receipt/Template")).entryList({"*.fr3"}, QDir::Files, QDir::Name),
+    const QStringList templates = QDir(QStringLiteral(LANSHI_SOURCE_DIR "/data/Template"))
+                                      .entryList({"*.fr3"}, QDir::Files, QDir::Name);
+    QCOMPARE(QDir(root.filePath("usr/share/lanshi-receipt/Template"))
+                 .entryList({"*.fr3"}, QDir::Files, QDir::Name),
              templates);
     // Nobody's data is in the package, and no script runs at install or removal: removing it
     // leaves every user's data folder as it was.
@@ -172,7 +177,8 @@ void TestDebPackage::dependencies_readFromTheLibraries()
     const QString depends = field.output.trimmed();
     qInfo().noquote() << "Depends:" << depends;
     // Read by dpkg-shlibdeps from the program's libraries, with their versions.
-    for (const char* package : {"libc6 (>=", "libqt6core6 (>=", "libqt6widgets6 (>=", "libsodium23 (>=", "libsqlite3-0 (>="})
+    for (const char* package :
+         {"libc6 (>=", "libqt6core6 (>=", "libqt6widgets6 (>=", "libsodium23 (>=", "libsqlite3-0 (>="})
         QVERIFY2(depends.contains(QLatin1String(package)), package);
     // The one that no library names: Qt loads its SQLite driver as a plugin.
     QVERIFY(depends.contains(QLatin1String("libqt6sql6-sqlite")));
@@ -182,27 +188,32 @@ void TestDebPackage::desktopEntryAppStreamAndManualPage_validate()
 {
     const QDir root(m_root);
     needTool(QStringLiteral("desktop-file-validate"));
-    const Run desktop =
-        run(QStringLiteral("desktop-file-validate"), {root.filePath("usr/share/applications/lanshi-receipt.desktop")});
-    QVERIFY2(desktop.code == 0 && desktop.output.trimmed().isEmpty(), qPrintable(desktop.output + desktop.errors));
+    const Run desktop = run(QStringLiteral("desktop-file-validate"),
+                            {root.filePath("usr/share/applications/lanshi-receipt.desktop")});
+    QVERIFY2(desktop.code == 0 && desktop.output.trimmed().isEmpty(),
+             qPrintable(desktop.output + desktop.errors));
 
     needTool(QStringLiteral("appstreamcli"));
-    const Run metainfo = run(QStringLiteral("appstreamcli"),
-                             {"validate", "--no-net", root.filePath("usr/share/metainfo/cn.lanshi_soft.lanshi_receipt.metainfo.xml")});
+    const Run metainfo =
+        run(QStringLiteral("appstreamcli"),
+            {"validate", "--no-net",
+             root.filePath("usr/share/metainfo/cn.lanshi_soft.lanshi_receipt.metainfo.xml")});
     QVERIFY2(metainfo.code == 0, qPrintable(metainfo.output + metainfo.errors));
-    QVERIFY2(!metainfo.output.contains(QLatin1String("W: ")) && !metainfo.output.contains(QLatin1String("E: ")),
+    QVERIFY2(!metainfo.output.contains(QLatin1String("W: ")) &&
+                 !metainfo.output.contains(QLatin1String("E: ")),
              qPrintable(metainfo.output));
 
     needTool(QStringLiteral("man"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LANG", "C.UTF-8");
     env.insert("MANWIDTH", "80");
-    const Run page = run(QStringLiteral("man"), {"--warnings", "-l", root.filePath("usr/share/man/man1/lanshi-receipt.1.gz")},
-                         60000, env);
+    const Run page =
+        run(QStringLiteral("man"),
+            {"--warnings", "-l", root.filePath("usr/share/man/man1/lanshi-receipt.1.gz")}, 60000, env);
     QCOMPARE(page.code, 0);
     QVERIFY2(page.errors.trimmed().isEmpty(), qPrintable(page.errors));
-    for (const char* part : {"LANSHI-RECEIPT(1)", "--data", "--pdf", "--template", "--output", "--copies", "--login",
-                             "~/.local/share/lanshi-receipt/Data", "/usr/share/lanshi-receipt/"})
+    for (const char* part : {"LANSHI-RECEIPT(1)", "--data", "--pdf", "--template", "--output", "--copies",
+                             "--login", "~/.local/share/lanshi-receipt/Data", "/usr/share/lanshi-receipt/"})
         QVERIFY2(page.output.contains(QString::fromUtf8(part)), part);
 }
 
@@ -239,7 +250,8 @@ void TestDebPackage::installedProgram_asAClerk_seedsTheOwnFolder_printsAPdf_writ
     QVERIFY(QFileInfo(data.filePath("Data.db")).isFile());
     QVERIFY(QFileInfo(data.filePath("Config.ini")).isFile());
     QCOMPARE(QDir(data.filePath("Template")).entryList({"*.fr3"}, QDir::Files, QDir::Name),
-             QDir(QDir(m_root).filePath("usr/share/lanshi-receipt/Template")).entryList({"*.fr3"}, QDir::Files, QDir::Name));
+             QDir(QDir(m_root).filePath("usr/share/lanshi-receipt/Template"))
+                 .entryList({"*.fr3"}, QDir::Files, QDir::Name));
 
     // A receipt stored in that book by the clerk's account, as the entry window stores it.
     const QString stored = RunInChild(
@@ -248,14 +260,16 @@ void TestDebPackage::installedProgram_asAClerk_seedsTheOwnFolder_printsAPdf_writ
             if (!db.open())
                 return db.openError();
             EntryLines lines;
-            lines[0] = {QStringLiteral("瓷砖"), QStringLiteral("箱"), QStringLiteral("2"), MoneyText(12.5), MoneyText(25), {}};
+            lines[0] = {QStringLiteral("瓷砖"), QStringLiteral("箱"), QStringLiteral("2"),
+                        MoneyText(12.5),        MoneyText(25),        {}};
             ReceiptEntryHeader h;
             h.receiptNO = QStringLiteral("PKG-001");
             h.date = QDate(2026, 12, 14);
             h.time = QTime(9, 0);
             h.totalText = MoneyText(25);
             h.totalBigText = AmountToCapitals(25);
-            const Result<SavedReceipt> saved = AddReceipt(db, {data.filePath("Config.ini"), h.date}, h, lines);
+            const Result<SavedReceipt> saved =
+                AddReceipt(db, {data.filePath("Config.ini"), h.date}, h, lines);
             return saved.ok() ? QString() : saved.error();
         },
         ChildAccount::Ordinary);
@@ -264,7 +278,8 @@ void TestDebPackage::installedProgram_asAClerk_seedsTheOwnFolder_printsAPdf_writ
     const Run second = run(program, arguments, 120000, env, true);
     QVERIFY2(second.code == 0, qPrintable(second.errors));
     const Run text = run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}, 60000);
-    QVERIFY2(text.output.contains("PKG-001") && text.output.contains(QStringLiteral("瓷砖")), qPrintable(text.output));
+    QVERIFY2(text.output.contains("PKG-001") && text.output.contains(QStringLiteral("瓷砖")),
+             qPrintable(text.output));
 
     // Nothing below the installed folders changed.
     QCOMPARE(filesBelow(m_root), installed);

@@ -6,7 +6,8 @@
 namespace lanshi {
 
 AppPaths::AppPaths(QString programDir)
-    : m_programDir(QDir(programDir).absolutePath()), m_dataDir(QDir(m_programDir).filePath(QStringLiteral("Data")))
+    : m_programDir(QDir(programDir).absolutePath()),
+      m_dataDir(QDir(m_programDir).filePath(QStringLiteral("Data")))
 {
 }
 

@@ -33,7 +33,8 @@ QString whyNotWritable(const QString& folder)
         return QStringLiteral("“%1”所在的磁盘是只读的。").arg(shown(folder));
     if (error == EACCES || error == EPERM)
         return QStringLiteral("当前用户没有写入“%1”的权限。").arg(shown(folder));
-    return QStringLiteral("无法写入“%1”（%2）。").arg(shown(folder), QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("无法写入“%1”（%2）。")
+        .arg(shown(folder), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 /// Makes the folder and its missing parents; says why not in Chinese.
@@ -115,7 +116,8 @@ Result<DataFolderChoice> ChooseDataFolder(const DataFolderPlaces& places)
 QString ShippedDataDir(const QString& programDir)
 {
     const QDir program(programDir);
-    for (const QString& relative : {QStringLiteral(LANSHI_SHIPPED_FROM_PROGRAM), QStringLiteral("share/lanshi-receipt")}) {
+    for (const QString& relative :
+         {QStringLiteral(LANSHI_SHIPPED_FROM_PROGRAM), QStringLiteral("share/lanshi-receipt")}) {
         const QString folder = QDir::cleanPath(program.absoluteFilePath(relative));
         if (QFileInfo(folder).isDir())
             return folder;

@@ -49,8 +49,9 @@ QString ShippedDataDir(const QString& programDir);
 
 /// A data folder is new while it has neither a database nor a settings file: the first start
 /// puts the shipped templates (those missing), the new database and the settings there, the
-/// settings last; nothing already there is written over. True when it did; false for a folder already in use, which is left as it is.
-/// A copy that fails is a file failure saying which file; nothing half-written is left in place.
+/// settings last; nothing already there is written over. True when it did; false for a folder already in use,
+/// which is left as it is. A copy that fails is a file failure saying which file; nothing half-written is
+/// left in place.
 Result<bool> SeedDataFolder(const QString& dataDir, const QString& shippedDir);
 
 } // namespace lanshi

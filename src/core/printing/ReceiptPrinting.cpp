@@ -399,8 +399,8 @@ QStringList DigitBoxCuts(const AppPaths& paths, const QString& templateName,
 QStringList ReceiptCuts(const report::ReportTemplate& form, const report::ReportDocument& laidOut,
                         const StoredReceipt& receipt)
 {
-    QStringList cuts =
-        report::OverflowCuts(laidOut, [&form](const QString& objectName) { return fieldName(form, objectName); });
+    QStringList cuts = report::OverflowCuts(
+        laidOut, [&form](const QString& objectName) { return fieldName(form, objectName); });
     cuts << DigitBoxCuts(form, receipt.lines);
     return cuts;
 }

@@ -67,7 +67,8 @@ QString FieldCaption(const ReportTemplate& report, const QString& objectName)
                     const bool sameRow = other.geometry.top() < o.geometry.bottom() &&
                                          o.geometry.top() < other.geometry.bottom();
                     const double gap = o.geometry.left() - other.geometry.right();
-                    if (!caption.isEmpty() && sameRow && gap > -1 && (nearest.isEmpty() || gap < nearestGap)) {
+                    if (!caption.isEmpty() && sameRow && gap > -1 &&
+                        (nearest.isEmpty() || gap < nearestGap)) {
                         nearest = caption;
                         nearestGap = gap;
                     }
@@ -97,9 +98,10 @@ QStringList OverflowCuts(const ReportDocument& document,
     QStringList cuts;
     for (const TextOverflow& overflow : FindOverflows(document)) {
         const QString field = fieldName(overflow.source);
-        const QString cut = overflow.row >= 0
-                                ? QStringLiteral("第 %1 行的%2放不下，打印时会被截断").arg(overflow.row + 1).arg(field)
-                                : QStringLiteral("%1放不下，打印时会被截断").arg(field);
+        const QString cut =
+            overflow.row >= 0
+                ? QStringLiteral("第 %1 行的%2放不下，打印时会被截断").arg(overflow.row + 1).arg(field)
+                : QStringLiteral("%1放不下，打印时会被截断").arg(field);
         if (!cuts.contains(cut))
             cuts << cut;
     }

@@ -32,9 +32,9 @@ QStringList OverflowCuts(const ReportDocument& document,
 
 /// What the form calls the field an object of the template prints, as the clerk reads it on the
 /// paper, blanks taken out: for an object of a data band, the caption of its column (the widest
-/// fixed text of a header band, TfrxHeader, over its middle); otherwise the label written before the value in its
-/// own text ("交款单位：[…]"), or the nearest fixed text left of it on the same band. Empty when
-/// the form names it nowhere.
+/// fixed text of a header band, TfrxHeader, over its middle); otherwise the label written before the value in
+/// its own text ("交款单位：[…]"), or the nearest fixed text left of it on the same band. Empty when the form
+/// names it nowhere.
 QString FieldCaption(const ReportTemplate& report, const QString& objectName);
 
 /// The question asked before a document with cuts (ReportDocument::cuts) is printed or

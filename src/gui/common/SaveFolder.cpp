@@ -49,7 +49,8 @@ bool ExportToChosenFile(QWidget* parent, const QString& iniFile, const TextSetti
                         const ExportFile& file, const std::function<Status(const QString& path)>& write)
 {
     const QString path = fileChooser().saveFileName(
-        parent, file.caption, ProposedSaveFile(iniFile, lastFolder, file.name, file.suffix), file.filter, file.suffix);
+        parent, file.caption, ProposedSaveFile(iniFile, lastFolder, file.name, file.suffix), file.filter,
+        file.suffix);
     if (path.trimmed().isEmpty())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -60,7 +61,8 @@ bool ExportToChosenFile(QWidget* parent, const QString& iniFile, const TextSetti
         return false;
     }
     const Status kept = RememberSaveFolder(iniFile, lastFolder, path);
-    ShowDone(kept ? QStringLiteral("导出成功！") : QStringLiteral("导出成功！\r\r这次的文件夹无法记住：") + kept.error());
+    ShowDone(kept ? QStringLiteral("导出成功！")
+                  : QStringLiteral("导出成功！\r\r这次的文件夹无法记住：") + kept.error());
     return true;
 }
 

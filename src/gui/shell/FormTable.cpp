@@ -1,17 +1,17 @@
 #include "gui/shell/FormTable.h"
 
-#include "gui/receipts/TfrmPrint.h"
-#include "gui/designer/TfrmTemplate.h"
 #include "core/refdata/NameLists.h"
+#include "gui/audit/TfrmNumberCheck.h"
+#include "gui/audit/TfrmOperationLog.h"
+#include "gui/designer/TfrmTemplate.h"
+#include "gui/receipts/TfrmPrint.h"
+#include "gui/receipts/TfrmPrintSetting.h"
 #include "gui/refdata/TfrmNameList.h"
 #include "gui/refdata/TfrmProduct.h"
 #include "gui/refdata/TfrmReceiptNO.h"
 #include "gui/refdata/TfrmUser.h"
 #include "gui/stats/TfrmStatReceipt.h"
 #include "gui/stats/TfrmStatSale.h"
-#include "gui/audit/TfrmNumberCheck.h"
-#include "gui/audit/TfrmOperationLog.h"
-#include "gui/receipts/TfrmPrintSetting.h"
 
 #include <algorithm>
 
@@ -49,7 +49,8 @@ NavEntry window(NavGroup group, const char16_t* command, AppIconId icon, FormId 
 NavEntry database(const char16_t* command, AppIconId icon, DatabaseCommand action,
                   std::optional<AdminCommand> adminOnly = std::nullopt)
 {
-    return {NavGroup::Database, QString::fromUtf16(command), icon, std::nullopt, action, {}, {}, {}, adminOnly};
+    return {NavGroup::Database, QString::fromUtf16(command), icon, std::nullopt, action, {}, {}, {},
+            adminOnly};
 }
 
 /// A window only an administrator may open.
@@ -108,15 +109,16 @@ const std::vector<NavEntry>& NavEntries()
         window(Base, u"登录用户", I::User, F::User, u"登录用户", "frmUser", createForm<TfrmUser>),
         window(Stat, u"收据统计", I::StatReceipt, F::StatReceipt, u"收据统计", "frmStatReceipt",
                createForm<TfrmStatReceipt>),
-        window(Stat, u"销量统计", I::StatSale, F::StatSale, u"销量统计", "frmStatSale", createForm<TfrmStatSale>),
+        window(Stat, u"销量统计", I::StatSale, F::StatSale, u"销量统计", "frmStatSale",
+               createForm<TfrmStatSale>),
         database(u"备份数据库", I::Backup, DatabaseCommand::Backup),
         database(u"还原数据库", I::Restore, DatabaseCommand::Restore, AdminCommand::RestoreDatabase),
         database(u"打开备份目录", I::BackupFolder, DatabaseCommand::OpenBackupFolder),
-        adminWindow(window(Database, u"操作日志", I::OperationLog, F::OperationLog, u"操作日志", "frmOperationLog",
-                           createForm<TfrmOperationLog>),
+        adminWindow(window(Database, u"操作日志", I::OperationLog, F::OperationLog, u"操作日志",
+                           "frmOperationLog", createForm<TfrmOperationLog>),
                     AdminCommand::ViewOperationLog),
-        adminWindow(window(Database, u"单号核查", I::NumberCheck, F::NumberCheck, u"单号核查", "frmNumberCheck",
-                           createForm<TfrmNumberCheck>),
+        adminWindow(window(Database, u"单号核查", I::NumberCheck, F::NumberCheck, u"单号核查",
+                           "frmNumberCheck", createForm<TfrmNumberCheck>),
                     AdminCommand::CheckNumbers),
     };
     return entries;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/common/FormId.h"
-#include "gui/common/AppIcons.h"
 #include "core/auth/Permissions.h"
+#include "gui/common/AppIcons.h"
+#include "gui/common/FormId.h"
 
 #include <QString>
 

@@ -19,7 +19,8 @@ StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifier
                                     QStringLiteral("文件"));
     const QCommandLineOption copies(QStringLiteral("copies"), QStringLiteral("分联名称，以逗号分开。"),
                                     QStringLiteral("名称"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("数据文件夹。"), QStringLiteral("文件夹"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("数据文件夹。"),
+                                  QStringLiteral("文件夹"));
     parser.addOptions({login, pdf, templateName, output, copies, data});
     // An unknown argument is no reason to refuse the start.
     parser.parse(arguments);
@@ -28,8 +29,10 @@ StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifier
     options.loginAlways = parser.isSet(login) || held.testFlag(Qt::ShiftModifier);
     // A data folder asked for and not given is no reason to work on another book unawares.
     options.dataFolder = parser.value(data).trimmed();
-    const bool dataNamed = std::any_of(arguments.begin() + std::min<qsizetype>(1, arguments.size()), arguments.end(),
-                                       [](const QString& a) { return a == QLatin1String("--data") || a.startsWith(QLatin1String("--data=")); });
+    const bool dataNamed = std::any_of(
+        arguments.begin() + std::min<qsizetype>(1, arguments.size()), arguments.end(), [](const QString& a) {
+            return a == QLatin1String("--data") || a.startsWith(QLatin1String("--data="));
+        });
     if (options.dataFolder.isEmpty() && dataNamed)
         options.dataError = QStringLiteral("--data 后面缺少数据文件夹。");
     options.pdf = parser.isSet(pdf);
@@ -69,28 +72,33 @@ bool AsksForPdf(int argc, const char* const* argv)
 
 QString InfoText(int argc, const char* const* argv)
 {
-    const QString version = QStringLiteral("澜石票据助手 V3.0（lanshi-receipt %1）\n").arg(QStringLiteral(LANSHI_VERSION));
+    const QString version =
+        QStringLiteral("澜石票据助手 V3.0（lanshi-receipt %1）\n").arg(QStringLiteral(LANSHI_VERSION));
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
             return version;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-?") == 0)
-            return version + QStringLiteral("\n用法: lanshi-receipt [选项]\n"
-                                            "不带选项时打开程序窗口。\n\n"
-                                            "数据文件夹（数据库 Data.db、设置 Config.ini、收据模板 Template/）:\n"
-                                            "  程序目录中的 Data/ 可以写入时就用它（便携版、装在主目录中的程序）；\n"
-                                            "  否则用当前用户自己的 $XDG_DATA_HOME/lanshi-receipt/Data\n"
-                                            "  （没有设置 XDG_DATA_HOME 时为 ~/.local/share/lanshi-receipt/Data）。\n"
-                                            "  第一次用一个空的数据文件夹时，程序在其中新建数据库、设置文件和收据模板。\n\n"
-                                            "选项:\n"
-                                            "  --data <文件夹>  使用这个数据文件夹（没有时新建）\n"
-                                            "  --login          启动时显示登录窗口（启动时按住 Shift 键也一样）\n"
-                                            "  --pdf <收据编号>... --template <模板名> --output <文件.pdf>\n"
-                                            "                   把保存的收据按模板写成一个PDF文件，不打开任何窗口\n"
-                                            "  --copies <名称,名称,...>\n"
-                                            "                   和 --pdf 一起：每个分联名称一份，名称印在联上（如 存根,客户,财务）；\n"
-                                            "                   不给时用打印设置中的分联名称\n"
-                                            "  -h, --help       显示本帮助后退出\n"
-                                            "  -v, --version    显示版本后退出\n");
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+            std::strcmp(argv[i], "-?") == 0)
+            return version +
+                   QStringLiteral(
+                       "\n用法: lanshi-receipt [选项]\n"
+                       "不带选项时打开程序窗口。\n\n"
+                       "数据文件夹（数据库 Data.db、设置 Config.ini、收据模板 Template/）:\n"
+                       "  程序目录中的 Data/ 可以写入时就用它（便携版、装在主目录中的程序）；\n"
+                       "  否则用当前用户自己的 $XDG_DATA_HOME/lanshi-receipt/Data\n"
+                       "  （没有设置 XDG_DATA_HOME 时为 ~/.local/share/lanshi-receipt/Data）。\n"
+                       "  第一次用一个空的数据文件夹时，程序在其中新建数据库、设置文件和收据模板。\n\n"
+                       "选项:\n"
+                       "  --data <文件夹>  使用这个数据文件夹（没有时新建）\n"
+                       "  --login          启动时显示登录窗口（启动时按住 Shift 键也一样）\n"
+                       "  --pdf <收据编号>... --template <模板名> --output <文件.pdf>\n"
+                       "                   把保存的收据按模板写成一个PDF文件，不打开任何窗口\n"
+                       "  --copies <名称,名称,...>\n"
+                       "                   和 --pdf 一起：每个分联名称一份，名称印在联上（如 "
+                       "存根,客户,财务）；\n"
+                       "                   不给时用打印设置中的分联名称\n"
+                       "  -h, --help       显示本帮助后退出\n"
+                       "  -v, --version    显示版本后退出\n");
     }
     return {};
 }

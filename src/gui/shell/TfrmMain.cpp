@@ -620,9 +620,11 @@ void TfrmMain::sTabSheet1Resize()
     m_backupPanel->move((width - m_backupPanel->width()) / 2, backupTop);
     // Above the quick buttons, where even the smallest screen leaves room: as wide as the page
     // allows, so that a long folder name takes few lines.
-    m_dataFolder->setFixedWidth(std::clamp(width - kDefaultPageTop / 2, kBackupPanelWidth, 2 * kBackupPanelWidth));
+    m_dataFolder->setFixedWidth(
+        std::clamp(width - kDefaultPageTop / 2, kBackupPanelWidth, 2 * kBackupPanelWidth));
     m_dataFolder->setFixedHeight(m_dataFolder->heightForWidth(m_dataFolder->width()));
-    m_dataFolder->move((width - m_dataFolder->width()) / 2, std::max(0, (kDefaultPageTop - m_dataFolder->height()) / 2));
+    m_dataFolder->move((width - m_dataFolder->width()) / 2,
+                       std::max(0, (kDefaultPageTop - m_dataFolder->height()) / 2));
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)

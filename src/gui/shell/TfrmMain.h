@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gui/common/FormId.h"
-#include "gui/shell/FormTable.h"
 #include "core/auth/UserLogin.h"
+#include "gui/common/FormId.h"
 #include "gui/common/FormShowOnce.h"
 #include "gui/login/LoginPurpose.h"
+#include "gui/shell/FormTable.h"
 
 #include <QMainWindow>
 #include <QPointer>

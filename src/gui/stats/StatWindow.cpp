@@ -58,7 +58,6 @@ QWidget* fieldWithPicture(QWidget* field, QToolButton* picture, QWidget* parent)
     return cell;
 }
 
-
 QPushButton* makeButton(const QString& name, const QString& text, QStyle::StandardPixmap icon,
                         QWidget* parent)
 {
@@ -484,7 +483,8 @@ void StatWindow::exportResult(ExportKind kind)
     StatExportOptions options{m_caption, m_proxy->shownOrder(), std::nullopt, heading};
     if (kind == ExportKind::Excel && m_stack->currentWidget() == m_chart)
         options.chart = m_chart->kind();
-    const ExportFile file{QStringLiteral("导出") + m_caption, name, suffix, QString::fromUtf16(format.filter)};
+    const ExportFile file{QStringLiteral("导出") + m_caption, name, suffix,
+                          QString::fromUtf16(format.filter)};
     ExportToChosenFile(this, m_context.paths.configFile(), Settings::StatExportFolder, file,
                        [&](const QString& path) {
                            switch (kind) {
