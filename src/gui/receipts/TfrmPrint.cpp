@@ -534,18 +534,27 @@ bool TfrmPrint::requireAdministrator(AdminCommand command) const
     return false;
 }
 
-void TfrmPrint::LoadSelectedReceipt()
+std::optional<StoredReceipt> TfrmPrint::selectedStoredReceipt(AdminCommand command)
 {
-    if (!requireAdministrator(AdminCommand::EditReceipt))
-        return;
+    if (!requireAdministrator(command))
+        return std::nullopt;
     const QString receiptNO = m_gbList->selectedReceiptNO();
     if (receiptNO.isEmpty())
-        return;
-    const Result<StoredReceipt> receipt = LoadReceipt(*m_context.db, receiptNO);
+        return std::nullopt;
+    Result<StoredReceipt> receipt = LoadReceipt(*m_context.db, receiptNO);
     if (!receipt) {
         showFailure(receipt.failure());
-        return;
+        return std::nullopt;
     }
+    return std::move(receipt).value();
+}
+
+void TfrmPrint::LoadSelectedReceipt()
+{
+    const std::optional<StoredReceipt> receipt = selectedStoredReceipt(AdminCommand::EditReceipt);
+    if (!receipt)
+        return;
+    const QString& receiptNO = receipt->header.receiptNO;
     if (receipt->voided) {
         ShowTip(
             QStringLiteral(
@@ -616,16 +625,10 @@ void TfrmPrint::mnDeleteAllReceiptClick()
 
 void TfrmPrint::mnVoidReceiptClick()
 {
-    if (!requireAdministrator(AdminCommand::VoidReceipt))
+    const std::optional<StoredReceipt> receipt = selectedStoredReceipt(AdminCommand::VoidReceipt);
+    if (!receipt)
         return;
-    const QString receiptNO = m_gbList->selectedReceiptNO();
-    if (receiptNO.isEmpty())
-        return;
-    const Result<StoredReceipt> receipt = LoadReceipt(*m_context.db, receiptNO);
-    if (!receipt) {
-        showFailure(receipt.failure());
-        return;
-    }
+    const QString receiptNO = receipt->header.receiptNO;
     const QString described = QStringLiteral("%1，%2，金额 %3，交款单位 %4")
                                   .arg(receipt->header.receiptNO, receipt->header.receiptDate,
                                        MoneyText(receipt->header.totalMoney), receipt->header.payUnit);
@@ -645,16 +648,10 @@ void TfrmPrint::mnVoidReceiptClick()
 
 void TfrmPrint::mnUnvoidReceiptClick()
 {
-    if (!requireAdministrator(AdminCommand::UnvoidReceipt))
+    const std::optional<StoredReceipt> receipt = selectedStoredReceipt(AdminCommand::UnvoidReceipt);
+    if (!receipt)
         return;
-    const QString receiptNO = m_gbList->selectedReceiptNO();
-    if (receiptNO.isEmpty())
-        return;
-    const Result<StoredReceipt> receipt = LoadReceipt(*m_context.db, receiptNO);
-    if (!receipt) {
-        showFailure(receipt.failure());
-        return;
-    }
+    const QString receiptNO = receipt->header.receiptNO;
     if (!receipt->voided) {
         showHint(QStringLiteral("收据 %1 没有作废").arg(receiptNO));
         return;

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 class QComboBox;
 class QHBoxLayout;
 class QDateEdit;
@@ -109,6 +111,9 @@ private:
     /// False, with a box saying that only an administrator may run the command, unless the user
     /// is an administrator.
     bool requireAdministrator(AdminCommand command) const;
+    /// The receipt selected in the list, read from the book, for a command only administrators
+    /// run; none (after saying why) when the user may not, nothing is selected or it cannot be read.
+    std::optional<StoredReceipt> selectedStoredReceipt(AdminCommand command);
     /// Writes 打印 or 补打 of the receipt into the operation log.
     void logPrint(const QString& receiptNO, const PrintRecord& print);
     /// Shows a failure of the core unless the data layer has shown it already.
