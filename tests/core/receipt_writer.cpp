@@ -38,7 +38,8 @@ int main(int argc, char** argv)
             total += amount;
         }
         ReceiptEntryHeader header;
-        header.receiptNO = BuildReceiptNO(numbering.iniFile, numbering.today).valueOr(QStringLiteral("X"));
+        header.receiptNO =
+            BuildReceiptNO(&db, numbering.iniFile, numbering.today).valueOr(QStringLiteral("X"));
         header.date = numbering.today;
         header.time = QTime(14, 5, 9);
         header.payUnit = QStringLiteral("澜石");

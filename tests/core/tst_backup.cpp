@@ -7,6 +7,7 @@
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/data/Settings.h"
+#include "core/receipts/ReceiptNumbers.h"
 #include "core/receipts/ReceiptStore.h"
 
 #include <QCryptographicHash>
@@ -115,6 +116,8 @@ private slots:
     void restore_liveFileItself_isRefused();
     void restore_goodFile_replacesContentsAfterSafetyCopy();
     void restore_olderBackupAfterMoreReceipts_dropsNewerRows();
+    void restore_numberingGoesOnFromTheLiveBook_data();
+    void restore_numberingGoesOnFromTheLiveBook();
     void upgrade_olderDatabase_backsUpThenUpgradesInOneTransaction();
     void upgrade_failingStep_leavesDatabaseAsItWas();
     void upgrade_newerOrUnknown_isRefusedUntouched();
@@ -456,6 +459,49 @@ void TestBackup::restore_olderBackupAfterMoreReceipts_dropsNewerRows()
     QCOMPARE(m_db->GetQuery("PRAGMA integrity_check").value(0, 0).toString(), QStringLiteral("ok"));
 }
 
+void TestBackup::restore_numberingGoesOnFromTheLiveBook_data()
+{
+    // The begin number in the backup, in the live book when it is restored, and after the restore.
+    // Empty: the book keeps none.
+    QTest::addColumn<QString>("inBackup");
+    QTest::addColumn<QString>("live");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("backup behind the live book") << "0005"
+                                                 << "0042"
+                                                 << "0042";
+    QTest::newRow("backup ahead (numbers set forward)") << "0900"
+                                                        << "0042"
+                                                        << "0900";
+    QTest::newRow("backup that keeps none") << ""
+                                            << "0042"
+                                            << "0042";
+    QTest::newRow("live book that keeps none") << "0005"
+                                               << ""
+                                               << "0005";
+    QTest::newRow("live number no whole number") << "0005"
+                                                 << "x9"
+                                                 << "0005";
+    QTest::newRow("numbers compared as numbers") << "0099"
+                                                 << "100"
+                                                 << "100";
+}
+
+void TestBackup::restore_numberingGoesOnFromTheLiveBook()
+{
+    // Numbers handed out on paper after the backup was made are never handed out again.
+    QFETCH(QString, inBackup);
+    QFETCH(QString, live);
+    QFETCH(QString, after);
+    if (!inBackup.isEmpty())
+        QVERIFY(WriteReceiptBeginNum(*m_db, inBackup).ok());
+    const QString backup = makeBackup({});
+    QVERIFY(m_db->ExecCount("delete from tb_ReceiptNumbering") >= 0);
+    if (!live.isEmpty())
+        QVERIFY(WriteReceiptBeginNum(*m_db, live).ok());
+    QVERIFY(RestoreDatabase(*m_db, backup, backupDir(), kMoment).ok());
+    QCOMPARE(ReadReceiptBeginNum(m_db.get(), m_folder->config()).value(), after);
+}
+
 void TestBackup::upgrade_olderDatabase_backsUpThenUpgradesInOneTransaction()
 {
     const std::vector<SchemaStep> steps{
@@ -544,7 +590,8 @@ void TestBackup::restore_fileBeingWrittenByAnotherProcess_isRefused()
 
     const QString live = m_folder->paths().databaseFile();
     const QByteArray before = liveChecksum(live);
-    const Result<QString> restored = RestoreDatabase(*m_db, other.paths().databaseFile(), backupDir(), kMoment);
+    const Result<QString> restored =
+        RestoreDatabase(*m_db, other.paths().databaseFile(), backupDir(), kMoment);
     writer.kill();
     QVERIFY(writer.waitForFinished());
     QVERIFY(!restored.ok());
@@ -690,8 +737,9 @@ void TestBackup::listBackups_readsOnlyTheProgramsNames()
     writeBytes(QDir(folder).filePath("Data_2015-13-45-999999.bak"), "x"); // no moment
     writeBytes(QDir(folder).filePath("Data_2015-09-13-140509.bak.a1B2c3.part"), "x");
     writeBytes(QDir(folder).filePath("笔记.bak"), "x");
-    QCOMPARE(backupNames(folder), (QStringList{"Data_2015-09-14-140509_自动.bak", "Data_2015-09-13-140509.bak",
-                                               "Data_2015-09-13-140409_还原前.bak"}));
+    QCOMPARE(backupNames(folder),
+             (QStringList{"Data_2015-09-14-140509_自动.bak", "Data_2015-09-13-140509.bak",
+                          "Data_2015-09-13-140409_还原前.bak"}));
     const QList<BackupFile> backups = ListBackups(folder);
     QVERIFY(backups.at(0).automatic());
     QVERIFY(!backups.at(1).automatic());
@@ -701,16 +749,19 @@ void TestBackup::listBackups_readsOnlyTheProgramsNames()
 
 void TestBackup::lastBackupTip_data()
 {
-    QTest::addColumn<int>("daysAgo"); // -1: no backup in the folder, -2: no folder
+    QTest::addColumn<int>("daysAgo");        // -1: no backup in the folder, -2: no folder
     QTest::addColumn<bool>("restoredToday"); // a safety copy of replaced data, newer than any backup
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("warn");
-    QTest::newRow("no folder") << -2 << false << "找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。" << true;
+    QTest::newRow("no folder") << -2 << false
+                               << "找不到备份目录（还没有备份过，或备份所在的磁盘没有接上），请及时备份。"
+                               << true;
     QTest::newRow("none") << -1 << false << "还没有备份过数据库，请及时备份。" << true;
     QTest::newRow("today") << 0 << false << "上次备份：2015-09-13 14:05（今天）" << false;
     QTest::newRow("yesterday") << 1 << false << "上次备份：2015-09-12 14:05（昨天）" << false;
     QTest::newRow("a week") << 7 << false << "上次备份：2015-09-06 14:05（7 天前）" << false;
-    QTest::newRow("eight days") << 8 << false << "上次备份：2015-09-05 14:05，已超过 7 天，请及时备份数据库！" << true;
+    QTest::newRow("eight days") << 8 << false << "上次备份：2015-09-05 14:05，已超过 7 天，请及时备份数据库！"
+                                << true;
     QTest::newRow("a week, restored today") << 7 << true << "上次备份：2015-09-06 14:05（7 天前）" << false;
     QTest::newRow("only a safety copy") << -1 << true << "还没有备份过数据库，请及时备份。" << true;
 }
@@ -750,7 +801,8 @@ void TestBackup::backUpAtEnd_data()
     // A change made after the day's first backup is backed up too.
     QTest::newRow("changed, today's done") << true << false << true << int(O::Made) << false;
     QTest::newRow("pending, today's done") << false << true << true << int(O::Made) << false;
-    QTest::newRow("nothing changed, today's done") << false << false << true << int(O::NothingChanged) << false;
+    QTest::newRow("nothing changed, today's done")
+        << false << false << true << int(O::NothingChanged) << false;
 }
 
 void TestBackup::backUpAtEnd()

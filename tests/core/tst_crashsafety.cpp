@@ -84,7 +84,6 @@ void TestCrashSafety::killedWhileSaving_keepsEveryCommittedReceiptWhole()
     QVERIFY(folder.isValid());
     QRandomGenerator random(20150913);
     int before = 0;
-    int numberBehind = 0; // kills that came between a commit and the begin number's write
     for (int kill = 0; kill < kKills; ++kill) {
         QProcess writer;
         QVERIFY2(startWriter(writer, folder),
@@ -107,15 +106,15 @@ void TestCrashSafety::killedWhileSaving_keepsEveryCommittedReceiptWhole()
             qPrintable(
                 QStringLiteral("kill %1: %2 receipts, %3 before").arg(kill).arg(c.receipts).arg(before)));
         before = c.receipts;
-        // The next number may be one the killed run stored: the next start has to skip it (the
-        // writer stops at a failed save, and its start is checked above).
-        const Result<QString> next = BuildReceiptNO(folder.config(), QDate(2015, 9, 13));
+        // The begin number moves on in the receipt's own transaction: the next number is never one
+        // the killed run stored.
+        const Result<QString> next = BuildReceiptNO(&db, folder.config(), QDate(2015, 9, 13));
         QVERIFY(next.ok());
         const Result<bool> taken = ReceiptExists(db, *next);
         QVERIFY(taken.ok());
-        numberBehind += *taken ? 1 : 0;
+        QVERIFY2(!*taken,
+                 qPrintable(QStringLiteral("kill %1: the next number %2 is taken").arg(kill).arg(*next)));
     }
-    qInfo("%d kills survived; %d of them left the begin number behind a stored receipt", kKills, numberBehind);
     QVERIFY(sink.messages.isEmpty());
 }
 

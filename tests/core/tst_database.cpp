@@ -128,11 +128,13 @@ void TestDatabase::seed_holdsTheRowsTheProgramReliesOn()
     QVERIFY(db.open());
     const QStringList tables = db.GetStringList("select name from sqlite_master where type = 'table' "
                                                 "and name like 'tb\\_%' escape '\\' order by name");
-    // The twelve tables of the first layout, the operation log, empty in a new book, and the count
-    // of receipts the book keeps, none yet.
-    QCOMPARE(tables.size(), 14);
+    // The twelve tables of the first layout, the operation log, empty in a new book, the count of
+    // receipts the book keeps, none yet, and its begin number, none until a receipt is numbered
+    // (the settings file's holds until then).
+    QCOMPARE(tables.size(), 15);
     QCOMPARE(db.GetStringList("select count(*) from tb_OperationLog"), QStringList{"0"});
     QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"0"});
+    QCOMPARE(db.GetStringList("select count(*) from tb_ReceiptNumbering"), QStringList{"0"});
 
     const QueryResult setting = db.GetQuery("select * from tb_PrintSetting where id = 1");
     QCOMPARE(setting.rowCount(), 1);

@@ -1,15 +1,20 @@
+#include "TestFolder.h"
+#include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/receipts/ReceiptNumbers.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace lanshi;
+using lanshi::test::TestFolder;
 
 class TestReceiptNumbers : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void build_data();
     void build();
     void build_dateFlagNotBoolean_isConversionError_data();
@@ -19,19 +24,31 @@ private slots:
     void advance_notAnInteger_keepsStoredNumber_data();
     void advance_notAnInteger_keepsStoredNumber();
     void advance_twice_givesConsecutiveNumbers();
+    void beginNum_livesInTheBookOnceAdvanced();
+    void beginNum_writtenInsideATransactionGoesWithIt();
     void checkBeginNum_data();
     void checkBeginNum();
 
 private:
     void store(const QString& prefix, const QString& date, const QString& begin);
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<Database> m_db;
     QString m_ini;
 };
 
 void TestReceiptNumbers::init()
 {
-    m_ini = m_dir.filePath(QStringLiteral("Config-%1.ini").arg(QTest::currentTestFunction()));
-    QFile::remove(m_ini);
+    m_folder = std::make_unique<TestFolder>();
+    QVERIFY(m_folder->isValid());
+    m_ini = m_folder->config();
+    m_db = std::make_unique<Database>(m_folder->paths().databaseFile());
+    QVERIFY(m_db->open());
+}
+
+void TestReceiptNumbers::cleanup()
+{
+    m_db.reset();
+    m_folder.reset();
 }
 
 void TestReceiptNumbers::store(const QString& prefix, const QString& date, const QString& begin)
@@ -84,7 +101,7 @@ void TestReceiptNumbers::build()
     QFETCH(QString, begin);
     QFETCH(QString, number);
     store(prefix, date, begin);
-    const Result<QString> r = BuildReceiptNO(m_ini, QDate(2015, 9, 13));
+    const Result<QString> r = BuildReceiptNO(m_db.get(), m_ini, QDate(2015, 9, 13));
     QVERIFY2(r.ok(), qPrintable(r.error()));
     QCOMPARE(r.value(), number);
 }
@@ -100,7 +117,7 @@ void TestReceiptNumbers::build_dateFlagNotBoolean_isConversionError()
 {
     QFETCH(QString, date);
     store("A", date, "0001");
-    const Result<QString> r = BuildReceiptNO(m_ini, QDate(2015, 9, 13));
+    const Result<QString> r = BuildReceiptNO(m_db.get(), m_ini, QDate(2015, 9, 13));
     QVERIFY(!r.ok());
     QCOMPARE(r.failure().kind, Failure::Kind::Conversion);
     QCOMPARE(r.error(), QStringLiteral("收据编号的日期前缀设置“%1”不是有效的真假值。").arg(date));
@@ -129,10 +146,10 @@ void TestReceiptNumbers::advance()
     QFETCH(QString, before);
     QFETCH(QString, after);
     store("", "0", before);
-    const Result<QString> r = AdvanceReceiptBeginNum(m_ini);
+    const Result<QString> r = AdvanceReceiptBeginNum(*m_db, m_ini);
     QVERIFY2(r.ok(), qPrintable(r.error()));
     QCOMPARE(r.value(), after);
-    QCOMPARE(ReadReceiptBeginNum(m_ini), after);
+    QCOMPARE(ReadReceiptBeginNum(m_db.get(), m_ini).value(), after);
 }
 
 void TestReceiptNumbers::advance_notAnInteger_keepsStoredNumber_data()
@@ -147,23 +164,58 @@ void TestReceiptNumbers::advance_notAnInteger_keepsStoredNumber()
 {
     QFETCH(QString, before);
     store("", "0", before);
-    const Result<QString> r = AdvanceReceiptBeginNum(m_ini);
+    const Result<QString> r = AdvanceReceiptBeginNum(*m_db, m_ini);
     QVERIFY(!r.ok());
     QCOMPARE(r.error(), QStringLiteral("收据起始编号“%1”不是有效的整数。").arg(before));
-    QCOMPARE(ReadReceiptBeginNum(m_ini), before);
+    QCOMPARE(ReadReceiptBeginNum(m_db.get(), m_ini).value(), before);
     // BuildReceiptNO still accepts it and simply appends it.
-    QCOMPARE(BuildReceiptNO(m_ini, QDate(2015, 9, 13)).value(), before);
+    QCOMPARE(BuildReceiptNO(m_db.get(), m_ini, QDate(2015, 9, 13)).value(), before);
 }
 
 void TestReceiptNumbers::advance_twice_givesConsecutiveNumbers()
 {
     store("A", "-1", "0000001");
     const QDate today(2026, 12, 13);
-    QCOMPARE(BuildReceiptNO(m_ini, today).value(), QStringLiteral("A2612130000001"));
-    QVERIFY(AdvanceReceiptBeginNum(m_ini).ok());
-    QCOMPARE(BuildReceiptNO(m_ini, today).value(), QStringLiteral("A2612130000002"));
-    QVERIFY(AdvanceReceiptBeginNum(m_ini).ok());
-    QCOMPARE(BuildReceiptNO(m_ini, today).value(), QStringLiteral("A2612130000003"));
+    QCOMPARE(BuildReceiptNO(m_db.get(), m_ini, today).value(), QStringLiteral("A2612130000001"));
+    QVERIFY(AdvanceReceiptBeginNum(*m_db, m_ini).ok());
+    QCOMPARE(BuildReceiptNO(m_db.get(), m_ini, today).value(), QStringLiteral("A2612130000002"));
+    QVERIFY(AdvanceReceiptBeginNum(*m_db, m_ini).ok());
+    QCOMPARE(BuildReceiptNO(m_db.get(), m_ini, today).value(), QStringLiteral("A2612130000003"));
+}
+
+void TestReceiptNumbers::beginNum_livesInTheBookOnceAdvanced()
+{
+    // A book that never numbered a receipt takes the settings file's begin number; once it moves
+    // on, the book holds it and the settings file is left as it was.
+    store("A", "0", "0041");
+    QCOMPARE(BuildReceiptNO(m_db.get(), m_ini, QDate(2026, 12, 14)).value(), QStringLiteral("A0041"));
+    QVERIFY(AdvanceReceiptBeginNum(*m_db, m_ini).ok());
+    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_ini), QStringLiteral("0041"));
+    QCOMPARE(BuildReceiptNO(m_db.get(), m_ini, QDate(2026, 12, 14)).value(), QStringLiteral("A0042"));
+    // The book's number holds whatever the settings file says later.
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0900", m_ini));
+    QCOMPARE(BuildReceiptNO(m_db.get(), m_ini, QDate(2026, 12, 14)).value(), QStringLiteral("A0042"));
+    // Without the book (not open, or none), the settings file is all there is.
+    QCOMPARE(BuildReceiptNO(nullptr, m_ini, QDate(2026, 12, 14)).value(), QStringLiteral("A0900"));
+    m_db->close();
+    QCOMPARE(BuildReceiptNO(m_db.get(), m_ini, QDate(2026, 12, 14)).value(), QStringLiteral("A0900"));
+    // Another connection to the same book reads the same number.
+    Database other(m_folder->paths().databaseFile());
+    QVERIFY(other.open());
+    QCOMPARE(ReadReceiptBeginNum(&other, m_ini).value(), QStringLiteral("0042"));
+}
+
+void TestReceiptNumbers::beginNum_writtenInsideATransactionGoesWithIt()
+{
+    store("", "0", "0007");
+    QVERIFY(m_db->beginImmediate());
+    QVERIFY(WriteReceiptBeginNum(*m_db, QStringLiteral("0008")).ok());
+    m_db->rollback();
+    QCOMPARE(ReadReceiptBeginNum(m_db.get(), m_ini).value(), QStringLiteral("0007"));
+    QVERIFY(m_db->beginImmediate());
+    QVERIFY(WriteReceiptBeginNum(*m_db, QStringLiteral("0009")).ok());
+    QVERIFY(m_db->commit());
+    QCOMPARE(ReadReceiptBeginNum(m_db.get(), m_ini).value(), QStringLiteral("0009"));
 }
 
 void TestReceiptNumbers::checkBeginNum_data()
@@ -226,8 +278,8 @@ void TestReceiptNumbers::checkBeginNum()
     QCOMPARE(checked.value(), stored);
     // What passes can be advanced.
     store("", "0", checked.value());
-    QVERIFY(AdvanceReceiptBeginNum(m_ini).ok());
+    QVERIFY(AdvanceReceiptBeginNum(*m_db, m_ini).ok());
 }
 
-QTEST_APPLESS_MAIN(TestReceiptNumbers)
+QTEST_GUILESS_MAIN(TestReceiptNumbers)
 #include "tst_receiptnumbers.moc"

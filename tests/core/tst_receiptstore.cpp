@@ -5,6 +5,7 @@
 #include "core/money/Money.h"
 #include "core/receipts/ReceiptEntry.h"
 #include "core/receipts/ReceiptList.h"
+#include "core/receipts/ReceiptNumbers.h"
 #include "core/receipts/ReceiptStore.h"
 
 #include <QFile>
@@ -48,7 +49,7 @@ private slots:
     void add_failingLineInsert_leavesNoHeader();
     void add_takenNumber_isReplacedByNextFreeNumber();
     void add_takenNumberAndNoNumberCanBeBuilt_storesNothing();
-    void settingsFile_rewrittenOnlyWhenTheBeginNumberChanges();
+    void numbering_movesOnInTheBookAndNeverRewritesTheSettingsFile();
     void quotesInEveryText_areStoredAndReadBackAsTyped();
     void receiptNumbers_ignoreLetterCase();
 
@@ -72,6 +73,8 @@ private:
     void makeLineInsertFailFor(const QString& product);
     /// The settings file's bytes and inode: a file replaced by a write is a new file.
     QPair<QByteArray, quint64> settingsFile() const;
+    /// The begin number the next receipt is numbered from (the book's, else the settings file's).
+    QString beginNum() const { return ReadReceiptBeginNum(m_db.get(), m_folder->config()).valueOr("?"); }
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<Database> m_db;
@@ -543,7 +546,7 @@ void TestReceiptStore::add_storesHeaderLinesAndAdvancesNumber()
     for (int i = 0; i < 9; ++i)
         QCOMPARE(detail.text(1, QStringLiteral("Money%1").arg(i + 1)), money1to9.at(i));
 
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000002"));
+    QCOMPARE(beginNum(), QStringLiteral("0000002"));
 }
 
 void TestReceiptStore::add_zeroTotal_isRefusedAndNothingStored()
@@ -556,7 +559,7 @@ void TestReceiptStore::add_zeroTotal_isRefusedAndNothingStored()
     QCOMPARE(out.error(), QStringLiteral("总金额不能为: 0.00\r\r无收据内容可保存！"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000001"));
+    QCOMPARE(beginNum(), QStringLiteral("0000001"));
 }
 
 void TestReceiptStore::add_emptiedPrice_storesNothing()
@@ -569,7 +572,7 @@ void TestReceiptStore::add_emptiedPrice_storesNothing()
     QCOMPARE(out.error(), QStringLiteral("第 2 行没有单价：请填写单价，或清空这一行。"));
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000001"));
+    QCOMPARE(beginNum(), QStringLiteral("0000001"));
 }
 
 void TestReceiptStore::add_failingLineInsert_leavesNoHeader()
@@ -587,6 +590,7 @@ void TestReceiptStore::add_failingLineInsert_leavesNoHeader()
     QCOMPARE(count("select count(*) from tb_ReceiptMain"), 0);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 0);
     QCOMPARE(settingsFile(), settingsBefore);
+    QCOMPARE(beginNum(), QStringLiteral("0000001")); // the begin number went back with the receipt
 
     // The statements the failed receipt used serve the next one on the same connection.
     lines[1] = line("second line", "1", "5", "5.00");
@@ -595,7 +599,7 @@ void TestReceiptStore::add_failingLineInsert_leavesNoHeader()
     QCOMPARE(again->header.receiptNO, QStringLiteral("A0000001"));
     QCOMPARE(m_db->GetStringList("select Product from tb_ReceiptDetail order by ID"),
              (QStringList{"first", "second line", "third"}));
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000002"));
+    QCOMPARE(beginNum(), QStringLiteral("0000002"));
     QCOMPARE(sink.count(MessageSink::Kind::Report), 1);
 }
 
@@ -612,7 +616,7 @@ void TestReceiptStore::add_takenNumber_isReplacedByNextFreeNumber()
     QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0000003'"), 1);
     QCOMPARE(count("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A0000001'"), 1);
     // The taken number was skipped and the used one counted.
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000004"));
+    QCOMPARE(beginNum(), QStringLiteral("0000004"));
 }
 
 void TestReceiptStore::add_takenNumberAndNoNumberCanBeBuilt_storesNothing()
@@ -629,34 +633,34 @@ void TestReceiptStore::add_takenNumberAndNoNumberCanBeBuilt_storesNothing()
     QCOMPARE(count("select count(*) from tb_ReceiptDetail"), 1);
 }
 
-void TestReceiptStore::settingsFile_rewrittenOnlyWhenTheBeginNumberChanges()
+void TestReceiptStore::numbering_movesOnInTheBookAndNeverRewritesTheSettingsFile()
 {
+    const auto settings = settingsFile();
     EntryLines lines;
     lines[0] = line("x", "1", "5", "5.00");
     QVERIFY(AddReceipt(*m_db, numbering(), header("A0000001", "5.00"), lines).ok());
-    auto settings = settingsFile();
+    QCOMPARE(beginNum(), QStringLiteral("0000002"));
 
     // Showing a free number, and storing a receipt again under its own number, change nothing.
     QCOMPARE(BuildFreeReceiptNO(*m_db, numbering()).value(), QStringLiteral("A0000002"));
-    QCOMPARE(settingsFile(), settings);
     QVERIFY(EditReceipt(*m_db, numbering(), "A0000001", header("A0000001", "5.00"), lines).ok());
-    QCOMPARE(settingsFile(), settings);
+    QCOMPARE(beginNum(), QStringLiteral("0000002"));
 
     // Showing the number past taken ones stores the begin number once, where it stops.
     storeReceipt("A0000002", "2015-09-01 10:00:00");
     storeReceipt("A0000003", "2015-09-01 10:00:00");
     QCOMPARE(BuildFreeReceiptNO(*m_db, numbering()).value(), QStringLiteral("A0000004"));
-    QVERIFY(settingsFile() != settings);
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000004"));
+    QCOMPARE(beginNum(), QStringLiteral("0000004"));
 
-    // A begin number that cannot be advanced: the receipt is stored, the file stays as it was.
-    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "x9", m_folder->config()));
-    settings = settingsFile();
+    // A begin number that cannot be advanced: the receipt is stored, the number stays as it was.
+    QVERIFY(WriteReceiptBeginNum(*m_db, QStringLiteral("x9")).ok());
     const Result<SavedReceipt> stored = AddReceipt(*m_db, numbering(), header("B1", "5.00"), lines);
     QVERIFY2(stored.ok(), qPrintable(stored.error()));
     QVERIFY(stored->advanceFailure);
     QCOMPARE(stored->advanceFailure->kind, Failure::Kind::Conversion);
     QCOMPARE(count("select count(*) from tb_ReceiptMain where ReceiptNO = 'B1'"), 1);
+    QCOMPARE(beginNum(), QStringLiteral("x9"));
+    // None of it touched the settings file: a receipt waits for the disk once, for its commit.
     QCOMPARE(settingsFile(), settings);
 }
 
@@ -744,7 +748,7 @@ void TestReceiptStore::edit_keepsNumberAndReplacesLines()
     QCOMPARE(rows->front().receiptNO, QStringLiteral("A0000001"));
     QCOMPARE(rows->size(), size_t(2));
     // Only the add advanced the begin number.
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()), QStringLiteral("0000002"));
+    QCOMPARE(beginNum(), QStringLiteral("0000002"));
 }
 
 void TestReceiptStore::edit_failingInsert_leavesStoredReceiptAsItWas()

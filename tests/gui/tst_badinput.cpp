@@ -104,10 +104,10 @@ bool withRealBoxes(const BadText& t)
            QByteArray(t.name) == "line break";
 }
 
-const QStringList kTables{"tb_ReceiptMain",  "tb_ReceiptDetail", "tb_PrintSetting", "tb_Setting",
-                          "tb_User",         "tb_Product",       "tb_ProductUnit",  "tb_PayUnit",
-                          "tb_PayType",      "tb_Accountant",    "tb_Payee",        "tb_Remark",
-                          "tb_OperationLog", "tb_ReceiptCount"};
+const QStringList kTables{"tb_ReceiptMain",  "tb_ReceiptDetail", "tb_PrintSetting",    "tb_Setting",
+                          "tb_User",         "tb_Product",       "tb_ProductUnit",     "tb_PayUnit",
+                          "tb_PayType",      "tb_Accountant",    "tb_Payee",           "tb_Remark",
+                          "tb_OperationLog", "tb_ReceiptCount",  "tb_ReceiptNumbering"};
 
 /// Puts the text into a line or text edit over what it held, typed or pasted.
 template <class Edit> void enterText(Edit* edit, const BadText& t)
@@ -664,7 +664,8 @@ void TestBadInput::receiptNumber()
     const QString ini = m_folder->config();
     std::optional<QString> readBack;
     if (window->hint() == QStringLiteral("提示: 保存成功！"))
-        readBack = ReadSetting(ini, prefix ? Settings::ReceiptNOPreCustom : Settings::ReceiptNOBeginNum);
+        readBack = prefix ? ReadSetting(ini, Settings::ReceiptNOPreCustom)
+                          : ReadReceiptBeginNum(m_db.get(), ini).valueOr(QStringLiteral("?"));
     bool refuse = false;
     if (prefix) {
         refuse = !SettingTextProblem(entered).isEmpty();
@@ -677,8 +678,8 @@ void TestBadInput::receiptNumber()
     QCOMPARE(messages(), QStringList());
     // What is stored gives the next number, and the number after it.
     if (readBack) {
-        QCOMPARE(BuildReceiptNO(ini, kNow.date()).ok(), true);
-        QVERIFY(AdvanceReceiptBeginNum(ini).ok());
+        QCOMPARE(BuildReceiptNO(m_db.get(), ini, kNow.date()).ok(), true);
+        QVERIFY(AdvanceReceiptBeginNum(*m_db, ini).ok());
     }
 }
 

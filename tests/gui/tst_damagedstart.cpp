@@ -7,10 +7,11 @@
 #include "TestFolder.h"
 #include "UiInput.h"
 #include "core/backup/SchemaUpgrade.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/FileChooser.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
+#include "core/receipts/ReceiptNumbers.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/FileChooser.h"
 #include "gui/receipts/TfrmPrint.h"
 #include "gui/shell/NavigationBar.h"
 #include "gui/shell/NavigationFrame.h"
@@ -333,7 +334,7 @@ void TestDamagedStart::realBoxes_addOnAFullDisk_keepsTheEntryAndSavesOnceThereIs
     QCOMPARE(grid->item(1, Quantity)->text(), QStringLiteral("10"));
     QCOMPARE(find<QLineEdit>("edtTotalMoney")->text(), total);
     QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), number);
-    QCOMPARE(ReadIniString("Main", "ReceiptNOBeginNum", "", folder.config()), QStringLiteral("0001"));
+    QCOMPARE(ReadReceiptBeginNum(&db, folder.config()).value(), QStringLiteral("0001"));
 
     // With room again the same entry is saved once, and the window moves on.
     QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);

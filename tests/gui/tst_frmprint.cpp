@@ -7,6 +7,7 @@
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
 #include "core/data/Transaction.h"
+#include "core/receipts/ReceiptNumbers.h"
 #include "core/refdata/ProductSearch.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/AppStyle.h"
@@ -83,7 +84,7 @@ private slots:
     void cleanImage_emptiesLinesAndRemarkOnly();
     void numberThatCannotBeBuilt_stopsTheShow();
     void beginNumberThatCannotAdvance_keepsTheStoredEntry();
-    void settingsThatCannotBeWritten_sayTheReceiptIsStored();
+    void settingsThatCannotBeWritten_doNotStopAdding();
     void numberField_click_buildsTheNumberAgain();
     void listHeaderClick_sortsAmountsAsNumbers_andActsOnTheRowShown();
     void longNames_stillFitASmallScreen();
@@ -128,7 +129,7 @@ private:
     void typeLine(int line, const QString& product, const QString& qty, const QString& price);
     void storeReceipt(const QString& number, const QString& date, const QStringList& products = {"p"});
     QStringList column(const QString& sql) const { return m_db->GetStringList(sql); }
-    QString beginNumber() const { return ReadIniString("Main", "ReceiptNOBeginNum", "", m_folder->config()); }
+    QString beginNumber() const { return ReadReceiptBeginNum(m_db.get(), m_folder->config()).valueOr("?"); }
     void doubleClickListRow(int row);
     QStringList tips() const;
     /// The listing tests make a template folder of their own files.
@@ -880,7 +881,7 @@ private:
 
 } // namespace
 
-void TestFrmPrint::settingsThatCannotBeWritten_sayTheReceiptIsStored()
+void TestFrmPrint::settingsThatCannotBeWritten_doNotStopAdding()
 {
     openWindow();
     QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
@@ -900,27 +901,21 @@ void TestFrmPrint::settingsThatCannotBeWritten_sayTheReceiptIsStored()
         QVERIFY(limit.ok());
         QTest::mouseClick(find<QPushButton>("btnAdd"), Qt::LeftButton);
     }
-    QCOMPARE(m_sink->messages.size(), 1);
-    QCOMPARE(m_sink->messages.at(0).kind, MessageSink::Kind::Error);
-    const QString text = m_sink->messages.at(0).text;
-    // Not a bare "保存失败": the receipt IS stored, only the next number could not be written.
-    QVERIFY2(text.startsWith(QStringLiteral("收据 A1509130000001 已经保存。")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("下一个收据编号无法写入")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("设置无法保存到文件")), qPrintable(text));
-    QVERIFY(!text.contains(QStringLiteral("没有保存")));
+    // Adding writes the book alone: the receipt is stored, its number moved on in the same
+    // transaction, and the window is ready for the next one.
+    QCOMPARE(m_sink->messages.size(), 0);
     QCOMPARE(column("select ReceiptNO from tb_ReceiptMain"), QStringList{"A1509130000001"});
     QCOMPARE(column("select Product from tb_ReceiptDetail"), QStringList{"抛光砖"});
     QCOMPARE(list()->model()->rowCount(), 1);
-    QCOMPARE(beginNumber(), QStringLiteral("0000001"));
-    // The entry and its number stay, as after any failure to advance the number.
-    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000001"));
-    QCOMPARE(cell(1, Product), QStringLiteral("抛光砖"));
+    QCOMPARE(beginNumber(), QStringLiteral("0000002"));
+    QCOMPARE(find<QLineEdit>("edtReceiptNO")->text(), QStringLiteral("A1509130000002"));
+    QVERIFY(cell(1, Product).isEmpty());
 }
 
 void TestFrmPrint::numberField_click_buildsTheNumberAgain()
 {
     openWindow();
-    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000042", m_folder->config()));
+    QVERIFY(WriteReceiptBeginNum(*m_db, QStringLiteral("0000042")).ok());
     auto* number = find<QLineEdit>("edtReceiptNO");
     QCOMPARE(number->text(), QStringLiteral("A1509130000001"));
     clickNumberField();

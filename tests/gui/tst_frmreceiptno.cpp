@@ -2,10 +2,11 @@
 #include "RecordingSink.h"
 #include "TestFolder.h"
 #include "UiInput.h"
-#include "gui/common/AppContext.h"
-#include "gui/common/AppStyle.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
+#include "core/receipts/ReceiptNumbers.h"
+#include "gui/common/AppContext.h"
+#include "gui/common/AppStyle.h"
 #include "gui/receipts/TfrmPrint.h"
 #include "gui/refdata/TfrmReceiptNO.h"
 #include "gui/shell/TfrmMain.h"
@@ -39,6 +40,7 @@ private slots:
     void beginNumber_thatIsNoNumber_isRefused_data();
     void beginNumber_thatIsNoNumber_isRefused();
     void unwritableSettings_sayTheSaveFailed();
+    void bookNotOpen_savesNothing();
     void savedHint_returnsWithoutRestartingTheCount();
     void entryNumberDoubleClick_opensTheSameWindowAlone();
     void aloneWindow_escClosesEnterSavesCtrlASelects();
@@ -55,6 +57,8 @@ private:
         return w;
     }
     QString setting(const char* key) const { return ReadIniString("Main", key, "?", m_folder->config()); }
+    /// The begin number the next receipt is numbered from: the book's, once it holds one.
+    QString beginNum() const { return ReadReceiptBeginNum(m_db.get(), m_folder->config()).valueOr("?"); }
     void openInTab();
 
     std::unique_ptr<RecordingSink> m_sink;
@@ -150,7 +154,7 @@ void TestFrmReceiptNO::beginNumberKeys_onlyDigitsAndBackspace()
     QCOMPARE(find<QLabel>("lblPreview")->text(), QStringLiteral("A15091300000012"));
     PressKey(Qt::Key_Escape);
     PressKey(Qt::Key_Return); // saves, after the key event
-    QTRY_COMPARE(setting("ReceiptNOBeginNum"), QStringLiteral("00000012"));
+    QTRY_COMPARE(beginNum(), QStringLiteral("00000012"));
 }
 
 void TestFrmReceiptNO::beginNumber_thatIsNoNumber_isRefused_data()
@@ -169,7 +173,7 @@ void TestFrmReceiptNO::beginNumber_thatIsNoNumber_isRefused()
     find<QLineEdit>("edtBeginNum")->setText(text);
     QTest::mouseClick(find<QPushButton>("btnSave"), Qt::LeftButton);
     QCOMPARE(window()->hint(), QStringLiteral("提示: 起始数只能是数字！"));
-    QCOMPARE(setting("ReceiptNOBeginNum"), QStringLiteral("0000001"));
+    QCOMPARE(beginNum(), QStringLiteral("0000001"));
     QVERIFY(!entry());
 }
 
@@ -181,6 +185,25 @@ void TestFrmReceiptNO::unwritableSettings_sayTheSaveFailed()
     QVERIFY(QDir().mkdir(m_folder->config()));
     QTest::mouseClick(find<QPushButton>("btnSave"), Qt::LeftButton);
     QCOMPARE(window()->hint(), QStringLiteral("提示: 保存失败！"));
+    QVERIFY(!entry());
+}
+
+void TestFrmReceiptNO::bookNotOpen_savesNothing()
+{
+    // The begin number lives in the book: without it, nothing of the numbering is saved.
+    openInTab();
+    const QByteArray before = [this] {
+        QFile f(m_folder->config());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    m_db->close();
+    find<QCheckBox>("chkNOPreDate")->setChecked(false);
+    find<QLineEdit>("edtBeginNum")->setText("0000050");
+    QTest::mouseClick(find<QPushButton>("btnSave"), Qt::LeftButton);
+    QCOMPARE(window()->hint(), QStringLiteral("提示: 数据库没有打开，无法保存！"));
+    QFile after(m_folder->config());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
     QVERIFY(!entry());
 }
 
@@ -213,7 +236,7 @@ void TestFrmReceiptNO::entryNumberDoubleClick_opensTheSameWindowAlone()
 
     // Closed, the settings changed elsewhere, shown again: it reads them again.
     alone->close();
-    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "0000077", m_folder->config()));
+    QVERIFY(WriteReceiptBeginNum(*m_db, QStringLiteral("0000077")).ok());
     QTest::mouseDClick(number, Qt::LeftButton);
     QTRY_VERIFY(alone->isVisible());
     QCOMPARE(window(), alone);
@@ -250,7 +273,7 @@ void TestFrmReceiptNO::aloneWindow_escClosesEnterSavesCtrlASelects()
     find<QCheckBox>("chkNOPreDate")->setFocus();
     QCOMPARE(QApplication::focusWidget(), find<QCheckBox>("chkNOPreDate"));
     PressKey(Qt::Key_Return);
-    QTRY_COMPARE(setting("ReceiptNOBeginNum"), QStringLiteral("0042"));
+    QTRY_COMPARE(beginNum(), QStringLiteral("0042"));
     QCOMPARE(number->text(), QStringLiteral("A1509130042"));
     QVERIFY(window()->isVisible());
 
@@ -266,8 +289,9 @@ void TestFrmReceiptNO::realBoxes_takenBeginNumber_isSkipped_andTheEntryStoresWha
     RealBoxes realBoxes;
     MessageBoxCloser closer;
     for (int i = 1; i <= 4; ++i)
-        QVERIFY(m_db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, 1)",
-                                 {QStringLiteral("A150913000000%1").arg(i), "2015-09-13 08:00:00"}));
+        QVERIFY(m_db->ExecInsert(
+            "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, 1)",
+            {QStringLiteral("A150913000000%1").arg(i), "2015-09-13 08:00:00"}));
     m_main->runCommand("打印收据");
     QLineEdit* number = entry()->findChild<QLineEdit*>("edtReceiptNO");
     QCOMPARE(number->text(), QStringLiteral("A1509130000005"));

@@ -7,6 +7,8 @@
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
 #include "core/data/Settings.h"
+#include "core/data/Statement.h"
+#include "core/receipts/ReceiptNumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -288,6 +290,40 @@ Result<QString> BackupDatabase(const Database& db, const QString& folder, const 
     return target;
 }
 
+namespace {
+
+/// The begin number the book keeps, when it keeps one that is a whole number (none in a book of
+/// an older layout, or one that never numbered a receipt).
+struct KeptBeginNum {
+    QString text;
+    qint64 value = 0;
+};
+
+std::optional<KeptBeginNum> keptBeginNum(const Database& db)
+{
+    Statement select(db, QStringLiteral("select BeginNum from tb_ReceiptNumbering where ID = 1"),
+                     Statement::Reporting::Quiet);
+    if (!select.next())
+        return std::nullopt;
+    KeptBeginNum kept{select.text(0)};
+    bool whole = false;
+    kept.value = kept.text.toLongLong(&whole);
+    return whole ? std::optional<KeptBeginNum>(kept) : std::nullopt;
+}
+
+/// Puts the live book's begin number back when the restored one is behind it.
+void keepBeginNumAtLeast(const Database& db, const std::optional<KeptBeginNum>& live)
+{
+    if (!live)
+        return;
+    if (const std::optional<KeptBeginNum> restored = keptBeginNum(db);
+        restored && restored->value >= live->value)
+        return;
+    static_cast<void>(WriteReceiptBeginNum(db, live->text));
+}
+
+} // namespace
+
 Status CheckRestoreFile(const QString& file)
 {
     Result<std::shared_ptr<SqliteFile>> source = openForRestore(file);
@@ -312,6 +348,10 @@ Result<QString> RestoreDatabase(const Database& db, const QString& file, const Q
         return Failure::file(
             QStringLiteral("无法先备份当前的数据库，没有还原。\r%1").arg(safetyCopy.error()));
 
+    // Numbers handed out on paper are never handed out again: the numbering goes on from where the
+    // live book stands, not from where the backup left it.
+    const std::optional<KeptBeginNum> liveBeginNum = keptBeginNum(db);
+
     Result<std::shared_ptr<SqliteFile>> live = SqliteFile::of(db, SqliteFile::Mode::ReadWrite);
     if (!live)
         return live.failure();
@@ -324,9 +364,11 @@ Result<QString> RestoreDatabase(const Database& db, const QString& file, const Q
         UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion, backupFolder, moment);
     // The count the book keeps is taken from its rows: a file changed by another tool without the
     // triggers cannot leave the receipt list counting rows that are not there.
-    if (upgraded)
+    if (upgraded) {
         static_cast<void>(db.ExecSql(
             QStringLiteral("update tb_ReceiptCount set Receipts = (select count(*) from tb_ReceiptMain)")));
+        keepBeginNumAtLeast(db, liveBeginNum);
+    }
     if (upgraded && actor) {
         // The restore is done whether or not its entry can be written; a failed statement has
         // shown its report.

@@ -18,7 +18,8 @@ std::vector<SchemaStep> SchemaSteps()
     return {{2, ProductSearchIndexStatements()},
             {3, ScriptStatements(QStringLiteral(":/lanshi/upgrade-to-3.sql"))
                     .valueOr({QStringLiteral("select * from tb_MissingUpgradeScript")})},
-            {4, ReceiptCountStatements()}};
+            {4, ReceiptCountStatements()},
+            {5, ReceiptNumberingStatements()}};
 }
 
 QStringList CreatedAfterVersion(const std::vector<SchemaStep>& steps, int version)

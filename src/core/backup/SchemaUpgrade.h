@@ -20,7 +20,8 @@ struct SchemaStep {
 };
 
 /// The program's steps from each older layout to the next: to 2, the search index of the products;
-/// to 3, the void columns and the operation log.
+/// to 3, the void columns and the operation log; to 4, the kept count of the receipts; to 5, the begin
+/// number of the numbering.
 std::vector<SchemaStep> SchemaSteps();
 
 /// The tables and indexes that the steps above version create: what a database of that version

@@ -26,8 +26,9 @@ public:
     /// Our mark in the file header, so that a foreign SQLite file is never taken for ours.
     static constexpr int kApplicationId = 0x4C535244; // "LSRD"
     /// The layout version this program writes and reads (2: the search index of the products; 3: the
-    /// void columns and the operation log; 4: the kept count of the receipts).
-    static constexpr int kSchemaVersion = 4;
+    /// void columns and the operation log; 4: the kept count of the receipts; 5: the begin number of the
+    /// numbering).
+    static constexpr int kSchemaVersion = 5;
 
     explicit Database(QString file);
     ~Database();

@@ -57,6 +57,7 @@ const QString kTablesScript = QStringLiteral(":/lanshi/schema.sql");
 const QString kProductSearchScript = QStringLiteral(":/lanshi/product_search.sql");
 const QString kSeedScript = QStringLiteral(":/lanshi/seed.sql");
 const QString kReceiptCountScript = QStringLiteral(":/lanshi/receipt_count.sql");
+const QString kReceiptNumberingScript = QStringLiteral(":/lanshi/receipt_numbering.sql");
 
 /// The names a script of the layout gives to what the statement creates, in the script's order.
 QStringList namesCreated(const QRegularExpression& create, const QString& scriptName = kTablesScript)
@@ -76,7 +77,8 @@ bool fill(QSqlDatabase& db, const QString& hash, QString* error)
         *error = q.lastError().text();
         return false;
     }
-    for (const QString& name : {kTablesScript, kProductSearchScript, kReceiptCountScript, kSeedScript}) {
+    for (const QString& name :
+         {kTablesScript, kProductSearchScript, kReceiptCountScript, kReceiptNumberingScript, kSeedScript}) {
         const QString script = readResource(name, error);
         if (script.isEmpty())
             return false;
@@ -171,6 +173,12 @@ QStringList ReceiptCountStatements()
 {
     QString error;
     return statementsOf(readResource(kReceiptCountScript, &error));
+}
+
+QStringList ReceiptNumberingStatements()
+{
+    QString error;
+    return statementsOf(readResource(kReceiptNumberingScript, &error));
 }
 
 QStringList ProductSearchIndexNames()

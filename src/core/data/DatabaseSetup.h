@@ -33,6 +33,10 @@ QStringList ProductSearchIndexStatements();
 /// table, the triggers that keep it, and its first count. A new database has them from the start.
 QStringList ReceiptCountStatements();
 
+/// The statement that adds the table of the begin number to a database of layout version 4. A new
+/// database has it from the start.
+QStringList ReceiptNumberingStatements();
+
 /// The names of the search index and of its triggers; a search uses the index only when all of
 /// them are there.
 QStringList ProductSearchIndexNames();

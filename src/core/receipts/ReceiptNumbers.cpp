@@ -1,6 +1,8 @@
 #include "core/receipts/ReceiptNumbers.h"
 
+#include "core/data/Database.h"
 #include "core/data/Settings.h"
+#include "core/data/Statement.h"
 #include "core/text/Blanks.h"
 #include "core/text/TextValues.h"
 
@@ -11,7 +13,7 @@
 
 namespace lanshi {
 
-Result<ReceiptNOSettings> ReadReceiptNOSettings(const QString& iniFile)
+Result<ReceiptNOSettings> ReadReceiptNOSettings(const Database* db, const QString& iniFile)
 {
     ReceiptNOSettings settings;
     settings.prefix = ReadSetting(iniFile, Settings::ReceiptNOPreCustom);
@@ -19,7 +21,10 @@ Result<ReceiptNOSettings> ReadReceiptNOSettings(const QString& iniFile)
     if (!withDate.ok())
         return Failure::conversion(QStringLiteral("收据编号的日期前缀设置") + withDate.error());
     settings.withDate = withDate.value();
-    settings.beginNum = ReadReceiptBeginNum(iniFile);
+    const Result<QString> beginNum = ReadReceiptBeginNum(db, iniFile);
+    if (!beginNum)
+        return beginNum.failure();
+    settings.beginNum = beginNum.value();
     return settings;
 }
 
@@ -29,9 +34,9 @@ QString ReceiptNOSettings::build(const QDate& today) const
     return prefix + datePart + beginNum;
 }
 
-Result<QString> BuildReceiptNO(const QString& iniFile, const QDate& today)
+Result<QString> BuildReceiptNO(const Database* db, const QString& iniFile, const QDate& today)
 {
-    const Result<ReceiptNOSettings> settings = ReadReceiptNOSettings(iniFile);
+    const Result<ReceiptNOSettings> settings = ReadReceiptNOSettings(db, iniFile);
     if (!settings)
         return settings.failure();
     return settings->build(today);
@@ -52,8 +57,17 @@ Result<QString> CheckReceiptBeginNum(const QString& typed)
     return text;
 }
 
-QString ReadReceiptBeginNum(const QString& iniFile)
+Result<QString> ReadReceiptBeginNum(const Database* db, const QString& iniFile)
 {
+    if (db && db->isOpen()) {
+        Statement select(*db, QStringLiteral("select BeginNum from tb_ReceiptNumbering where ID = 1"),
+                         Statement::Reporting::Report, Statement::Preparation::Kept);
+        const bool found = select.next();
+        if (select.failed())
+            return Failure::database();
+        if (found)
+            return select.text(0);
+    }
     return ReadSetting(iniFile, Settings::ReceiptNOBeginNum);
 }
 
@@ -73,19 +87,26 @@ Result<QString> NextReceiptBeginNum(const QString& current)
     return (next < 0 ? QStringLiteral("-") : QString()) + digits;
 }
 
-Status WriteReceiptBeginNum(const QString& iniFile, const QString& beginNum)
+Status WriteReceiptBeginNum(const Database& db, const QString& beginNum)
 {
-    if (const Status stored = WriteSetting(iniFile, Settings::ReceiptNOBeginNum, beginNum); !stored)
-        return Failure::file(QStringLiteral("无法保存下一个收据编号。") + stored.error());
+    Statement upsert(db,
+                     QStringLiteral("insert into tb_ReceiptNumbering (ID, BeginNum) values (1, ?) "
+                                    "on conflict (ID) do update set BeginNum = excluded.BeginNum"),
+                     Statement::Reporting::Report, Statement::Preparation::Kept);
+    if (!upsert.bind({beginNum}) || !upsert.exec())
+        return Failure::database();
     return {};
 }
 
-Result<QString> AdvanceReceiptBeginNum(const QString& iniFile)
+Result<QString> AdvanceReceiptBeginNum(const Database& db, const QString& iniFile)
 {
-    const Result<QString> next = NextReceiptBeginNum(ReadReceiptBeginNum(iniFile));
+    const Result<QString> current = ReadReceiptBeginNum(&db, iniFile);
+    if (!current)
+        return current;
+    const Result<QString> next = NextReceiptBeginNum(current.value());
     if (!next)
         return next;
-    if (const Status stored = WriteReceiptBeginNum(iniFile, next.value()); !stored)
+    if (const Status stored = WriteReceiptBeginNum(db, next.value()); !stored)
         return stored.failure();
     return next;
 }

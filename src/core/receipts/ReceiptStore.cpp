@@ -1,11 +1,11 @@
 #include "core/receipts/ReceiptStore.h"
 
-#include "core/receipts/ReceiptNumbers.h"
-#include "core/receipts/ReceiptRecords.h"
 #include "core/data/Database.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 #include "core/money/Money.h"
+#include "core/receipts/ReceiptNumbers.h"
+#include "core/receipts/ReceiptRecords.h"
 #include "core/text/Blanks.h"
 
 namespace lanshi {
@@ -45,10 +45,10 @@ struct FreeBuilt {
 };
 
 /// Builds numbers from the settings, read once, advancing the begin number in memory past those
-/// that are taken; stores nothing, so the caller writes the settings file once, if at all.
+/// that are taken; stores nothing, so the caller writes the begin number once, if at all.
 Result<FreeBuilt> firstFreeBuilt(const Database& db, const ReceiptNumbering& numbering)
 {
-    const Result<ReceiptNOSettings> stored = ReadReceiptNOSettings(numbering.iniFile);
+    const Result<ReceiptNOSettings> stored = ReadReceiptNOSettings(&db, numbering.iniFile);
     if (!stored)
         return stored.failure();
     ReceiptNOSettings settings = stored.value();
@@ -120,11 +120,11 @@ Status writeSaveLog(const Database& db, const SaveLog& log, const CheckedReceipt
 {
     if (!log.actor)
         return {};
-    const LogEntry entry =
-        log.before ? LogEntry{LogKind::Change, *log.actor, saved.header.receiptNO,
-                              DescribeReceiptChange(log.before->header, log.before->lines, saved.header, saved.lines)}
-                   : LogEntry{LogKind::Add, *log.actor, saved.header.receiptNO,
-                              DescribeReceipt(saved.header, saved.lines)};
+    const LogEntry entry = log.before ? LogEntry{LogKind::Change, *log.actor, saved.header.receiptNO,
+                                                 DescribeReceiptChange(log.before->header, log.before->lines,
+                                                                       saved.header, saved.lines)}
+                                      : LogEntry{LogKind::Add, *log.actor, saved.header.receiptNO,
+                                                 DescribeReceipt(saved.header, saved.lines)};
     if (const Result<LogRow> written = WriteLogEntry(db, entry); !written)
         return written.failure();
     return {};
@@ -242,8 +242,8 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
         }
         // An amount left from before a product too large to compute would not belong to the line.
         if (!IsAmountInRange(num.value() * price.value())) {
-            problems << AtLine(lineNumber, QStringLiteral("数量乘单价太大：整数部分最多 %1 位。")
-                                               .arg(kMaxIntegerDigits));
+            problems << AtLine(lineNumber,
+                               QStringLiteral("数量乘单价太大：整数部分最多 %1 位。").arg(kMaxIntegerDigits));
             conversion = true;
             continue;
         }
@@ -291,7 +291,7 @@ Result<QString> BuildFreeReceiptNO(const Database& db, const ReceiptNumbering& n
     if (!built)
         return built.failure();
     if (built->skipped) {
-        if (const Status stored = WriteReceiptBeginNum(numbering.iniFile, built->beginNum); !stored)
+        if (const Status stored = WriteReceiptBeginNum(db, built->beginNum); !stored)
             return stored.failure();
     }
     return built->receiptNO;
@@ -328,10 +328,11 @@ Status InsertReceiptHeader(const Database& db, const ReceiptHeader& h)
 Status InsertReceiptLines(const Database& db, const QString& receiptNO, const std::vector<ReceiptLine>& lines)
 {
     Statement insert(
-        db, QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, "
-                           "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
-                           "Money3, Money2, Money1) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        db,
+        QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, "
+                       "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
+                       "Money3, Money2, Money1) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         Statement::Reporting::Report, Statement::Preparation::Kept);
     for (const ReceiptLine& line : lines) {
         QVariantList binds{line.index, receiptNO, line.product,  line.proUnit,
@@ -465,32 +466,34 @@ Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numb
     if (!checked)
         return checked.failure();
 
-    Result<SavedReceipt> saved = Failure::database(kNotSaved);
-    std::optional<FreeBuilt> built;
-    {
-        Transaction transaction(db);
-        if (!transaction.active())
-            return Failure::database(kNotSaved);
-        Result<FreeNumber> number = freeReceiptNO(db, numbering, entry.receiptNO);
-        if (!number)
-            return number.failure();
-        saved = writeAndCommit(db, transaction, std::move(checked).value(), number.value(), {actor, {}});
-        if (!saved)
-            return saved;
-        built = std::move(number->built);
-    }
-    SavedReceipt result = std::move(saved).value();
+    Transaction transaction(db);
+    if (!transaction.active())
+        return Failure::database(kNotSaved);
+    Result<FreeNumber> number = freeReceiptNO(db, numbering, entry.receiptNO);
+    if (!number)
+        return number.failure();
     // The begin number moves on from the one that built the stored number (past any taken ones),
-    // or from the stored one; the settings file is written once, after the receipt is safe.
-    const Result<QString> next =
-        NextReceiptBeginNum(built ? built->beginNum : ReadReceiptBeginNum(numbering.iniFile));
-    const Status advanced = next ? WriteReceiptBeginNum(numbering.iniFile, next.value()) : Status(next.failure());
-    if (!advanced) {
-        // The clerk must not take this for a receipt that was lost: it is stored, only the number
-        // of the next one is not.
-        result.advanceFailure = Failure(advanced.failure().kind,
-                                        NextNumberNotWrittenMessage(result.header.receiptNO, advanced.error()));
+    // or from the stored one, in the receipt's own transaction: both are stored or neither is.
+    Result<QString> next = Failure::database();
+    if (number->built) {
+        next = NextReceiptBeginNum(number->built->beginNum);
+    } else {
+        const Result<QString> current = ReadReceiptBeginNum(&db, numbering.iniFile);
+        if (!current.ok())
+            return Failure::database(kNotSaved);
+        next = NextReceiptBeginNum(current.value());
     }
+    if (next && !WriteReceiptBeginNum(db, next.value()))
+        return Failure::database(kNotSaved);
+    Result<SavedReceipt> saved =
+        writeAndCommit(db, transaction, std::move(checked).value(), number.value(), {actor, {}});
+    if (!saved || next)
+        return saved;
+    // A begin number that is no whole number cannot move on. The clerk must not take this for a
+    // receipt that was lost: it is stored, only the number of the next one is not.
+    SavedReceipt result = std::move(saved).value();
+    result.advanceFailure =
+        Failure(next.failure().kind, NextNumberNotWrittenMessage(result.header.receiptNO, next.error()));
     return result;
 }
 
@@ -531,8 +534,8 @@ Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& num
         number = free.value();
         // Taken numbers skipped on the way are used up, as when the number is shown.
         if (number.built && number.built->skipped) {
-            if (const Status stored = WriteReceiptBeginNum(numbering.iniFile, number.built->beginNum); !stored)
-                return stored.failure();
+            if (const Status stored = WriteReceiptBeginNum(db, number.built->beginNum); !stored)
+                return Failure::database(kNotSaved);
         }
     }
     return writeAndCommit(db, transaction, std::move(checked).value(), number, log);

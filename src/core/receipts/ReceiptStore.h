@@ -108,7 +108,8 @@ struct ReceiptListRange {
     }
 };
 
-/// Where the next receipt number comes from: the numbering settings and today's date.
+/// Where the next receipt number comes from: the numbering settings (with the begin number of the
+/// book, see ReceiptNumbers.h) and today's date.
 struct ReceiptNumbering {
     QString iniFile;
     QDate today;
@@ -165,7 +166,7 @@ Result<ReceiptListRange> ListRangeFor(const QString& filter, const QDateTime& no
 
 /// The next receipt number that no stored receipt has: the built number (BuildReceiptNO), and
 /// while that is taken the begin number is advanced and the number built again; the begin number
-/// reached is stored once, and only when taken numbers were skipped. The number shown for the
+/// reached is stored once (in the book), and only when taken numbers were skipped. The number shown for the
 /// next receipt is this one, so that it is the number the receipt is stored under.
 Result<QString> BuildFreeReceiptNO(const Database& db, const ReceiptNumbering& numbering);
 
@@ -185,12 +186,11 @@ Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO);
 QString NextNumberNotWrittenMessage(const QString& receiptNO, const QString& why);
 
 /// Adds a receipt: checks header and lines, replaces a number that is already stored by the next
-/// free built number, writes header and lines in one transaction and then advances the begin
-/// number, with one write of the settings file: one past the number that replaced the shown one,
-/// else one past the stored begin number. On any failure before the commit nothing is written,
-/// the settings file neither; a failure to advance the begin number after it is
-/// SavedReceipt::advanceFailure, the receipt stored. With an actor the log gets a 添加 entry with
-/// the receipt's content in the same transaction.
+/// free built number, and in one transaction writes header and lines and advances the begin
+/// number: one past the number that replaced the shown one, else one past the stored begin number.
+/// On any failure nothing is written. A begin number that is no whole number cannot be advanced:
+/// the receipt is stored and SavedReceipt::advanceFailure says so. With an actor the log gets a 添加 entry
+/// with the receipt's content in the same transaction.
 Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numbering,
                                 const ReceiptEntryHeader& entry, const EntryLines& lines,
                                 const std::optional<LogActor>& actor = std::nullopt);

@@ -74,7 +74,8 @@ void TfrmNumberCheck::FormShow()
         return;
     imgRefreshSeriesClick();
     // The series the numbering makes now, when it has numbers in the range: what is checked most.
-    if (const Result<ReceiptNOSettings> numbering = ReadReceiptNOSettings(m_context.paths.configFile())) {
+    if (const Result<ReceiptNOSettings> numbering =
+            ReadReceiptNOSettings(m_context.db, m_context.paths.configFile())) {
         const QString current = NumberSeries{numbering->prefix, numbering->withDate}.text();
         if (m_cbSeries->findText(current) >= 0)
             m_cbSeries->setCurrentText(current);

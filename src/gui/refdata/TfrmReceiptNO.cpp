@@ -2,6 +2,7 @@
 
 #include "core/receipts/ReceiptRecords.h"
 
+#include "core/data/Database.h"
 #include "core/data/Messages.h"
 #include "core/data/Settings.h"
 #include "core/receipts/ReceiptNumbers.h"
@@ -143,7 +144,7 @@ void TfrmReceiptNO::LoadNumberSettings()
         return;
     }
     m_chkNOPreDate->setChecked(withDate.value());
-    m_edtBeginNum->setText(ReadSetting(ini, Settings::ReceiptNOBeginNum));
+    m_edtBeginNum->setText(ReadReceiptBeginNum(m_context.db, ini).valueOr(QString()));
     UpdateNumberPreview();
 }
 
@@ -179,27 +180,33 @@ void TfrmReceiptNO::btnSaveClick()
         m_edtNOPreCustom->setFocus();
         return;
     }
-    const Result<ReceiptNOSettings> before = ReadReceiptNOSettings(ini);
+    // The begin number lives in the book: without it the numbering cannot be saved.
+    if (!m_context.db || !m_context.db->isOpen()) {
+        m_lblMsg->showHint(QStringLiteral("提示: 数据库没有打开，无法保存！"));
+        return;
+    }
+    const Database& db = *m_context.db;
+    const Result<ReceiptNOSettings> before = ReadReceiptNOSettings(&db, ini);
     const bool saved = WriteSetting(ini, Settings::ReceiptNOPreCustom, custom).ok() &&
                        WriteSetting(ini, Settings::ReceiptNOPreDate,
                                     m_chkNOPreDate->isChecked() ? QStringLiteral("-1") : QStringLiteral("0"))
                            .ok() &&
-                       WriteSetting(ini, Settings::ReceiptNOBeginNum, beginNum).ok();
+                       WriteReceiptBeginNum(db, beginNum).ok();
     if (!saved) {
         m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
         return;
     }
     // The change goes into the operation log; settings saved stay saved when the log cannot be written.
-    if (const Result<ReceiptNOSettings> after = ReadReceiptNOSettings(ini); m_context.db && before && after) {
+    if (const Result<ReceiptNOSettings> after = ReadReceiptNOSettings(&db, ini); before && after) {
         const Status logged = LogNumberSettingsChange(
-            *m_context.db, {m_context.session.CurrentUserName, m_context.now()}, *before, *after);
+            db, {m_context.session.CurrentUserName, m_context.now()}, *before, *after);
         static_cast<void>(logged);
     }
     // The entry window takes the next number, created hidden when it was never opened. Numbers
     // that stored receipts already have are skipped, and the clerk is told.
     const ReceiptNumbering numbering{ini, m_context.now().date()};
-    const Result<QString> wanted = BuildReceiptNO(ini, numbering.today);
-    const Result<QString> number = m_context.db ? BuildFreeReceiptNO(*m_context.db, numbering) : wanted;
+    const Result<QString> wanted = BuildReceiptNO(&db, ini, numbering.today);
+    const Result<QString> number = BuildFreeReceiptNO(db, numbering);
     if (!wanted || !number) {
         m_lblMsg->showHint(QStringLiteral("提示: 保存失败！"));
         return;
@@ -209,7 +216,7 @@ void TfrmReceiptNO::btnSaveClick()
     emit m_context.hub->numberingChanged(number.value());
     m_lblMsg->showHint(QStringLiteral("提示: 保存成功！"));
     if (number.value() != wanted.value()) {
-        m_edtBeginNum->setText(ReadReceiptBeginNum(ini));
+        m_edtBeginNum->setText(ReadReceiptBeginNum(&db, ini).valueOr(beginNum));
         const QString message =
             QStringLiteral("单号 %1 已被使用，下一张收据的单号为 %2。").arg(wanted.value(), number.value());
         RunAfterEvent(this, [message] { ShowTip(message); });
