@@ -22,8 +22,7 @@ Statement::Statement(const Database& db, const QString& sql, Reporting reporting
     : m_db(db),
       m_backend(preparation == Preparation::Kept ? db.takeKeptStatement(sql) : db.prepareStatement(sql)),
       m_keptSql(preparation == Preparation::Kept ? sql : QString()), m_keptGeneration(db.keptGeneration()),
-      m_function(reportedFunction(sql)),
-      m_reporting(db.isQuiet() ? Reporting::Quiet : reporting)
+      m_function(reportedFunction(sql)), m_reporting(db.isQuiet() ? Reporting::Quiet : reporting)
 {
     if (!m_backend->prepared())
         fail();
@@ -130,12 +129,12 @@ QString Statement::sharedText(int column)
     QByteArrayView bytes;
     if (!m_backend->utf8(column, &bytes))
         return m_backend->text(column);
-    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
-    if (const auto found = m_shared.constFind(key); found != m_shared.cend())
-        return found.value();
+    const std::string_view key = BytesOf(bytes);
+    if (const auto found = m_shared.find(key); found != m_shared.end())
+        return found->second;
     const QString text = QString::fromUtf8(bytes);
-    if (m_shared.size() < kPoolLimit)
-        m_shared.insert(QByteArray(bytes.data(), bytes.size()), text);
+    if (m_shared.size() < size_t(kPoolLimit))
+        m_shared.emplace(std::string(key), text);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/text/BytesMap.h"
 
 #include <QHash>
 #include <QString>
@@ -79,8 +80,8 @@ private:
 
     const Database& m_db;
     std::unique_ptr<StatementBackend> m_backend;
-    QHash<QByteArray, QString> m_shared;
-    QString m_keptSql; ///< the text it is kept under; empty for a statement prepared once
+    BytesMap<QString> m_shared; ///< the texts sharedText() gave, by their UTF-8 bytes
+    QString m_keptSql;          ///< the text it is kept under; empty for a statement prepared once
     quint64 m_keptGeneration = 0;
     QString m_function;
     Reporting m_reporting;

@@ -20,18 +20,17 @@ QByteArray FoldNoCase(QByteArrayView utf8)
 int SaleTotals::spellingOf(QByteArrayView text)
 {
     // Looked up without a copy: a pass meets the same few thousand names a million times.
-    const QByteArray key = QByteArray::fromRawData(text.data(), text.size());
-    if (const auto found = m_spellingIds.constFind(key); found != m_spellingIds.cend())
-        return found.value();
+    if (const auto found = m_spellingIds.find(BytesOf(text)); found != m_spellingIds.end())
+        return found->second;
     const QByteArray folded = FoldNoCase(text);
-    auto foldedAt = m_foldedIds.constFind(folded);
-    if (foldedAt == m_foldedIds.cend()) {
-        foldedAt = m_foldedIds.insert(folded, int(m_folded.size()));
+    auto foldedAt = m_foldedIds.find(BytesOf(folded));
+    if (foldedAt == m_foldedIds.end()) {
+        foldedAt = m_foldedIds.emplace(std::string(BytesOf(folded)), int(m_folded.size())).first;
         m_folded.push_back(folded);
     }
     const int id = int(m_spellings.size());
-    m_spellings.push_back({QString::fromUtf8(text), foldedAt.value()});
-    m_spellingIds.insert(QByteArray(text.data(), text.size()), id);
+    m_spellings.push_back({QString::fromUtf8(text), foldedAt->second});
+    m_spellingIds.emplace(std::string(BytesOf(text)), id);
     return id;
 }
 
@@ -115,7 +114,8 @@ void SaleTotals::fill(StatTable& table) const
     // compare as NOCASE compares them once folded: unsigned, a shorter text before its longer ones.
     std::vector<int> byText(m_folded.size());
     std::iota(byText.begin(), byText.end(), 0);
-    std::sort(byText.begin(), byText.end(), [this](int a, int b) { return m_folded[size_t(a)] < m_folded[size_t(b)]; });
+    std::sort(byText.begin(), byText.end(),
+              [this](int a, int b) { return m_folded[size_t(a)] < m_folded[size_t(b)]; });
     std::vector<int> rank(m_folded.size());
     for (size_t i = 0; i < byText.size(); ++i)
         rank[size_t(byText[i])] = int(i);

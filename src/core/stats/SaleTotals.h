@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/stats/StatTable.h"
+#include "core/text/BytesMap.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -56,9 +57,9 @@ private:
 
     int spellingOf(QByteArrayView text);
 
-    QHash<QByteArray, int> m_spellingIds;
+    BytesMap<int> m_spellingIds;
     std::vector<Spelling> m_spellings;
-    QHash<QByteArray, int> m_foldedIds;
+    BytesMap<int> m_foldedIds;
     std::vector<QByteArray> m_folded;
     std::vector<Group> m_groups;
     /// The groups by their hash, open addressing: the hash's upper half beside the group's index

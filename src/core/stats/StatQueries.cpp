@@ -1,6 +1,7 @@
 #include "core/stats/StatQueries.h"
 
 #include "core/stats/SaleTotals.h"
+#include "core/text/BytesMap.h"
 
 #include "core/data/Database.h"
 #include "core/data/Statement.h"
@@ -233,7 +234,7 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
                               (dated ? QStringLiteral(" order by ReceiptDate, ID") : QString()));
     if (!headers.bind(condition.binds))
         return Failure::database();
-    QHash<QByteArray, qint64> places;
+    BytesMap<qint64> places;
     std::vector<QByteArray> receipts;
     QByteArray scratch;
     qint64 voided = 0;
@@ -244,7 +245,7 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
             continue;
         }
         QByteArray folded = FoldNoCase(headers.utf8(0, scratch));
-        places.insert(folded, dated ? qint64(receipts.size()) : 0);
+        places.emplace(std::string(BytesOf(folded)), dated ? qint64(receipts.size()) : 0);
         receipts.push_back(std::move(folded));
     }
     if (headers.failed())
@@ -289,9 +290,9 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
             if (first || number != lastNumber) {
                 first = false;
                 lastNumber = number.toByteArray();
-                const auto found = places.constFind(FoldNoCase(number));
-                lastCounts = found != places.cend();
-                lastPlace = lastCounts ? found.value() : 0;
+                const auto found = places.find(BytesOf(FoldNoCase(number)));
+                lastCounts = found != places.end();
+                lastPlace = lastCounts ? found->second : 0;
             }
             if (lastCounts)
                 add(lines, lastPlace);
