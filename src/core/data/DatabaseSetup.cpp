@@ -1,6 +1,7 @@
 #include "core/data/DatabaseSetup.h"
 
 #include "core/data/Database.h"
+#include "core/data/Statement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -173,6 +174,15 @@ QStringList ReceiptCountStatements()
 {
     QString error;
     return statementsOf(readResource(kReceiptCountScript, &error));
+}
+
+std::optional<qint64> KeptReceiptCount(const Database& db)
+{
+    Statement kept(db, QStringLiteral("select Receipts from tb_ReceiptCount where ID = 1"),
+                   Statement::Reporting::Quiet);
+    if (!kept.next())
+        return std::nullopt;
+    return kept.integer(0);
 }
 
 QStringList ReceiptNumberingStatements()

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace lanshi {
+
+class Database;
 
 /// Creates a new receipt database holding the tables, the rows the program relies on
 /// (print settings, the direct-login switch, the administrator "admin")
@@ -32,6 +36,10 @@ QStringList ProductSearchIndexStatements();
 /// The statements that add the kept count of the receipts to a database of layout version 3: the
 /// table, the triggers that keep it, and its first count. A new database has them from the start.
 QStringList ReceiptCountStatements();
+
+/// The number of receipts the book keeps (tb_ReceiptCount), read at once instead of counted; none
+/// when it cannot be read.
+std::optional<qint64> KeptReceiptCount(const Database& db);
 
 /// The statement that adds the table of the begin number to a database of layout version 4. A new
 /// database has it from the start.

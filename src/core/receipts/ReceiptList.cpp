@@ -1,6 +1,7 @@
 #include "core/receipts/ReceiptList.h"
 
 #include "core/data/Database.h"
+#include "core/data/DatabaseSetup.h"
 #include "core/data/Statement.h"
 #include "core/receipts/ReceiptRecords.h"
 
@@ -94,10 +95,8 @@ Result<ReceiptListPages> ReceiptListPages::Open(const Database& db, const QStrin
     if (order.key == ReceiptListKey::Stored) {
         // Every receipt: the count the book keeps, read at once; a range is counted on its dates.
         if (pages.m_range.all) {
-            Statement kept(db, QStringLiteral("select Receipts from tb_ReceiptCount where ID = 1"),
-                           Statement::Reporting::Quiet);
-            if (kept.next()) {
-                pages.m_count = int(kept.integer(0));
+            if (const std::optional<qint64> kept = KeptReceiptCount(db)) {
+                pages.m_count = int(*kept);
                 return pages;
             }
         }

@@ -4,6 +4,7 @@
 #include "core/text/BytesMap.h"
 
 #include "core/data/Database.h"
+#include "core/data/DatabaseSetup.h"
 #include "core/data/Statement.h"
 
 #include <algorithm>
@@ -163,11 +164,17 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
     if (grouping == ReceiptGrouping::PerReceipt) {
         // The table grows once: counting the receipts on the same conditions costs little beside
         // growing it step by step (a third of the time on 100,000 receipts).
+        // Without a condition the count the book keeps does, read at once.
         const SqlCondition condition = StatConditionSql(conditions);
-        Statement count(db,
-                        QStringLiteral("select count(*) from tb_ReceiptMain") + where(condition, " where "));
-        if (count.bind(condition.binds) && count.next())
-            table.reserve(size_t(std::max<qint64>(0, count.integer(0))));
+        const std::optional<qint64> kept = condition.text.isEmpty() ? KeptReceiptCount(db) : std::nullopt;
+        qint64 receipts = kept.value_or(-1);
+        if (!kept) {
+            Statement count(db, QStringLiteral("select count(*) from tb_ReceiptMain") +
+                                    where(condition, " where "));
+            if (count.bind(condition.binds) && count.next())
+                receipts = count.integer(0);
+        }
+        table.reserve(size_t(std::max<qint64>(0, receipts)));
         while (select.next()) {
             if (select.integer(8) != 0) {
                 ++voided;
