@@ -1,6 +1,10 @@
-// Saves receipts through the receipt store in a loop until it is killed. The crash tests start it
-// on a program folder and kill it at random moments. Every receipt has 1 to 5 lines of 1.00 to
-// 5.00 and says in its remark how many lines it has, so that a half-written one can be told.
+// Saves receipts through the receipt store in a loop until it is killed, or a given number of them
+// and ends. The crash tests start it on a program folder and kill it at random moments; the
+// counter tests start several at once on one book. Every receipt has 1 to 5 lines of 1.00 to 5.00
+// and says in its remark how many lines it has (and which writer stored it), so that a
+// half-written one can be told.
+//
+//     receipt_writer <program folder> [receipts to store] [writer's name]
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
 #include "core/receipts/ReceiptNumbers.h"
@@ -22,8 +26,10 @@ int main(int argc, char** argv)
     if (!db.open())
         return 3;
     const ReceiptNumbering numbering{paths.configFile(), QDate(2015, 9, 13)};
+    const int count = argc > 2 ? QByteArray(argv[2]).toInt() : -1;
+    const QString writer = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     bool announced = false;
-    for (int i = 0;; ++i) {
+    for (int i = 0; count < 0 || i < count; ++i) {
         const int lineCount = 1 + i % 5;
         EntryLines lines;
         double total = 0;
@@ -45,6 +51,8 @@ int main(int argc, char** argv)
         header.payUnit = QStringLiteral("澜石");
         header.totalText = QString::number(total, 'f', 2);
         header.remark = QStringLiteral("lines=%1").arg(lineCount);
+        if (!writer.isEmpty())
+            header.remark += QStringLiteral(" writer=") + writer;
         const Result<SavedReceipt> saved = AddReceipt(db, numbering, header, lines);
         if (!saved)
             return 4;
@@ -55,4 +63,5 @@ int main(int argc, char** argv)
             announced = true;
         }
     }
+    return 0;
 }

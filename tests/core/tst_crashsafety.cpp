@@ -2,6 +2,7 @@
 #include "TestFolder.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/data/Database.h"
+#include "core/data/IniHelper.h"
 #include "core/receipts/ReceiptNumbers.h"
 #include "core/receipts/ReceiptStore.h"
 
@@ -43,7 +44,8 @@ BookCheck checkBook(const Database& db)
             .toInt();
     c.headersNotWhole =
         db.GetQuery(QStringLiteral(
-                        "select count(*) from tb_ReceiptMain m where m.Remark <> 'lines=' || "
+                        "select count(*) from tb_ReceiptMain m where substr(m.Remark || ' ', 1, "
+                        "instr(m.Remark || ' ', ' ') - 1) <> 'lines=' || "
                         "(select count(*) from tb_ReceiptDetail d where d.ReceiptNO = m.ReceiptNO) "
                         "or abs(m.TotalMoney - (select coalesce(sum(SubTotal), 0) from tb_ReceiptDetail d "
                         "where d.ReceiptNO = m.ReceiptNO)) > 0.001"))
@@ -63,11 +65,17 @@ class TestCrashSafety final : public QObject {
 private slots:
     void killedWhileSaving_keepsEveryCommittedReceiptWhole();
     void backupWhileAnotherProcessSaves_isConsistent();
+    void fourCountersAtOnce_storeEveryReceiptUnderANumberOfItsOwn();
 
 private:
     static QString writerProgram()
     {
         return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("receipt_writer"));
+    }
+    /// Starts a writer that stores that many receipts and ends.
+    static void startWriter(QProcess& writer, const TestFolder& folder, int receipts, const QString& name)
+    {
+        writer.start(writerProgram(), {folder.paths().programDir(), QString::number(receipts), name});
     }
     /// Starts the writer and waits until it has saved its first receipt.
     static bool startWriter(QProcess& writer, const TestFolder& folder)
@@ -148,6 +156,59 @@ void TestCrashSafety::backupWhileAnotherProcessSaves_isConsistent()
     QVERIFY(writer.waitForFinished());
     // The writer went on saving all the while.
     QVERIFY(checkBook(db).receipts > 0);
+    QVERIFY(sink.messages.isEmpty());
+}
+
+void TestCrashSafety::fourCountersAtOnce_storeEveryReceiptUnderANumberOfItsOwn()
+{
+    // Four programs on one book store at the same moments: every receipt is stored whole, under a
+    // number of its own, the numbers follow each other without a gap, and the amounts add up.
+    constexpr int kWriters = 4;
+    constexpr int kEach = 500;
+    RecordingSink sink;
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreCustom", "A", folder.config()));
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "0", folder.config()));
+    QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "00001", folder.config()));
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back(std::make_unique<QProcess>());
+        startWriter(*writers.back(), folder, kEach, QStringLiteral("w%1").arg(w));
+    }
+    for (const auto& writer : writers) {
+        QVERIFY(writer->waitForFinished(120000));
+        QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
+                 qPrintable(QStringLiteral("exit %1: %2")
+                                .arg(writer->exitCode())
+                                .arg(QString::fromLocal8Bit(writer->readAllStandardError()))));
+    }
+
+    Database db(folder.paths().databaseFile());
+    QVERIFY(db.open());
+    const BookCheck c = checkBook(db);
+    QCOMPARE(c.integrity, QStringLiteral("ok"));
+    QCOMPARE(c.receipts, kWriters * kEach);
+    QCOMPARE(c.linesWithoutHeader, 0);
+    QCOMPARE(c.headersNotWhole, 0);
+    QCOMPARE(c.duplicateNumbers, 0);
+    // Each writer's receipts: 1 to 5 lines of 1.00 to n.00 in turn, 100 rounds of 1+3+6+10+15.
+    for (int w = 0; w < kWriters; ++w) {
+        const QueryResult mine = db.GetQuery(
+            QStringLiteral("select count(*), sum(TotalMoney) from tb_ReceiptMain where Remark like ?"),
+            {QStringLiteral("% writer=w%1").arg(w)});
+        QCOMPARE(mine.value(0, 0).toInt(), kEach);
+        QCOMPARE(mine.value(0, 1).toDouble(), 35.0 * kEach / 5);
+    }
+    // The numbers run from A00001 to A02000: none given twice, none skipped.
+    const QStringList numbers =
+        db.GetStringList(QStringLiteral("select ReceiptNO from tb_ReceiptMain order by ReceiptNO"));
+    QStringList wanted;
+    for (int n = 1; n <= kWriters * kEach; ++n)
+        wanted << QStringLiteral("A%1").arg(n, 5, 10, QLatin1Char('0'));
+    QCOMPARE(numbers, wanted);
+    QCOMPARE(ReadReceiptBeginNum(&db, folder.config()).value(),
+             QStringLiteral("%1").arg(kWriters * kEach + 1, 5, 10, QLatin1Char('0')));
     QVERIFY(sink.messages.isEmpty());
 }
 
