@@ -98,6 +98,18 @@ Status WriteReceiptBeginNum(const Database& db, const QString& beginNum)
     return {};
 }
 
+Status LockReceiptNumbering(const Database& db, const QString& iniFile)
+{
+    // An update that changes nothing, so that the existing row is locked where rows are.
+    Statement lock(db,
+                   QStringLiteral("insert into tb_ReceiptNumbering (ID, BeginNum) values (1, ?) "
+                                  "on conflict (ID) do update set BeginNum = tb_ReceiptNumbering.BeginNum"),
+                   Statement::Reporting::Report, Statement::Preparation::Kept);
+    if (!lock.bind({ReadSetting(iniFile, Settings::ReceiptNOBeginNum)}) || !lock.exec())
+        return Failure::database();
+    return {};
+}
+
 Result<QString> AdvanceReceiptBeginNum(const Database& db, const QString& iniFile)
 {
     const Result<QString> current = ReadReceiptBeginNum(&db, iniFile);

@@ -49,6 +49,13 @@ Result<QString> ReadReceiptBeginNum(const Database* db, const QString& iniFile);
 /// no whole number is a conversion failure (what AdvanceReceiptBeginNum reports).
 Result<QString> NextReceiptBeginNum(const QString& current);
 
+/// Inside the caller's transaction, before a receipt is numbered: makes sure the book holds the
+/// begin number (the settings file's when it holds none yet) and holds its row until the
+/// transaction ends, so that two programs sharing the book number one receipt after the other (on
+/// a server the row is locked; SQLite's writing transaction holds the whole book already). A
+/// failure is a database failure (reported).
+Status LockReceiptNumbering(const Database& db, const QString& iniFile);
+
 /// Stores the begin number in the book, inside the caller's transaction when there is one; a
 /// failure is a database failure (reported).
 Status WriteReceiptBeginNum(const Database& db, const QString& beginNum);

@@ -467,7 +467,7 @@ Result<SavedReceipt> AddReceipt(const Database& db, const ReceiptNumbering& numb
         return checked.failure();
 
     Transaction transaction(db);
-    if (!transaction.active())
+    if (!transaction.active() || !LockReceiptNumbering(db, numbering.iniFile))
         return Failure::database(kNotSaved);
     Result<FreeNumber> number = freeReceiptNO(db, numbering, entry.receiptNO);
     if (!number)
@@ -528,6 +528,8 @@ Result<SavedReceipt> EditReceipt(const Database& db, const ReceiptNumbering& num
         if (!DeleteReceiptRows(db, {entry.receiptNO}))
             return Failure::database(kNotSaved);
     } else {
+        if (!LockReceiptNumbering(db, numbering.iniFile))
+            return Failure::database(kNotSaved);
         const Result<FreeNumber> free = freeReceiptNO(db, numbering, entry.receiptNO);
         if (!free)
             return free.failure();
