@@ -11,6 +11,7 @@ packages=(
   dpkg-dev lintian appstream desktop-file-utils man-db
   cups-daemon cups-client cups-filters printer-driver-cups-pdf
   libreoffice-calc-nogui libreoffice-writer-nogui
+  postgresql-15 postgresql-contrib libqt6sql6-psql
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #include "core/backup/SchemaUpgrade.h"
 
 #include "core/backup/DatabaseBackup.h"
+#include "core/data/BookLayout.h"
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 
@@ -12,14 +14,12 @@
 
 namespace lanshi {
 
-std::vector<SchemaStep> SchemaSteps()
+std::vector<SchemaStep> SchemaSteps(BookKind kind)
 {
-    // A script that cannot be read gives a step that fails, never a version raised without its change.
-    return {{2, ProductSearchIndexStatements()},
-            {3, ScriptStatements(QStringLiteral(":/lanshi/upgrade-to-3.sql"))
-                    .valueOr({QStringLiteral("select * from tb_MissingUpgradeScript")})},
-            {4, ReceiptCountStatements()},
-            {5, ReceiptNumberingStatements()}};
+    std::vector<SchemaStep> steps;
+    for (int version = 2; version <= Database::kSchemaVersion; ++version)
+        steps.push_back({version, layout::StepStatements(kind, version)});
+    return steps;
 }
 
 QStringList CreatedAfterVersion(const std::vector<SchemaStep>& steps, int version)
@@ -41,7 +41,7 @@ QStringList CreatedAfterVersion(const std::vector<SchemaStep>& steps, int versio
 
 Result<int> StoredSchemaVersion(const Database& db)
 {
-    Statement version(db, QStringLiteral("PRAGMA user_version"));
+    Statement version(db, db.dialect().readLayoutVersion());
     if (!version.next())
         return Failure::database();
     return int(version.integer(0));
@@ -83,8 +83,7 @@ Result<QString> UpgradeDatabase(const Database& db, const std::vector<SchemaStep
         }
     }
     // A number of ours, not a value typed by anybody: pragmas take no bound values.
-    if (!Statement(db, QStringLiteral("PRAGMA user_version = %1").arg(targetVersion)).exec() ||
-        !transaction.commit())
+    if (!Statement(db, db.dialect().writeLayoutVersion(targetVersion)).exec() || !transaction.commit())
         return Failure::database();
     return *backup;
 }
@@ -95,7 +94,7 @@ QString OpenDatabaseAtStart(Database& db, const AppPaths& paths, const QDateTime
     if (!db.open())
         return db.openError() + noReceipts;
     const Result<QString> upgraded =
-        UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion, BackupFolder(paths), now);
+        UpgradeDatabase(db, SchemaSteps(db.kind()), Database::kSchemaVersion, BackupFolder(paths), now);
     if (upgraded)
         return {};
     db.close();

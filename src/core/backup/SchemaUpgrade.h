@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/data/ServerConnection.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,10 +20,10 @@ struct SchemaStep {
     QStringList statements;
 };
 
-/// The program's steps from each older layout to the next: to 2, the search index of the products;
-/// to 3, the void columns and the operation log; to 4, the kept count of the receipts; to 5, the begin
-/// number of the numbering.
-std::vector<SchemaStep> SchemaSteps();
+/// The program's steps from each older layout to the next, on the book's engine: to 2, the search
+/// index of the products; to 3, the void columns and the operation log; to 4, the kept count of the
+/// receipts; to 5, the begin number of the numbering.
+std::vector<SchemaStep> SchemaSteps(BookKind kind = BookKind::Sqlite);
 
 /// The tables and indexes that the steps above version create: what a database of that version
 /// lacks by right, as a restore checks it.

@@ -1,6 +1,7 @@
 #include "core/data/Database.h"
 
 #include "core/data/Messages.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/StatementBackends.h"
 
@@ -37,6 +38,17 @@ Database::Database(QString file)
 {
 }
 
+Database::Database(ServerConnection server)
+    : m_kind(BookKind::Postgres), m_server(std::move(server)),
+      m_connectionName(QStringLiteral("lanshi-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+const SqlDialect& Database::dialect() const
+{
+    return SqlDialect::of(m_kind);
+}
+
 Database::~Database()
 {
     close();
@@ -71,6 +83,8 @@ bool Database::open(Access access)
     const bool readOnly = access == Access::ReadOnly;
     close();
     m_openError.clear();
+    if (m_kind == BookKind::Postgres)
+        return openServer();
     const QFileInfo info(m_file);
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.exists()) {
@@ -135,6 +149,33 @@ bool Database::open(Access access)
     if (!ok)
         close();
     return ok;
+}
+
+bool Database::openServer()
+{
+    const Status connected = ConnectToServer(m_connectionName, m_server);
+    if (!connected) {
+        m_openError = connected.error();
+        return false;
+    }
+    const QString shown = m_server.shown();
+    {
+        QSqlQuery q(connection());
+        // The book's mark, as the SQLite file carries it in its header.
+        if (!q.exec(QStringLiteral("select Application, Layout from lanshi_book")) || !q.next()) {
+            m_openError =
+                QStringLiteral("服务器上的数据库不是澜石票据助手的数据库，或还没有建立收据表：%1").arg(shown);
+        } else if (q.value(0).toLongLong() != kApplicationId) {
+            m_openError = QStringLiteral("服务器上的数据库不是澜石票据助手的数据库：%1").arg(shown);
+        } else if (q.value(1).toInt() > kSchemaVersion) {
+            m_openError = QStringLiteral("数据库由较新版本的程序创建，本程序无法使用：%1").arg(shown);
+        }
+    }
+    if (!m_openError.isEmpty()) {
+        close();
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<StatementBackend> Database::prepareStatement(const QString& sql) const
@@ -232,15 +273,16 @@ bool Database::Exists(const QString& table, const QString& column, const QString
                         QStringLiteral("无效的表名或列名：%1.%2").arg(table, column));
         return false;
     }
-    Statement select(
-        *this, QStringLiteral("select 1 from %1 where %2 = ? collate %3 limit 1")
-                   .arg(table, column, ignoreCase ? QStringLiteral("nocase") : QStringLiteral("binary")));
+    const QString condition =
+        ignoreCase ? dialect().equalsIgnoringCase(column) : dialect().equalsExactly(column);
+    Statement select(*this, QStringLiteral("select 1 from %1 where %2 limit 1").arg(table, condition));
     return select.bind({value}) && select.next();
 }
 
 qint64 Database::changesSinceOpen() const
 {
-    if (!isOpen())
+    // The server counts no changes per connection: a book there is backed up by the server's tools.
+    if (!isOpen() || m_kind != BookKind::Sqlite)
         return 0;
     return GetQuery(QStringLiteral("select total_changes()")).value(0, 0).toLongLong();
 }
@@ -258,21 +300,23 @@ QStringList Database::GetStringList(const QString& sql, const QVariantList& bind
 
 bool Database::beginImmediate() const
 {
-    return Statement(*this, QStringLiteral("BEGIN IMMEDIATE"), Statement::Reporting::Report,
+    return Statement(*this, dialect().beginWrite(), Statement::Reporting::Report,
                      Statement::Preparation::Kept)
         .exec();
 }
 
 bool Database::commit() const
 {
-    return Statement(*this, QStringLiteral("COMMIT"), Statement::Reporting::Report, Statement::Preparation::Kept)
+    return Statement(*this, QStringLiteral("COMMIT"), Statement::Reporting::Report,
+                     Statement::Preparation::Kept)
         .exec();
 }
 
 void Database::rollback() const
 {
     // Nothing to report when no transaction is open any more.
-    Statement(*this, QStringLiteral("ROLLBACK"), Statement::Reporting::Quiet, Statement::Preparation::Kept).exec();
+    Statement(*this, QStringLiteral("ROLLBACK"), Statement::Reporting::Quiet, Statement::Preparation::Kept)
+        .exec();
 }
 
 } // namespace lanshi

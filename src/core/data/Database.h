@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/QueryResult.h"
+#include "core/data/ServerConnection.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -15,6 +16,7 @@ struct sqlite3;
 
 namespace lanshi {
 
+class SqlDialect;
 class StatementBackend;
 
 /// The one connection of the program to its receipt database.
@@ -30,7 +32,10 @@ public:
     /// numbering).
     static constexpr int kSchemaVersion = 5;
 
+    /// The book in the SQLite file.
     explicit Database(QString file);
+    /// The book in a database on a PostgreSQL server.
+    explicit Database(ServerConnection server);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -39,12 +44,16 @@ public:
     /// reading (a connection of a worker that runs a long select beside it).
     enum class Access { ReadWrite, ReadOnly };
 
-    /// Opens the existing file (never creates it). On failure openError() says why, in Chinese.
+    /// Opens the existing file (never creates it), or connects to the server and checks that the
+    /// database there holds a book of ours. On failure openError() says why, in Chinese.
     bool open(Access access = Access::ReadWrite);
     void close();
     bool isOpen() const;
     QString openError() const { return m_openError; }
     const QString& fileName() const { return m_file; }
+    BookKind kind() const { return m_kind; }
+    /// How the statements of this book's engine are spelled where the engines differ.
+    const SqlDialect& dialect() const;
     QSqlDatabase connection() const;
 
     /// Runs a select; the result is closed (and reported) when the statement fails.
@@ -100,7 +109,11 @@ public:
     static bool isPlainIdentifier(const QString& name);
 
 private:
+    bool openServer();
+
+    BookKind m_kind = BookKind::Sqlite;
     QString m_file;
+    ServerConnection m_server;
     QString m_connectionName;
     QString m_openError;
     sqlite3* m_directHandle = nullptr;

@@ -1,5 +1,6 @@
 #include "core/data/DatabaseSetup.h"
 
+#include "core/data/BookLayout.h"
 #include "core/data/Database.h"
 #include "core/data/Statement.h"
 
@@ -44,6 +45,19 @@ QStringList statementsOf(const QString& script)
     return statements;
 }
 
+/// The supplied account "admin", whose password hash the caller made.
+bool insertAdministrator(QSqlQuery& q, const QString& hash)
+{
+    q.prepare(QStringLiteral(
+        "insert into tb_User (UserName, RealName, PWD, Power, Status) values (?, ?, ?, ?, ?)"));
+    q.addBindValue(QStringLiteral("admin"));
+    q.addBindValue(QStringLiteral("系统管理员"));
+    q.addBindValue(hash);
+    q.addBindValue(QStringLiteral("管理员"));
+    q.addBindValue(QStringLiteral("有效"));
+    return q.exec();
+}
+
 QString readResource(const QString& name, QString* error)
 {
     QFile f(name);
@@ -54,23 +68,6 @@ QString readResource(const QString& name, QString* error)
     return QString::fromUtf8(f.readAll());
 }
 
-const QString kTablesScript = QStringLiteral(":/lanshi/schema.sql");
-const QString kProductSearchScript = QStringLiteral(":/lanshi/product_search.sql");
-const QString kSeedScript = QStringLiteral(":/lanshi/seed.sql");
-const QString kReceiptCountScript = QStringLiteral(":/lanshi/receipt_count.sql");
-const QString kReceiptNumberingScript = QStringLiteral(":/lanshi/receipt_numbering.sql");
-
-/// The names a script of the layout gives to what the statement creates, in the script's order.
-QStringList namesCreated(const QRegularExpression& create, const QString& scriptName = kTablesScript)
-{
-    QString error;
-    const QString script = readResource(scriptName, &error);
-    QStringList names;
-    for (auto it = create.globalMatch(script); it.hasNext();)
-        names << it.next().captured(1);
-    return names;
-}
-
 bool fill(QSqlDatabase& db, const QString& hash, QString* error)
 {
     QSqlQuery q(db);
@@ -78,30 +75,18 @@ bool fill(QSqlDatabase& db, const QString& hash, QString* error)
         *error = q.lastError().text();
         return false;
     }
-    for (const QString& name :
-         {kTablesScript, kProductSearchScript, kReceiptCountScript, kReceiptNumberingScript, kSeedScript}) {
-        const QString script = readResource(name, error);
-        if (script.isEmpty())
+    for (const QString& statement : layout::NewBookStatements(BookKind::Sqlite)) {
+        if (!q.exec(statement)) {
+            *error = QStringLiteral("%1\r%2").arg(q.lastError().text(), statement.left(200));
             return false;
-        for (const QString& statement : statementsOf(script)) {
-            if (!q.exec(statement)) {
-                *error = QStringLiteral("%1\r%2").arg(q.lastError().text(), statement.left(200));
-                return false;
-            }
         }
     }
     if (hash.isEmpty()) {
         *error = QStringLiteral("没有管理员的密码散列");
         return false;
     }
-    q.prepare(QStringLiteral(
-        "insert into tb_User (UserName, RealName, PWD, Power, Status) values (?, ?, ?, ?, ?)"));
-    q.addBindValue(QStringLiteral("admin"));
-    q.addBindValue(QStringLiteral("系统管理员"));
-    q.addBindValue(hash);
-    q.addBindValue(QStringLiteral("管理员"));
-    q.addBindValue(QStringLiteral("有效"));
-    if (!q.exec() || !q.exec(QStringLiteral("PRAGMA application_id = %1").arg(Database::kApplicationId)) ||
+    if (!insertAdministrator(q, hash) ||
+        !q.exec(QStringLiteral("PRAGMA application_id = %1").arg(Database::kApplicationId)) ||
         !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(Database::kSchemaVersion)) ||
         !q.exec(QStringLiteral("COMMIT"))) {
         *error = q.lastError().text();
@@ -150,30 +135,22 @@ Result<QStringList> ScriptStatements(const QString& resourceName)
 
 QStringList SchemaTableNames()
 {
-    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::MultilineOption);
-    return namesCreated(create);
+    return layout::TableNames();
 }
 
 QStringList SchemaIndexNames()
 {
-    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)"),
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::MultilineOption);
-    return namesCreated(create);
+    return layout::IndexNames();
 }
 
 QStringList ProductSearchIndexStatements()
 {
-    QString error;
-    return statementsOf(readResource(kProductSearchScript, &error));
+    return layout::StepStatements(BookKind::Sqlite, 2);
 }
 
 QStringList ReceiptCountStatements()
 {
-    QString error;
-    return statementsOf(readResource(kReceiptCountScript, &error));
+    return layout::StepStatements(BookKind::Sqlite, 4);
 }
 
 std::optional<qint64> KeptReceiptCount(const Database& db)
@@ -187,16 +164,12 @@ std::optional<qint64> KeptReceiptCount(const Database& db)
 
 QStringList ReceiptNumberingStatements()
 {
-    QString error;
-    return statementsOf(readResource(kReceiptNumberingScript, &error));
+    return layout::StepStatements(BookKind::Sqlite, 5);
 }
 
 QStringList ProductSearchIndexNames()
 {
-    static const QRegularExpression create(
-        QStringLiteral("^\\s*CREATE\\s+(?:VIRTUAL\\s+TABLE|TRIGGER)\\s+(\\w+)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    return namesCreated(create, kProductSearchScript);
+    return layout::SearchIndexNames();
 }
 
 } // namespace lanshi

@@ -1,5 +1,6 @@
 #include "core/data/StatementBackends.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,14 +37,30 @@ QVariant toQt(const BoundValue& value)
     return QVariant();
 }
 
+/// PostgreSQL prepares only reads and writes of rows: a transaction's begin and end and the
+/// statements that lay out a book run as they are, without values.
+bool runsUnprepared(const QSqlDatabase& connection, const QString& sql)
+{
+    if (connection.driverName() != QLatin1String("QPSQL"))
+        return false;
+    static const QRegularExpression rowStatement(
+        QStringLiteral("^\\s*(select|insert|update|delete|with|values)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !rowStatement.match(sql).hasMatch();
+}
+
 class QtStatement final : public StatementBackend {
 public:
     QtStatement(const QSqlDatabase& connection, const QString& sql) : m_query(connection)
     {
         m_query.setForwardOnly(true);
-        m_prepared = connection.isOpen() && m_query.prepare(sql);
         if (!connection.isOpen())
             m_error = QStringLiteral("数据库未打开");
+        else if (runsUnprepared(connection, sql))
+            m_unprepared = sql;
+        else
+            m_prepared = m_query.prepare(sql);
+        m_prepared = m_prepared || !m_unprepared.isEmpty();
     }
 
     bool prepared() const override { return m_prepared; }
@@ -52,6 +69,10 @@ public:
     {
         m_query.finish();
         m_executed = false;
+        if (!m_unprepared.isEmpty() && !values.isEmpty()) {
+            m_error = QStringLiteral("这条语句不接受参数");
+            return false;
+        }
         for (int i = 0; i < values.size(); ++i)
             m_query.bindValue(i, toQt(ToBoundValue(values.at(i))));
         return true;
@@ -67,7 +88,7 @@ public:
     {
         if (!m_executed) {
             m_executed = true;
-            if (!m_query.exec())
+            if (!(m_unprepared.isEmpty() ? m_query.exec() : m_query.exec(m_unprepared)))
                 return Step::Error;
             m_changes = m_query.isSelect() ? 0 : m_query.numRowsAffected();
         }
@@ -106,6 +127,7 @@ public:
 
 private:
     QSqlQuery m_query;
+    QString m_unprepared; ///< the text of a statement run as it is; empty for a prepared one
     bool m_prepared = false;
     bool m_executed = false;
     int m_changes = 0;
