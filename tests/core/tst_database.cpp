@@ -1,24 +1,116 @@
 #include "ChildCheck.h"
 #include "RecordingSink.h"
+#include "ServerDatabase.h"
 #include "TestFolder.h"
+#include "core/auth/NewDatabase.h"
 #include "core/auth/PasswordHash.h"
+#include "core/data/BookLayout.h"
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
+#include "core/data/IniHelper.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
+#include "core/receipts/ReceiptStore.h"
+#include "core/refdata/NameLists.h"
+#include "core/refdata/ProductSearch.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <unistd.h>
 
 using namespace lanshi;
 using lanshi::test::RecordingSink;
+using lanshi::test::ServerDatabase;
 using lanshi::test::TestFolder;
+
+namespace {
+
+/// The book of one engine's row: the SQLite file of a fresh program folder, or a new book in a
+/// database of the test's own on the tests' PostgreSQL cluster.
+class EngineBook final {
+public:
+    explicit EngineBook(bool onServer)
+    {
+        if (!onServer) {
+            m_ready = m_folder.isValid();
+            return;
+        }
+        m_server = std::make_unique<ServerDatabase>();
+        m_ready = m_server->isValid() && m_server->createBook();
+        m_error = m_server->error();
+    }
+    bool ready() const { return m_ready; }
+    QString error() const { return m_error; }
+    std::unique_ptr<Database> database() const
+    {
+        return m_server ? std::make_unique<Database>(m_server->connection())
+                        : std::make_unique<Database>(m_folder.paths().databaseFile());
+    }
+
+private:
+    TestFolder m_folder;
+    std::unique_ptr<ServerDatabase> m_server;
+    bool m_ready = false;
+    QString m_error;
+};
+
+/// A statement of sqlite_master as it reads without blanks, quotes and letter case, so that two
+/// spellings of the same layout compare equal and any other difference shows.
+QString normalisedSql(QString sql)
+{
+    sql = sql.simplified().toLower();
+    sql.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+    static const QRegularExpression blankBeside(QStringLiteral("\\s*([(),;])\\s*"));
+    sql.replace(blankBeside, QStringLiteral("\\1"));
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql;
+}
+
+/// Every object of a SQLite book (type, name, table, statement) and every row of its tables.
+QStringList layoutAndRows(const QString& file, bool withUsers)
+{
+    QStringList seen;
+    Database db(file);
+    if (!db.open())
+        return {QStringLiteral("not opened: ") + db.openError()};
+    Statement objects(
+        db, QStringLiteral("select type, name, tbl_name, sql from sqlite_master order by type, name"));
+    QStringList tables;
+    while (objects.next()) {
+        seen << QStringLiteral("%1 %2 on %3: %4")
+                    .arg(objects.text(0), objects.text(1), objects.text(2), normalisedSql(objects.text(3)));
+        if (objects.text(0) == QLatin1String("table") && objects.text(1).startsWith(QLatin1String("tb_")))
+            tables << objects.text(1);
+    }
+    for (const QString& table : tables) {
+        if (table == QLatin1String("tb_User") && !withUsers)
+            continue;
+        const QueryResult rows = db.GetQuery(QStringLiteral("select * from %1 order by 1").arg(table));
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rows.columnCount(); ++c)
+                cells << QStringLiteral("%1:%2").arg(rows.value(r, c).typeName(), rows.text(r, c));
+            seen << table + QLatin1String(" row: ") + cells.join(QLatin1Char('|'));
+        }
+    }
+    for (const char* pragma : {"application_id", "user_version"})
+        seen << QLatin1String(pragma) + QLatin1String(" = ") +
+                    db.GetQuery(QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma))).text(0, 0);
+    return seen;
+}
+
+} // namespace
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -50,6 +142,15 @@ private slots:
     void statement_badStatement_isReportedOnce();
     void statement_quietRollbackWithoutTransaction_reportsNothing();
     void open_folderThatCannotBeWritten_saysSo();
+    void layout_newBookIsTheLayoutBooksHadBefore();
+    void layout_stepsFromTheFirstLayoutGiveTheNewBooksLayout();
+    void serverBook_holdsTheTablesRulesAndRowsOfANewBook();
+    void serverBook_storesAndReadsAReceipt();
+    void serverBook_cannotBeReached_saysWhichServerAndWhy_data();
+    void serverBook_cannotBeReached_saysWhichServerAndWhy();
+    void serverBook_settingsNameTheServerButNoPassword();
+    void ignoringCase_answersAlikeOnBothEngines_data();
+    void ignoringCase_answersAlikeOnBothEngines();
 
 private:
     static void engines_data();
@@ -306,8 +407,10 @@ void TestDatabase::transaction_committed_keepsRows()
 void TestDatabase::engines_data()
 {
     QTest::addColumn<bool>("qtDriverOnly");
-    QTest::newRow("straight through SQLite") << false;
-    QTest::newRow("through Qt's driver") << true;
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("straight through SQLite") << false << false;
+    QTest::newRow("through Qt's driver") << true << false;
+    QTest::newRow("PostgreSQL through Qt's driver") << true << true;
 }
 
 void TestDatabase::statement_readsTextsNumbersAndNulls_data()
@@ -318,9 +421,12 @@ void TestDatabase::statement_readsTextsNumbersAndNulls_data()
 void TestDatabase::statement_readsTextsNumbersAndNulls()
 {
     QFETCH(bool, qtDriverOnly);
-    TestFolder folder;
-    Database db(folder.paths().databaseFile());
-    QVERIFY(db.open());
+    QFETCH(bool, onServer);
+    EngineBook book(onServer);
+    QVERIFY2(book.ready(), qPrintable(book.error()));
+    const std::unique_ptr<Database> opened = book.database();
+    Database& db = *opened;
+    QVERIFY2(db.open(), qPrintable(db.openError()));
     QVERIFY(db.ExecInsert("insert into tb_Product (Code, Name, Unit, Price, Remark) values (?, ?, ?, ?, ?)",
                           {"q'1", QStringLiteral("名 \"双\" 'x'"), QString(), 12.5, "𠀀 surrogate"}));
     db.setQtDriverOnly(qtDriverOnly);
@@ -339,7 +445,8 @@ void TestDatabase::statement_readsTextsNumbersAndNulls()
         QCOMPARE(select.integer(6), 7);
     }
     QVERIFY(!select.failed());
-    QCOMPARE(select.columnName(1), QStringLiteral("Name"));
+    // PostgreSQL folds the names of a statement to lower case.
+    QCOMPARE(select.columnName(1), onServer ? QStringLiteral("name") : QStringLiteral("Name"));
     QCOMPARE(texts, (QStringList{"q'1",
                                  QStringLiteral("名 \"双\" 'x'"),
                                  "",
@@ -372,9 +479,12 @@ void TestDatabase::statement_preparedOnce_runsAgainWithNewValues_data()
 void TestDatabase::statement_preparedOnce_runsAgainWithNewValues()
 {
     QFETCH(bool, qtDriverOnly);
-    TestFolder folder;
-    Database db(folder.paths().databaseFile());
-    QVERIFY(db.open());
+    QFETCH(bool, onServer);
+    EngineBook book(onServer);
+    QVERIFY2(book.ready(), qPrintable(book.error()));
+    const std::unique_ptr<Database> opened = book.database();
+    Database& db = *opened;
+    QVERIFY2(db.open(), qPrintable(db.openError()));
     db.setQtDriverOnly(qtDriverOnly);
     RecordingSink sink;
     Statement insert(db, "insert into tb_ReceiptMain (ReceiptNO, TotalMoney) values (?, ?)");
@@ -414,11 +524,15 @@ void TestDatabase::statement_kept_servesTheNextOneAndHoldsNoReadWhileItWaits_dat
 void TestDatabase::statement_kept_servesTheNextOneAndHoldsNoReadWhileItWaits()
 {
     QFETCH(bool, qtDriverOnly);
-    TestFolder folder;
-    Database db(folder.paths().databaseFile());
-    QVERIFY(db.open());
+    QFETCH(bool, onServer);
+    EngineBook book(onServer);
+    QVERIFY2(book.ready(), qPrintable(book.error()));
+    const std::unique_ptr<Database> opened = book.database();
+    Database& db = *opened;
+    QVERIFY2(db.open(), qPrintable(db.openError()));
     db.setQtDriverOnly(qtDriverOnly);
-    Database other(folder.paths().databaseFile());
+    const std::unique_ptr<Database> otherOpened = book.database();
+    Database& other = *otherOpened;
     QVERIFY(other.open());
     RecordingSink sink;
     const QString insertSql =
@@ -475,9 +589,12 @@ void TestDatabase::statement_badStatement_isReportedOnce_data()
 void TestDatabase::statement_badStatement_isReportedOnce()
 {
     QFETCH(bool, qtDriverOnly);
-    TestFolder folder;
-    Database db(folder.paths().databaseFile());
-    QVERIFY(db.open());
+    QFETCH(bool, onServer);
+    EngineBook book(onServer);
+    QVERIFY2(book.ready(), qPrintable(book.error()));
+    const std::unique_ptr<Database> opened = book.database();
+    Database& db = *opened;
+    QVERIFY2(db.open(), qPrintable(db.openError()));
     db.setQtDriverOnly(qtDriverOnly);
     RecordingSink sink;
     Statement select(db, "select Name from tb_Missing where Name = ?");
@@ -486,7 +603,11 @@ void TestDatabase::statement_badStatement_isReportedOnce()
     QVERIFY(!select.next());
     QCOMPARE(sink.messages.size(), 1);
     QVERIFY(sink.messages.at(0).text.startsWith(QStringLiteral("函数名：GetQuery\r")));
-    QVERIFY(sink.messages.at(0).text.contains("tb_Missing"));
+    QVERIFY2(sink.messages.at(0).text.contains("tb_Missing", Qt::CaseInsensitive),
+             qPrintable(sink.messages.at(0).text));
+    if (qtDriverOnly)
+        QVERIFY2(sink.messages.at(0).text.contains(QStringLiteral("异常类名：QSqlError::StatementError\r")),
+                 qPrintable(sink.messages.at(0).text));
 }
 
 void TestDatabase::statement_quietRollbackWithoutTransaction_reportsNothing()
@@ -558,6 +679,448 @@ void TestDatabase::scriptStatements_keepEachTriggerWhole()
     const Result<QStringList> read = ScriptStatements(file.fileName());
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QCOMPARE(*read, statements);
+}
+
+void TestDatabase::layout_newBookIsTheLayoutBooksHadBefore()
+{
+    // A book made as every program before the declaration made it: its four scripts in order.
+    QTemporaryDir dir;
+    const QString before = dir.filePath("before.db");
+    {
+        QSqlDatabase made = QSqlDatabase::addDatabase("QSQLITE", "before");
+        made.setDatabaseName(before);
+        QVERIFY(made.open());
+        QSqlQuery q(made);
+        for (const char* script :
+             {"schema.sql", "product_search.sql", "receipt_count.sql", "receipt_numbering.sql", "seed.sql"}) {
+            const Result<QStringList> statements =
+                ScriptStatements(QStringLiteral(LANSHI_TEST_DATA_DIR "/layout-5/") + QLatin1String(script));
+            QVERIFY2(statements.ok(), qPrintable(statements.error()));
+            for (const QString& statement : *statements)
+                QVERIFY2(q.exec(statement), qPrintable(statement + "\n" + q.lastError().text()));
+        }
+        QVERIFY(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(Database::kApplicationId)));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 5")));
+        made.close();
+    }
+    QSqlDatabase::removeDatabase("before");
+    const QString declared = dir.filePath("declared.db");
+    QVERIFY(CreateNewDatabase(declared).ok());
+
+    // Tables, columns, types, collations, defaults, keys, indexes, triggers and supplied rows.
+    const QStringList expected = layoutAndRows(before, false);
+    const QStringList made = layoutAndRows(declared, false);
+    for (qsizetype i = 0; i < std::max(expected.size(), made.size()); ++i)
+        QCOMPARE(made.value(i), expected.value(i));
+    QVERIFY(expected.size() > 60);
+}
+
+void TestDatabase::layout_stepsFromTheFirstLayoutGiveTheNewBooksLayout()
+{
+    // A book of the first layout, brought up by the steps made from the declaration, holds what
+    // a new book holds (its columns added at the end, as a new book declares them).
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.db");
+    {
+        QSqlDatabase made = QSqlDatabase::addDatabase("QSQLITE", "old");
+        made.setDatabaseName(old);
+        QVERIFY(made.open());
+        QSqlQuery q(made);
+        for (const char* script : {"schema-v1.sql", "layout-5/seed.sql"}) {
+            const Result<QStringList> statements =
+                ScriptStatements(QStringLiteral(LANSHI_TEST_DATA_DIR "/") + QLatin1String(script));
+            QVERIFY2(statements.ok(), qPrintable(statements.error()));
+            for (const QString& statement : *statements)
+                QVERIFY2(q.exec(statement), qPrintable(statement + "\n" + q.lastError().text()));
+        }
+        QVERIFY(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(Database::kApplicationId)));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+        for (int version = 2; version <= Database::kSchemaVersion; ++version) {
+            for (const QString& statement : layout::StepStatements(BookKind::Sqlite, version))
+                QVERIFY2(q.exec(statement), qPrintable(statement + "\n" + q.lastError().text()));
+        }
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(Database::kSchemaVersion)));
+        made.close();
+    }
+    QSqlDatabase::removeDatabase("old");
+    const QString declared = dir.filePath("declared.db");
+    QVERIFY(CreateNewDatabase(declared).ok());
+    // The statements differ where ALTER TABLE wrote the added columns; the objects and rows do not.
+    const auto objectsAndRows = [](const QStringList& seen) {
+        QStringList kept;
+        for (const QString& line : seen)
+            kept << (line.startsWith(QLatin1String("table tb_ReceiptMain "))
+                         ? line.section(QLatin1Char(':'), 0, 0)
+                         : line);
+        return kept;
+    };
+    QCOMPARE(objectsAndRows(layoutAndRows(old, false)), objectsAndRows(layoutAndRows(declared, false)));
+    Database upgraded(old);
+    QVERIFY(upgraded.open());
+    const QueryResult columns = upgraded.GetQuery("select name, type, \"notnull\", dflt_value from "
+                                                  "pragma_table_info('tb_ReceiptMain') order by cid");
+    Database fresh(declared);
+    QVERIFY(fresh.open());
+    const QueryResult freshColumns = fresh.GetQuery("select name, type, \"notnull\", dflt_value from "
+                                                    "pragma_table_info('tb_ReceiptMain') order by cid");
+    QCOMPARE(columns.rowCount(), freshColumns.rowCount());
+    for (int r = 0; r < columns.rowCount(); ++r) {
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(columns.text(r, c), freshColumns.text(r, c));
+    }
+}
+
+void TestDatabase::serverBook_holdsTheTablesRulesAndRowsOfANewBook()
+{
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    {
+        // An empty database is no book: it is refused with the server named.
+        Database empty(server.connection());
+        QVERIFY(!empty.open());
+        QVERIFY2(empty.openError().contains(QStringLiteral("不是澜石票据助手的数据库")),
+                 qPrintable(empty.openError()));
+        QVERIFY(empty.openError().contains(server.connection().shown()));
+    }
+    QVERIFY2(server.createBook(), qPrintable(server.error()));
+    // Laid out once: a second layout over it is refused and changes nothing.
+    const Status again = CreateNewServerBook(server.connection());
+    QVERIFY(!again);
+    QVERIFY2(again.error().contains(QStringLiteral("已经有数据表")), qPrintable(again.error()));
+
+    Database db(server.connection());
+    QVERIFY2(db.open(), qPrintable(db.openError()));
+    QCOMPARE(db.kind(), BookKind::Postgres);
+    QStringList expectedTables;
+    for (const QString& table : SchemaTableNames())
+        expectedTables << table.toLower();
+    expectedTables.sort();
+    QCOMPARE(db.GetStringList("select tablename from pg_tables where schemaname = current_schema() and "
+                              "tablename like 'tb\\_%' order by tablename"),
+             expectedTables);
+    QStringList expectedIndexes;
+    for (const QString& index : SchemaIndexNames())
+        expectedIndexes << index.toLower();
+    for (const QString& index : expectedIndexes)
+        QVERIFY2(db.GetStringList("select indexname from pg_indexes where indexname = ?", {index}).size() ==
+                     1,
+                 qPrintable(index));
+
+    // The supplied rows, as a new SQLite book has them (the administrator's hash aside).
+    TestFolder folder;
+    Database file(folder.paths().databaseFile());
+    QVERIFY(file.open());
+    for (const QString& table : SchemaTableNames()) {
+        const QString columns = table == QLatin1String("tb_User")
+                                    ? QStringLiteral("ID, UserName, RealName, Power, Status")
+                                    : QStringLiteral("*");
+        const QString sql = QStringLiteral("select %1 from %2 order by 1").arg(columns, table);
+        const QueryResult there = db.GetQuery(sql);
+        const QueryResult here = file.GetQuery(sql);
+        QCOMPARE(there.rowCount(), here.rowCount());
+        QCOMPARE(there.columnCount(), here.columnCount());
+        for (int r = 0; r < here.rowCount(); ++r) {
+            for (int c = 0; c < here.columnCount(); ++c)
+                QCOMPARE(there.text(r, c), here.text(r, c));
+        }
+    }
+    const QueryResult admin = db.GetQuery("select PWD from tb_User where UserName = 'admin'");
+    QVERIFY(VerifyPassword(admin.text(0, 0), QString()));
+
+    // The engine's own rules: the kept count, and the log that only grows.
+    RecordingSink sink;
+    QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {"K1"}));
+    QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {"K2"}));
+    QVERIFY(db.ExecDelete("delete from tb_ReceiptMain where ReceiptNO = ?", {"K1"}));
+    QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"1"});
+    QVERIFY(db.ExecInsert("insert into tb_OperationLog (LogTime, Kind, PrevHash, Hash) values (?, ?, ?, ?)",
+                          {"2026-01-01 00:00:00", "add", "start", "h1"}));
+    QVERIFY(!db.ExecInsert("insert into tb_OperationLog (LogTime, Kind, PrevHash, Hash) values (?, ?, ?, ?)",
+                           {"2026-01-01 00:00:01", "add", "start", "h2"}));
+    QVERIFY(db.ExecCount("update tb_OperationLog set Details = 'x'") < 0);
+    QVERIFY(db.ExecCount("delete from tb_OperationLog") < 0);
+    QVERIFY(db.ExecCount("truncate tb_OperationLog") < 0);
+    QCOMPARE(db.GetStringList("select Hash from tb_OperationLog"), QStringList{"h1"});
+    QCOMPARE(sink.count(MessageSink::Kind::Report), 4);
+    QVERIFY(sink.messages.at(1).text.contains(QStringLiteral("操作日志只能添加，不能修改")));
+    QVERIFY(sink.messages.at(2).text.contains(QStringLiteral("操作日志只能添加，不能删除")));
+    QVERIFY(sink.messages.at(3).text.contains(QStringLiteral("操作日志只能添加，不能删除")));
+
+    // A transaction that fails half way leaves nothing on the server either.
+    {
+        Transaction t(db);
+        QVERIFY(t.active());
+        QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {"T1"}));
+        QVERIFY(!db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {"t1"}));
+    }
+    QVERIFY(!db.Exists("tb_ReceiptMain", "ReceiptNO", "T1", true));
+    QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"1"});
+}
+
+void TestDatabase::serverBook_storesAndReadsAReceipt()
+{
+    ServerDatabase server;
+    QVERIFY2(server.isValid() && server.createBook(), qPrintable(server.error()));
+    Database db(server.connection());
+    QVERIFY2(db.open(), qPrintable(db.openError()));
+    RecordingSink sink;
+    ReceiptHeader header;
+    header.receiptNO = QStringLiteral("A260101-0001");
+    header.receiptDate = QStringLiteral("2026-01-01 09:30:00");
+    header.payUnit = QStringLiteral("O'Brien 建材");
+    header.totalMoney = 91.0;
+    header.totalMoneyBig = QStringLiteral("玖拾壹元整");
+    ReceiptLine line;
+    line.index = 1;
+    line.product = QStringLiteral("抛光砖 600×600");
+    line.proUnit = QStringLiteral("件");
+    line.price = 45.5;
+    line.num = 2;
+    line.subTotal = 91.0;
+    line.money[0] = QStringLiteral("0");
+    line.money[2] = QStringLiteral("1");
+    {
+        Transaction t(db);
+        QVERIFY(InsertReceiptHeader(db, header).ok());
+        QVERIFY(InsertReceiptLines(db, header.receiptNO, {line}).ok());
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(ReceiptExists(db, QStringLiteral("a260101-0001")).valueOr(false), true);
+    const Result<StoredReceipt> loaded = LoadReceipt(db, QStringLiteral("a260101-0001"));
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
+    QCOMPARE(loaded->header.receiptNO, header.receiptNO);
+    QCOMPARE(loaded->header.payUnit, header.payUnit);
+    QCOMPARE(loaded->header.totalMoney, 91.0);
+    QCOMPARE(loaded->date, QDate(2026, 1, 1));
+    QCOMPARE(loaded->time, QTime(9, 30));
+    QCOMPARE(loaded->lines.size(), size_t(1));
+    QCOMPARE(loaded->lines[0].index, 1);
+    QCOMPARE(loaded->lines[0].product, line.product);
+    QCOMPARE(loaded->lines[0].price, 45.5);
+    QCOMPARE(loaded->lines[0].money[2], QStringLiteral("1"));
+    QVERIFY(DeleteReceipt(db, QStringLiteral("A260101-0001")).ok());
+    QCOMPARE(ReceiptExists(db, header.receiptNO).valueOr(true), false);
+    QCOMPARE(db.GetStringList("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
+    QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestDatabase::serverBook_cannotBeReached_saysWhichServerAndWhy_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("sslMode");
+    QTest::addColumn<QString>("why");
+    const QString cluster = ServerDatabase::clusterFile();
+    const QString socket = ReadIniString("Server", "Socket", {}, cluster);
+    const int port = ReadIniInteger("Server", "Port", 0, cluster);
+    // Port 1 of the loopback address: nothing listens there.
+    QTest::newRow("nothing listens") << "127.0.0.1" << 1 << "lanshi"
+                                     << "disable"
+                                     << "没有在这个地址和端口上接受连接";
+    QTest::newRow("no such database") << socket << port << "no_such_book"
+                                      << "disable"
+                                      << "没有这个数据库";
+    QTest::newRow("encryption asked, the server has none") << "127.0.0.1" << port << "postgres"
+                                                           << "require"
+                                                           << "加密连接";
+    QTest::newRow("no such host") << "no-such-host.invalid" << 5432 << "lanshi"
+                                  << "disable"
+                                  << "找不到这个服务器";
+    QTest::newRow("sslmode libpq does not know") << "127.0.0.1" << port << "postgres"
+                                                 << "require host=x"
+                                                 << "SslMode";
+}
+
+void TestDatabase::serverBook_cannotBeReached_saysWhichServerAndWhy()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, sslMode);
+    QFETCH(QString, why);
+    ServerConnection server;
+    server.host = host;
+    server.port = port;
+    server.database = database;
+    server.user = QStringLiteral("lanshi");
+    server.sslMode = sslMode;
+    Database db(server);
+    QVERIFY(!db.open());
+    QVERIFY(!db.isOpen());
+    QVERIFY2(db.openError().startsWith(QStringLiteral("无法连接数据库服务器 %1：").arg(server.shown())),
+             qPrintable(db.openError()));
+    QVERIFY2(db.openError().contains(why), qPrintable(db.openError()));
+}
+
+void TestDatabase::serverBook_settingsNameTheServerButNoPassword()
+{
+    TestFolder folder;
+    const QString ini = folder.config();
+    QCOMPARE(ReadBookKind(ini), BookKind::Sqlite);
+    QVERIFY(WriteIniString("Database", "Kind", "PostgreSQL", ini));
+    QVERIFY(WriteIniString("postgresql", "Host", "db.example", ini));
+    QVERIFY(WriteIniString("postgresql", "Database", "lanshi", ini));
+    QVERIFY(WriteIniString("postgresql", "UserID", "counter2", ini));
+    QCOMPARE(ReadBookKind(ini), BookKind::Postgres);
+    Result<ServerConnection> read = ReadServerConnection(ini);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QCOMPARE(read->host, QStringLiteral("db.example"));
+    QCOMPARE(read->port, 5432);
+    QCOMPARE(read->user, QStringLiteral("counter2"));
+    QCOMPARE(read->sslMode, QStringLiteral("prefer"));
+    QCOMPARE(read->connectOptions().valueOr({}).split(';').first(), QStringLiteral("sslmode=prefer"));
+    // A password written into the settings is never read: libpq takes it from ~/.pgpass.
+    QVERIFY(WriteIniString("postgresql", "Password", "secret", ini));
+    QVERIFY(WriteIniString("postgresql", "SslMode", "verify-full", ini));
+    read = ReadServerConnection(ini);
+    QVERIFY(!read->connectOptions().valueOr({}).contains("secret"));
+    QVERIFY(read->connectOptions().valueOr({}).contains("sslmode=verify-full"));
+    QVERIFY(WriteIniString("postgresql", "Port", "54x", ini));
+    QVERIFY(!ReadServerConnection(ini).ok());
+    QVERIFY(WriteIniString("postgresql", "Port", "6543", ini));
+    QVERIFY(WriteIniString("postgresql", "Database", "", ini));
+    QVERIFY(!ReadServerConnection(ini).ok());
+
+    // Settings that cannot be used are said when the book is opened.
+    const std::unique_ptr<Database> unusable = Database::OfSettings(folder.paths());
+    QCOMPARE(unusable->kind(), BookKind::Postgres);
+    QVERIFY(!unusable->open());
+    QVERIFY2(unusable->openError().contains(QStringLiteral("数据库名")), qPrintable(unusable->openError()));
+
+    // The settings of the tests' server over its loopback port open its book.
+    ServerDatabase server;
+    QVERIFY2(server.isValid() && server.createBook(), qPrintable(server.error()));
+    const ServerConnection tcp = server.overTcp();
+    QVERIFY(WriteIniString("postgresql", "Host", tcp.host, ini));
+    QVERIFY(WriteIniInteger("postgresql", "Port", tcp.port, ini));
+    QVERIFY(WriteIniString("postgresql", "Database", tcp.database, ini));
+    QVERIFY(WriteIniString("postgresql", "UserID", tcp.user, ini));
+    QVERIFY(WriteIniString("postgresql", "SslMode", "disable", ini));
+    const std::unique_ptr<Database> db = Database::OfSettings(folder.paths());
+    QVERIFY2(db->open(), qPrintable(db->openError()));
+    QCOMPARE(db->GetStringList("select current_setting('application_name')"), QStringList{"lanshi-receipt"});
+    QCOMPARE(db->GetStringList("select inet_server_port()::text"), QStringList{QString::number(tcp.port)});
+    QCOMPARE(db->GetStringList("select ReceiptTitle from tb_PrintSetting"),
+             QStringList{QStringLiteral("澜 石 软 件")});
+}
+
+void TestDatabase::ignoringCase_answersAlikeOnBothEngines_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    // Receipt numbers: A-Z fold, nothing else does.
+    QTest::newRow("number, other case") << "number"
+                                        << "A260101-0001"
+                                        << "a260101-0001" << true;
+    QTest::newRow("number, full-width letter") << "number"
+                                               << "A0002"
+                                               << "Ａ0002" << false;
+    QTest::newRow("number with a quote") << "number"
+                                         << "B'7"
+                                         << "b'7" << true;
+    QTest::newRow("number, a wildcard is no wildcard") << "number"
+                                                       << "C_1"
+                                                       << "C%1" << false;
+    // Names of the accounts and the paying units.
+    QTest::newRow("login name, other case") << "user"
+                                            << "Clerk"
+                                            << "CLERK" << true;
+    QTest::newRow("name with an accent folds not") << "payunit"
+                                                   << "École Ltd"
+                                                   << "école ltd" << false;
+    QTest::newRow("German sharp s folds not") << "payunit"
+                                              << "STRASSE"
+                                              << "straße" << false;
+    QTest::newRow("Chinese name") << "payunit"
+                                  << "澜石建材"
+                                  << "澜石建材" << true;
+    QTest::newRow("Chinese name, one character short") << "payunit"
+                                                       << "澜石建材"
+                                                       << "澜石建" << false;
+    QTest::newRow("Greek letters fold not") << "payunit"
+                                            << "ΑΒΓ"
+                                            << "αβγ" << false;
+    // Product search: a part of the code or the name, "%" and "_" as characters.
+    QTest::newRow("search, other case") << "search"
+                                        << "Tile-AB"
+                                        << "tile-ab" << true;
+    QTest::newRow("search, percent sign is a character") << "search"
+                                                         << "50%OFF"
+                                                         << "0%o" << true;
+    QTest::newRow("search, percent sign matches nothing else") << "search"
+                                                               << "50XOFF"
+                                                               << "0%o" << false;
+    QTest::newRow("search, underscore is a character") << "search"
+                                                       << "AB_CD"
+                                                       << "b_c" << true;
+    QTest::newRow("search, underscore matches nothing else") << "search"
+                                                             << "ABXCD"
+                                                             << "b_c" << false;
+    QTest::newRow("search, backslash") << "search"
+                                       << "A\\B"
+                                       << "a\\b" << true;
+    QTest::newRow("search, quotes") << "search"
+                                    << "O'Neil \"砖\""
+                                    << "'neil \"砖" << true;
+    QTest::newRow("search, Chinese part") << "search"
+                                          << "抛光砖 600×600"
+                                          << "光砖" << true;
+    QTest::newRow("search, accent folds not") << "search"
+                                              << "ÉCOLE"
+                                              << "école" << false;
+}
+
+void TestDatabase::ignoringCase_answersAlikeOnBothEngines()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    for (const bool onServer : {false, true}) {
+        EngineBook book(onServer);
+        QVERIFY2(book.ready(), qPrintable(book.error()));
+        const std::unique_ptr<Database> db = book.database();
+        QVERIFY2(db->open(), qPrintable(db->openError()));
+        RecordingSink sink;
+        const char* engine = onServer ? "PostgreSQL" : "SQLite";
+        bool answer = false;
+        if (kind == QLatin1String("number")) {
+            QVERIFY(db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {stored}));
+            answer = ReceiptExists(*db, asked).valueOr(!found);
+            QCOMPARE(db->Exists("tb_ReceiptMain", "ReceiptNO", asked, true), found);
+            // A second receipt under the number in another case is refused alike.
+            QCOMPARE(db->ExecInsert("insert into tb_ReceiptMain (ReceiptNO) values (?)", {asked}), !found);
+        } else if (kind == QLatin1String("user")) {
+            QVERIFY(db->ExecInsert("insert into tb_User (UserName, Status) values (?, ?)", {stored, "有效"}));
+            answer = db->Exists("tb_User", "UserName", asked, true);
+            QVERIFY2(db->Exists("tb_User", "UserName", stored, false), engine);
+            QCOMPARE(db->Exists("tb_User", "UserName", asked, false), asked == stored);
+        } else if (kind == QLatin1String("payunit")) {
+            QVERIFY(db->ExecInsert("insert into tb_PayUnit (Name) values (?)", {stored}));
+            answer = db->Exists("tb_PayUnit", "Name", asked, true);
+        } else {
+            QVERIFY(db->ExecInsert("insert into tb_Product (Code, Name) values (?, ?)", {"X-1", stored}));
+            const Result<std::vector<ProductMatch>> matches = SearchProducts(*db, asked, {});
+            QVERIFY(matches.ok());
+            answer = std::any_of(matches->begin(), matches->end(),
+                                 [&](const ProductMatch& m) { return m.name == stored; });
+            // The product's whole name, its letters A-Z in the other case, is the same product.
+            QString swapped = stored;
+            for (QChar& c : swapped) {
+                if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                    c = c.toLower();
+                else if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                    c = c.toUpper();
+            }
+            QVERIFY2(NameExists(*db, kProductTable, swapped).valueOr(false), engine);
+        }
+        QVERIFY2(answer == found, engine);
+        QVERIFY2(sink.count(MessageSink::Kind::Report) == (kind == QLatin1String("number") && found ? 1 : 0),
+                 engine);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

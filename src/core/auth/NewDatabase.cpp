@@ -13,4 +13,12 @@ Status CreateNewDatabase(const QString& file)
     return CreateDatabase(file, hash);
 }
 
+Status CreateNewServerBook(const ServerConnection& server)
+{
+    const QString hash = HashPassword(QString());
+    if (hash.isEmpty())
+        return Failure::file(QStringLiteral("无法生成管理员的密码散列（内存不足）。"));
+    return CreateServerBook(server, hash);
+}
+
 } // namespace lanshi

@@ -3,6 +3,7 @@
 #include "core/audit/OperationLog.h"
 #include "core/auth/PasswordHash.h"
 #include "core/data/Database.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/text/Blanks.h"
 
@@ -10,9 +11,10 @@ namespace lanshi {
 
 Result<LoginAccount> CheckLoginAccount(const Database& db, const QString& userName, const QString& password)
 {
-    // UserName is declared COLLATE NOCASE, so "=" ignores letter case; the hash is checked here.
+    // The name matches whatever the letter case of A-Z; the hash is checked here.
     Statement select(db, QStringLiteral("select UserName, RealName, PWD, Power from tb_User"
-                                        " where UserName = ? and Status = ? order by ID"));
+                                        " where %1 and Status = ? order by ID")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("UserName"))));
     if (!select.bind({userName, QString::fromUtf16(kAccountActive)}))
         return Failure::database();
     // Blanks as the account window strips them: a full-width space belongs to the password.

@@ -1,5 +1,6 @@
 #include "core/data/Database.h"
 
+#include "core/data/AppPaths.h"
 #include "core/data/Messages.h"
 #include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
@@ -42,6 +43,17 @@ Database::Database(ServerConnection server)
     : m_kind(BookKind::Postgres), m_server(std::move(server)),
       m_connectionName(QStringLiteral("lanshi-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
+}
+
+std::unique_ptr<Database> Database::OfSettings(const AppPaths& paths)
+{
+    if (ReadBookKind(paths.configFile()) == BookKind::Sqlite)
+        return std::make_unique<Database>(paths.databaseFile());
+    const Result<ServerConnection> server = ReadServerConnection(paths.configFile());
+    auto db = std::make_unique<Database>(server.valueOr({}));
+    if (!server)
+        db->m_settingsError = QStringLiteral("无法连接数据库服务器：%1").arg(server.error());
+    return db;
 }
 
 const SqlDialect& Database::dialect() const
@@ -153,6 +165,10 @@ bool Database::open(Access access)
 
 bool Database::openServer()
 {
+    if (!m_settingsError.isEmpty()) {
+        m_openError = m_settingsError;
+        return false;
+    }
     const Status connected = ConnectToServer(m_connectionName, m_server);
     if (!connected) {
         m_openError = connected.error();

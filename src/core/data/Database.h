@@ -16,6 +16,7 @@ struct sqlite3;
 
 namespace lanshi {
 
+class AppPaths;
 class SqlDialect;
 class StatementBackend;
 
@@ -36,6 +37,10 @@ public:
     explicit Database(QString file);
     /// The book in a database on a PostgreSQL server.
     explicit Database(ServerConnection server);
+    /// The book the settings file of the data folder chooses (ReadBookKind): its SQLite file, or
+    /// the database on the server it names. Server settings that cannot be used are what open()
+    /// then says.
+    static std::unique_ptr<Database> OfSettings(const AppPaths& paths);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -114,6 +119,7 @@ private:
     BookKind m_kind = BookKind::Sqlite;
     QString m_file;
     ServerConnection m_server;
+    QString m_settingsError;
     QString m_connectionName;
     QString m_openError;
     sqlite3* m_directHandle = nullptr;

@@ -123,6 +123,53 @@ Status CreateDatabase(const QString& file, const QString& adminPasswordHash)
     return {};
 }
 
+Status CreateServerBook(const ServerConnection& server, const QString& adminPasswordHash)
+{
+    if (adminPasswordHash.isEmpty())
+        return Failure::refused(QStringLiteral("没有管理员的密码散列"));
+    const QString connection = QStringLiteral("lanshi-create-server-%1").arg(quintptr(&server));
+    const Status connected = ConnectToServer(connection, server);
+    if (!connected)
+        return connected;
+    QString reason;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        QSqlQuery q(db);
+        // PostgreSQL lays out a book in a transaction: a failure leaves the database empty.
+        if (!q.exec(QStringLiteral(
+                "select count(*) from pg_catalog.pg_tables where schemaname = current_schema()")) ||
+            !q.next()) {
+            reason = q.lastError().text();
+        } else if (q.value(0).toInt() != 0) {
+            reason = QStringLiteral("数据库中已经有数据表，不会覆盖");
+        } else if (!q.exec(QStringLiteral("BEGIN"))) {
+            reason = q.lastError().text();
+        } else {
+            for (const QString& statement : layout::NewBookStatements(BookKind::Postgres)) {
+                if (!q.exec(statement)) {
+                    reason = QStringLiteral("%1\r%2").arg(q.lastError().text(), statement.left(200));
+                    break;
+                }
+            }
+            if (reason.isEmpty() &&
+                (!insertAdministrator(q, adminPasswordHash) ||
+                 !q.exec(QStringLiteral("insert into lanshi_book (Application, Layout) values (%1, %2)")
+                             .arg(Database::kApplicationId)
+                             .arg(Database::kSchemaVersion)) ||
+                 !q.exec(QStringLiteral("COMMIT"))))
+                reason = q.lastError().text();
+            if (!reason.isEmpty())
+                q.exec(QStringLiteral("ROLLBACK"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!reason.isEmpty())
+        return Failure::database(
+            QStringLiteral("无法在数据库服务器 %1 上建立收据数据库：\r%2").arg(server.shown(), reason));
+    return {};
+}
+
 Result<QStringList> ScriptStatements(const QString& resourceName)
 {
     QString error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/data/ServerConnection.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,11 @@ class Database;
 /// (the data layer knows nothing of passwords). Refuses to touch an existing file; on a failure
 /// no partial file is left behind and the failure says why.
 Status CreateDatabase(const QString& file, const QString& adminPasswordHash);
+
+/// Lays out a new book in an empty database on a PostgreSQL server, with the same tables, rules
+/// and supplied rows as a new SQLite book, in one transaction. Refuses a database that holds a
+/// book or any table already; the failure says why, in Chinese.
+Status CreateServerBook(const ServerConnection& server, const QString& adminPasswordHash);
 
 /// The statements of a built-in script (":/lanshi/upgrade-to-3.sql"), comment lines left out;
 /// a script that cannot be read is a file failure.

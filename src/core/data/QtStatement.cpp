@@ -53,7 +53,10 @@ class QtStatement final : public StatementBackend {
 public:
     QtStatement(const QSqlDatabase& connection, const QString& sql) : m_query(connection)
     {
-        m_query.setForwardOnly(true);
+        // Qt reads PostgreSQL's forward-only results a row at a time, one result per connection:
+        // a second statement run meanwhile would end the first one's rows. Its results are read
+        // whole instead (the lists read pages of rows).
+        m_query.setForwardOnly(connection.driverName() != QLatin1String("QPSQL"));
         if (!connection.isOpen())
             m_error = QStringLiteral("数据库未打开");
         else if (runsUnprepared(connection, sql))

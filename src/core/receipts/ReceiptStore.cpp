@@ -1,6 +1,7 @@
 #include "core/receipts/ReceiptStore.h"
 
 #include "core/data/Database.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 #include "core/money/Money.h"
@@ -275,7 +276,9 @@ Result<std::vector<ReceiptLine>> CollectReceiptLines(const EntryLines& lines)
 
 Result<bool> ReceiptExists(const Database& db, const QString& receiptNO)
 {
-    Statement select(db, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? limit 1"),
+    Statement select(db,
+                     QStringLiteral("select 1 from tb_ReceiptMain where %1 limit 1")
+                         .arg(db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"))),
                      Statement::Reporting::Report, Statement::Preparation::Kept);
     if (!select.bind({receiptNO}))
         return Failure::database();
@@ -329,7 +332,7 @@ Status InsertReceiptLines(const Database& db, const QString& receiptNO, const st
 {
     Statement insert(
         db,
-        QStringLiteral("insert into tb_ReceiptDetail ([index], ReceiptNO, Product, ProUnit, Price, "
+        QStringLiteral("insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, ProUnit, Price, "
                        "Num, SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, "
                        "Money3, Money2, Money1) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -348,9 +351,10 @@ Status InsertReceiptLines(const Database& db, const QString& receiptNO, const st
 Status DeleteReceiptRows(const Database& db, const QStringList& receiptNOs)
 {
     // Each statement prepared once for all of them, and kept on the connection for the next time.
-    Statement header(db, QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"),
+    const QString sameNumber = db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"));
+    Statement header(db, QStringLiteral("delete from tb_ReceiptMain where %1").arg(sameNumber),
                      Statement::Reporting::Report, Statement::Preparation::Kept);
-    Statement lines(db, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"),
+    Statement lines(db, QStringLiteral("delete from tb_ReceiptDetail where %1").arg(sameNumber),
                     Statement::Reporting::Report, Statement::Preparation::Kept);
     for (const QString& receiptNO : receiptNOs) {
         if (!header.bind({receiptNO}) || !header.exec() || !lines.bind({receiptNO}) || !lines.exec())
@@ -407,7 +411,8 @@ Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
 {
     Statement header(db, QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
                                         "TotalMoney, TotalMoneyBig, Remark, ID, Voided, VoidedBy, VoidedAt, "
-                                        "VoidReason from tb_ReceiptMain where ReceiptNO = ?"));
+                                        "VoidReason from tb_ReceiptMain where %1")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"))));
     if (!header.bind({receiptNO}))
         return Failure::database();
     if (!header.next()) {
@@ -426,10 +431,11 @@ Result<StoredReceipt> LoadReceipt(const Database& db, const QString& receiptNO)
     if (stored.size() != 19 || !receipt.date.isValid() || !receipt.time.isValid())
         return Failure::conversion(QStringLiteral("收据日期“%1”不是有效的日期和时间。").arg(stored));
 
-    Statement lines(db,
-                    QStringLiteral("select [index], Product, ProUnit, Price, Num, SubTotal, Remark, Money1, "
-                                   "Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9, ID "
-                                   "from tb_ReceiptDetail where ReceiptNO = ? order by ID asc"));
+    Statement lines(
+        db, QStringLiteral("select \"index\", Product, ProUnit, Price, Num, SubTotal, Remark, Money1, "
+                           "Money2, Money3, Money4, Money5, Money6, Money7, Money8, Money9, ID "
+                           "from tb_ReceiptDetail where %1 order by ID asc")
+                .arg(db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"))));
     if (!lines.bind({receipt.header.receiptNO}))
         return Failure::database();
     while (lines.next()) {

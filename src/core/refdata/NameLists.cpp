@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/RowWrite.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 #include "core/text/Blanks.h"
@@ -53,8 +54,8 @@ Result<bool> NameExists(const Database& db, const QString& table, const QString&
     if (!IsNameTable(table) && table != kProductTable)
         return Failure::refused(QStringLiteral("不是名称表：%1").arg(table));
     if (table == kProductTable) {
-        // Name is declared COLLATE NOCASE, so "=" ignores the letter case of A-Z.
-        Statement select(db, QStringLiteral("select 1 from %1 where Name = ? limit 1").arg(table));
+        Statement select(db, QStringLiteral("select 1 from %1 where %2 limit 1")
+                                 .arg(table, db.dialect().equalsIgnoringCase(QStringLiteral("Name"))));
         select.bind({name});
         const bool found = select.next();
         if (select.failed())

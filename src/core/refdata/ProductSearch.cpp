@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/money/Money.h"
 #include "core/text/Blanks.h"
@@ -84,12 +85,11 @@ SearchQuery searchQuery(const Database& db, const QString& searchText, const Pro
             binds << QLatin1Char('"') + phrase + QLatin1Char('"');
         }
         // "%" and "_" typed by the clerk are characters to find, not wildcards.
-        QString literal = text;
-        literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-            .replace(QLatin1Char('%'), QLatin1String("\\%"))
-            .replace(QLatin1Char('_'), QLatin1String("\\_"));
-        const QString pattern = QLatin1Char('%') + literal + QLatin1Char('%');
-        conditions << QStringLiteral("(p.Code like ? escape '\\' or p.Name like ? escape '\\')");
+        const QString pattern = SqlDialect::LikeContaining(text);
+        const SqlDialect& dialect = db.dialect();
+        conditions << QStringLiteral("(%1 or %2)")
+                          .arg(dialect.likeIgnoringCase(QStringLiteral("p.Code")),
+                               dialect.likeIgnoringCase(QStringLiteral("p.Name")));
         binds << pattern << pattern;
     }
     if (page.before > 0) {
