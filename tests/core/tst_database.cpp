@@ -2,6 +2,7 @@
 #include "RecordingSink.h"
 #include "ServerDatabase.h"
 #include "TestFolder.h"
+#include "core/audit/OperationLog.h"
 #include "core/auth/NewDatabase.h"
 #include "core/auth/PasswordHash.h"
 #include "core/data/BookLayout.h"
@@ -149,6 +150,8 @@ private slots:
     void serverBook_cannotBeReached_saysWhichServerAndWhy_data();
     void serverBook_cannotBeReached_saysWhichServerAndWhy();
     void serverBook_settingsNameTheServerButNoPassword();
+    void dialect_upsertPagesAndDatesAlikeOnBothEngines_data();
+    void dialect_upsertPagesAndDatesAlikeOnBothEngines();
     void ignoringCase_answersAlikeOnBothEngines_data();
     void ignoringCase_answersAlikeOnBothEngines();
 
@@ -898,6 +901,14 @@ void TestDatabase::serverBook_storesAndReadsAReceipt()
     QCOMPARE(loaded->lines[0].product, line.product);
     QCOMPARE(loaded->lines[0].price, 45.5);
     QCOMPARE(loaded->lines[0].money[2], QStringLiteral("1"));
+    // The log's chain is written and checked on the server as in a file.
+    const LogActor actor{QStringLiteral("admin"), QDateTime(QDate(2026, 1, 1), QTime(9, 31))};
+    QVERIFY(AppendLog(db, {LogKind::Print, actor, header.receiptNO, QStringLiteral("打印机：测试")}).ok());
+    QVERIFY(AppendLog(db, {LogKind::Login, actor, {}, {}}).ok());
+    const Result<LogChainCheck> chain = VerifyLogChain(db);
+    QVERIFY(chain.ok());
+    QCOMPARE(chain->rows, 2);
+    QVERIFY2(chain->intact(), qPrintable(chain->text()));
     QVERIFY(DeleteReceipt(db, QStringLiteral("A260101-0001")).ok());
     QCOMPARE(ReceiptExists(db, header.receiptNO).valueOr(true), false);
     QCOMPARE(db.GetStringList("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
@@ -1003,6 +1014,79 @@ void TestDatabase::serverBook_settingsNameTheServerButNoPassword()
     QCOMPARE(db->GetStringList("select inet_server_port()::text"), QStringList{QString::number(tcp.port)});
     QCOMPARE(db->GetStringList("select ReceiptTitle from tb_PrintSetting"),
              QStringList{QStringLiteral("澜 石 软 件")});
+}
+
+void TestDatabase::dialect_upsertPagesAndDatesAlikeOnBothEngines_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("SQLite") << false;
+    QTest::newRow("PostgreSQL") << true;
+}
+
+void TestDatabase::dialect_upsertPagesAndDatesAlikeOnBothEngines()
+{
+    QFETCH(bool, onServer);
+    EngineBook book(onServer);
+    QVERIFY2(book.ready(), qPrintable(book.error()));
+    const std::unique_ptr<Database> opened = book.database();
+    Database& db = *opened;
+    QVERIFY2(db.open(), qPrintable(db.openError()));
+    RecordingSink sink;
+    const SqlDialect& dialect = db.dialect();
+    QCOMPARE(dialect.kind(), onServer ? BookKind::Postgres : BookKind::Sqlite);
+
+    // Upsert: a key in another letter case is the same row; a new key is a new row.
+    const QString upsert = dialect.upsert("tb_Setting", "Item", {"Item", "Content"});
+    QVERIFY(db.ExecSql(upsert, {"directlogin", "1"}));
+    QVERIFY(db.ExecSql(upsert, {"NewKey", "x"}));
+    QVERIFY(db.ExecSql(upsert, {"NEWKEY", "y"}));
+    QCOMPARE(db.GetStringList("select Item || '=' || Content from tb_Setting order by Item"),
+             (QStringList{"DirectLogin=1", "NewKey=y"}));
+
+    // Paging and the parts of a stored date.
+    for (const char* date :
+         {"2025-12-31 23:59:59", "2026-01-01 00:00:00", "2026-01-15 08:00:00", "2026-02-01 12:00:00"})
+        QVERIFY(
+            db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, 1)",
+                          {QStringLiteral("N") + QLatin1String(date), QLatin1String(date)}));
+    QCOMPARE(
+        db.GetStringList("select ReceiptDate from tb_ReceiptMain order by ID" + SqlDialect::page(), {2, 1}),
+        (QStringList{"2026-01-01 00:00:00", "2026-01-15 08:00:00"}));
+    for (const auto& [part, expected] :
+         {std::pair{SqlDialect::DatePart::Year, QStringList{"2025:1", "2026:3"}},
+          std::pair{SqlDialect::DatePart::Month, QStringList{"2025-12:1", "2026-01:2", "2026-02:1"}},
+          std::pair{SqlDialect::DatePart::Day,
+                    QStringList{"2025-12-31:1", "2026-01-01:1", "2026-01-15:1", "2026-02-01:1"}}}) {
+        const QString key = dialect.datePart("ReceiptDate", part);
+        QCOMPARE(
+            db.GetStringList(QStringLiteral("select %1 || ':' || count(*) from tb_ReceiptMain group by %1 "
+                                            "order by %1")
+                                 .arg(key)),
+            expected);
+    }
+
+    // Starting with a text, "%" and "_" in it being characters, letters A-Z in either case.
+    QVERIFY(db.ExecInsert("insert into tb_PayUnit (Name) values (?), (?), (?)", {"Ab_1", "AbX1", "ab%2"}));
+    QCOMPARE(db.GetStringList(QStringLiteral("select Name from tb_PayUnit where %1 order by ID")
+                                  .arg(dialect.likeIgnoringCase("Name")),
+                              {SqlDialect::LikeStartingWith("AB_")}),
+             QStringList{"Ab_1"});
+    QCOMPARE(db.GetStringList(QStringLiteral("select Name from tb_PayUnit where %1 order by ID")
+                                  .arg(dialect.likeIgnoringCase("Name")),
+                              {SqlDialect::LikeStartingWith("aB")}),
+             (QStringList{"Ab_1", "AbX1", "ab%2"}));
+    QCOMPARE(db.GetStringList(QStringLiteral("select Name from tb_PayUnit where Name like ? order by %1, ID")
+                                  .arg(dialect.orderIgnoringCase("Name")),
+                              {"%b%"}),
+             (QStringList{"ab%2", "Ab_1", "AbX1"}));
+    QCOMPARE(db.GetStringList(QStringLiteral("select count(*) from tb_ReceiptMain where %1")
+                                  .arg(dialect.equalsExactly("ReceiptNO")),
+                              {"n2026-01-01 00:00:00"}),
+             QStringList{"0"});
+    QCOMPARE(db.GetStringList(dialect.readLayoutVersion()),
+             QStringList{QString::number(Database::kSchemaVersion)});
+    QCOMPARE(db.GetStringList(dialect.countTables(), {"tb_OperationLog"}), QStringList{"1"});
+    QCOMPARE(sink.messages.size(), 0);
 }
 
 void TestDatabase::ignoringCase_answersAlikeOnBothEngines_data()
