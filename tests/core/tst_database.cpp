@@ -1042,6 +1042,11 @@ void TestDatabase::dialect_upsertPagesAndDatesAlikeOnBothEngines()
     QVERIFY(db.ExecSql(upsert, {"NEWKEY", "y"}));
     QCOMPARE(db.GetStringList("select Item || '=' || Content from tb_Setting order by Item"),
              (QStringList{"DirectLogin=1", "NewKey=y"}));
+    // A whole-number key is compared as it is.
+    const QString numbering = dialect.upsert("tb_ReceiptNumbering", "ID", {"ID", "BeginNum"});
+    QVERIFY(db.ExecSql(numbering, {1, "0000007"}));
+    QVERIFY(db.ExecSql(numbering, {1, "0000008"}));
+    QCOMPARE(db.GetStringList("select BeginNum from tb_ReceiptNumbering"), QStringList{"0000008"});
 
     // Paging and the parts of a stored date.
     for (const char* date :

@@ -1,5 +1,7 @@
 #include "core/data/SqlDialect.h"
 
+#include "core/data/BookLayout.h"
+
 namespace lanshi {
 
 namespace {
@@ -7,6 +9,20 @@ namespace {
 bool isSqlite(BookKind kind)
 {
     return kind == BookKind::Sqlite;
+}
+
+/// Whether the layout declares the column to compare without regard to letter case.
+bool declaredNoCase(const QString& table, const QString& column)
+{
+    for (const layout::Table& declared : layout::TheBook().tables) {
+        if (declared.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const layout::Column& c : declared.columns) {
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return c.noCase;
+        }
+    }
+    return false;
 }
 
 QString escapedForLike(const QString& text)
@@ -78,8 +94,9 @@ QString SqlDialect::upsert(const QString& table, const QString& key, const QStri
         if (column != key)
             sets << QStringLiteral("%1 = excluded.%1").arg(column);
     }
-    // PostgreSQL names the unique index by its expression: the key folded as it compares.
-    const QString target = isSqlite(m_kind) ? key : QStringLiteral("nocase(%1)").arg(key);
+    // PostgreSQL names the unique index of a key that ignores letter case by its expression.
+    const QString target =
+        isSqlite(m_kind) || !declaredNoCase(table, key) ? key : QStringLiteral("nocase(%1)").arg(key);
     return QStringLiteral("insert into %1 (%2) values (%3) on conflict (%4) do update set %5")
         .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), target,
              sets.join(QStringLiteral(", ")));
