@@ -12,6 +12,8 @@
 #include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
+#include "core/money/EntryLine.h"
+#include "core/receipts/ReceiptNumbers.h"
 #include "core/receipts/ReceiptStore.h"
 #include "core/refdata/NameLists.h"
 #include "core/refdata/ProductSearch.h"
@@ -146,6 +148,7 @@ private slots:
     void layout_newBookIsTheLayoutBooksHadBefore();
     void layout_stepsFromTheFirstLayoutGiveTheNewBooksLayout();
     void serverBook_holdsTheTablesRulesAndRowsOfANewBook();
+    void serverBook_storesAndReadsAReceipt_data();
     void serverBook_storesAndReadsAReceipt();
     void serverBook_cannotBeReached_saysWhichServerAndWhy_data();
     void serverBook_cannotBeReached_saysWhichServerAndWhy();
@@ -860,58 +863,76 @@ void TestDatabase::serverBook_holdsTheTablesRulesAndRowsOfANewBook()
     QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"1"});
 }
 
+void TestDatabase::serverBook_storesAndReadsAReceipt_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("SQLite") << false;
+    QTest::newRow("PostgreSQL") << true;
+}
+
 void TestDatabase::serverBook_storesAndReadsAReceipt()
 {
-    ServerDatabase server;
-    QVERIFY2(server.isValid() && server.createBook(), qPrintable(server.error()));
-    Database db(server.connection());
+    QFETCH(bool, onServer);
+    EngineBook book(onServer);
+    QVERIFY2(book.ready(), qPrintable(book.error()));
+    const std::unique_ptr<Database> opened = book.database();
+    Database& db = *opened;
     QVERIFY2(db.open(), qPrintable(db.openError()));
     RecordingSink sink;
-    ReceiptHeader header;
-    header.receiptNO = QStringLiteral("A260101-0001");
-    header.receiptDate = QStringLiteral("2026-01-01 09:30:00");
-    header.payUnit = QStringLiteral("O'Brien 建材");
-    header.totalMoney = 91.0;
-    header.totalMoneyBig = QStringLiteral("玖拾壹元整");
-    ReceiptLine line;
-    line.index = 1;
-    line.product = QStringLiteral("抛光砖 600×600");
-    line.proUnit = QStringLiteral("件");
-    line.price = 45.5;
-    line.num = 2;
-    line.subTotal = 91.0;
-    line.money[0] = QStringLiteral("0");
-    line.money[2] = QStringLiteral("1");
-    {
-        Transaction t(db);
-        QVERIFY(InsertReceiptHeader(db, header).ok());
-        QVERIFY(InsertReceiptLines(db, header.receiptNO, {line}).ok());
-        QVERIFY(t.commit());
-    }
-    QCOMPARE(ReceiptExists(db, QStringLiteral("a260101-0001")).valueOr(false), true);
-    const Result<StoredReceipt> loaded = LoadReceipt(db, QStringLiteral("a260101-0001"));
+    TestFolder settings(false);
+    // The number the settings build (prefix A, the date, begin number 0000001) is taken already,
+    // in other letters: the receipt is stored under the next free one, in one transaction with
+    // its lines, the begin number moved on and its log entry.
+    QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, 1)",
+                          {"a2601010000001", "2026-01-01 08:00:00"}));
+    const ReceiptNumbering numbering{settings.config(), QDate(2026, 1, 1)};
+    ReceiptEntryHeader entry;
+    entry.receiptNO = QStringLiteral("A2601010000001");
+    entry.date = QDate(2026, 1, 1);
+    entry.time = QTime(9, 30);
+    entry.payUnit = QStringLiteral("O'Brien 建材");
+    entry.payType = QStringLiteral("现金");
+    entry.totalText = QStringLiteral("211.00");
+    entry.totalBigText = QStringLiteral("贰佰壹拾壹元整");
+    EntryLines lines;
+    lines[0] = {QStringLiteral("抛光砖 600×600"), QStringLiteral("件"), "2", "45.5", "91.00", {}};
+    lines[1] = {QStringLiteral("安装服务"), QStringLiteral("小时"), "1.5", "80", "120.00",
+                QStringLiteral("上门")};
+    const LogActor actor{QStringLiteral("admin"), QDateTime(QDate(2026, 1, 1), QTime(9, 31))};
+    const Result<SavedReceipt> saved = AddReceipt(db, numbering, entry, lines, actor);
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QVERIFY(saved->numberReplaced);
+    QCOMPARE(saved->header.receiptNO, QStringLiteral("A2601010000002"));
+    QVERIFY(!saved->advanceFailure);
+    QCOMPARE(ReadReceiptBeginNum(&db, settings.config()).valueOr({}), QStringLiteral("0000003"));
+
+    const Result<StoredReceipt> loaded = LoadReceipt(db, QStringLiteral("a2601010000002"));
     QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
-    QCOMPARE(loaded->header.receiptNO, header.receiptNO);
-    QCOMPARE(loaded->header.payUnit, header.payUnit);
-    QCOMPARE(loaded->header.totalMoney, 91.0);
+    QCOMPARE(loaded->header.receiptNO, QStringLiteral("A2601010000002"));
+    QCOMPARE(loaded->header.payUnit, entry.payUnit);
+    QCOMPARE(loaded->header.totalMoney, 211.0);
     QCOMPARE(loaded->date, QDate(2026, 1, 1));
     QCOMPARE(loaded->time, QTime(9, 30));
-    QCOMPARE(loaded->lines.size(), size_t(1));
+    QCOMPARE(loaded->lines.size(), size_t(2));
     QCOMPARE(loaded->lines[0].index, 1);
-    QCOMPARE(loaded->lines[0].product, line.product);
+    QCOMPARE(loaded->lines[0].product, QStringLiteral("抛光砖 600×600"));
     QCOMPARE(loaded->lines[0].price, 45.5);
-    QCOMPARE(loaded->lines[0].money[2], QStringLiteral("1"));
+    QCOMPARE(loaded->lines[1].num, 1.5);
+    QCOMPARE(loaded->lines[1].remark, QStringLiteral("上门"));
+    QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"2"});
+
     // The log's chain is written and checked on the server as in a file.
-    const LogActor actor{QStringLiteral("admin"), QDateTime(QDate(2026, 1, 1), QTime(9, 31))};
-    QVERIFY(AppendLog(db, {LogKind::Print, actor, header.receiptNO, QStringLiteral("打印机：测试")}).ok());
-    QVERIFY(AppendLog(db, {LogKind::Login, actor, {}, {}}).ok());
+    QVERIFY(
+        AppendLog(db, {LogKind::Print, actor, saved->header.receiptNO, QStringLiteral("打印机：测试")}).ok());
     const Result<LogChainCheck> chain = VerifyLogChain(db);
     QVERIFY(chain.ok());
     QCOMPARE(chain->rows, 2);
     QVERIFY2(chain->intact(), qPrintable(chain->text()));
-    QVERIFY(DeleteReceipt(db, QStringLiteral("A260101-0001")).ok());
-    QCOMPARE(ReceiptExists(db, header.receiptNO).valueOr(true), false);
+
+    QVERIFY(DeleteReceipt(db, QStringLiteral("a2601010000002")).ok());
+    QCOMPARE(ReceiptExists(db, saved->header.receiptNO).valueOr(true), false);
     QCOMPARE(db.GetStringList("select count(*) from tb_ReceiptDetail"), QStringList{"0"});
+    QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"1"});
     QCOMPARE(sink.messages.size(), 0);
 }
 
@@ -1088,6 +1109,15 @@ void TestDatabase::dialect_upsertPagesAndDatesAlikeOnBothEngines()
                                   .arg(dialect.equalsExactly("ReceiptNO")),
                               {"n2026-01-01 00:00:00"}),
              QStringList{"0"});
+    QVERIFY(db.ExecInsert("insert into tb_PayUnit (Name) values (?)", {"aB_1"}));
+    QCOMPARE(
+        db.GetStringList(QStringLiteral("select a.Name || '=' || b.Name from tb_PayUnit a join tb_PayUnit b "
+                                        "on %1 and a.ID < b.ID")
+                             .arg(dialect.columnsEqualIgnoringCase("a.Name", "b.Name"))),
+        QStringList{"Ab_1=aB_1"});
+    QCOMPARE(db.GetStringList(QStringLiteral("select 'a' || %1 || 'b'").arg(dialect.character(31))),
+             QStringList{QStringLiteral("a\x1f"
+                                        "b")});
     QCOMPARE(db.GetStringList(dialect.readLayoutVersion()),
              QStringList{QString::number(Database::kSchemaVersion)});
     QCOMPARE(db.GetStringList(dialect.countTables(), {"tb_OperationLog"}), QStringList{"1"});

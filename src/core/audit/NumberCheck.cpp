@@ -3,6 +3,7 @@
 #include "core/audit/OperationLog.h"
 #include "core/auth/Permissions.h"
 #include "core/data/Database.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/money/Money.h"
 #include "core/receipts/ReceiptRecords.h"
@@ -92,11 +93,12 @@ bool inRange(const QDate& date, const QDate& from, const QDate& to)
 /// entries' content, so the range is applied afterwards.
 Result<QHash<QString, LoggedNumber>> numbersGone(const Database& db)
 {
-    Statement select(
-        db, QStringLiteral("select l.ReceiptNO, l.Kind, l.LogTime, l.UserName, l.Details "
-                           "from tb_OperationLog l where l.Kind in (?, ?) and l.ReceiptNO <> '' "
-                           "and not exists (select 1 from tb_ReceiptMain m where m.ReceiptNO = l.ReceiptNO) "
-                           "order by l.ID"));
+    Statement select(db, QStringLiteral("select l.ReceiptNO, l.Kind, l.LogTime, l.UserName, l.Details "
+                                        "from tb_OperationLog l where l.Kind in (?, ?) and l.ReceiptNO <> '' "
+                                        "and not exists (select 1 from tb_ReceiptMain m where %1) "
+                                        "order by l.ID")
+                             .arg(db.dialect().columnsEqualIgnoringCase(QStringLiteral("m.ReceiptNO"),
+                                                                        QStringLiteral("l.ReceiptNO"))));
     const QString deleteCode = LogKindCode(LogKind::Delete);
     if (!select.bind({LogKindCode(LogKind::Add), deleteCode}))
         return Failure::database();
@@ -119,9 +121,13 @@ Result<QHash<QString, LoggedNumber>> numbersGone(const Database& db)
 }
 
 /// "user<US>time" of a stored number's last entry of the kind bound in its place.
-const QString kLastEntrySql =
-    QStringLiteral("(select l.UserName || char(31) || l.LogTime from tb_OperationLog l "
-                   "where l.ReceiptNO = m.ReceiptNO and l.Kind = ? order by l.ID desc limit 1)");
+QString lastEntrySql(const SqlDialect& dialect)
+{
+    return QStringLiteral("(select l.UserName || %1 || l.LogTime from tb_OperationLog l "
+                          "where %2 and l.Kind = ? order by l.ID desc limit 1)")
+        .arg(dialect.character(31),
+             dialect.columnsEqualIgnoringCase(QStringLiteral("l.ReceiptNO"), QStringLiteral("m.ReceiptNO")));
+}
 
 std::optional<double> describedAmount(const QString& details)
 {
@@ -175,7 +181,7 @@ Result<std::vector<FoundNumber>> foundNumbers(const Database& db, const QDate& f
                      QStringLiteral("select m.ReceiptNO, m.ReceiptDate, m.TotalMoney, m.Voided, m.VoidedBy, "
                                     "m.VoidedAt, m.VoidReason, %1, %2 from tb_ReceiptMain m "
                                     "where m.ReceiptDate >= ? and m.ReceiptDate <= ?")
-                         .arg(kLastEntrySql, kLastEntrySql));
+                         .arg(lastEntrySql(db.dialect()), lastEntrySql(db.dialect())));
     const QString first = from.isValid() ? dayText(from) : QString();
     const QString last =
         (to.isValid() ? dayText(to) : QStringLiteral("9999-12-31")) + QStringLiteral(" 23:59:59");

@@ -1,6 +1,7 @@
 #include "core/audit/OperationLog.h"
 
 #include "core/data/Database.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 
@@ -184,7 +185,7 @@ Result<std::vector<LogRow>> QueryLog(const Database& db, const LogFilter& filter
         binds << filter.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
     }
     if (!filter.userName.isEmpty()) {
-        conditions << QStringLiteral("UserName = ?");
+        conditions << db.dialect().equalsIgnoringCase(QStringLiteral("UserName"));
         binds << filter.userName;
     }
     if (filter.kind) {
@@ -192,7 +193,7 @@ Result<std::vector<LogRow>> QueryLog(const Database& db, const LogFilter& filter
         binds << LogKindCode(*filter.kind);
     }
     if (!filter.receiptNO.isEmpty()) {
-        conditions << QStringLiteral("ReceiptNO = ?");
+        conditions << db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"));
         binds << filter.receiptNO;
     }
     QString sql = QStringLiteral("select %1 from tb_OperationLog").arg(kColumns);

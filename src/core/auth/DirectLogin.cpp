@@ -1,6 +1,7 @@
 #include "core/auth/DirectLogin.h"
 
 #include "core/data/Database.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/text/TextValues.h"
 
@@ -12,7 +13,8 @@ const QString kDirectLoginItem = QStringLiteral("DirectLogin");
 
 Result<bool> GetDirectLogin(const Database& db)
 {
-    Statement select(db, QStringLiteral("select Content from tb_Setting where Item = ?"));
+    Statement select(db, QStringLiteral("select Content from tb_Setting where %1")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("Item"))));
     if (!select.bind({kDirectLoginItem}))
         return Failure::database();
     if (!select.next())
@@ -28,7 +30,8 @@ Result<bool> GetDirectLogin(const Database& db)
 
 Status SetDirectLogin(const Database& db, bool value)
 {
-    Statement update(db, QStringLiteral("update tb_Setting set Content = ? where Item = ?"));
+    Statement update(db, QStringLiteral("update tb_Setting set Content = ? where %1")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("Item"))));
     if (!update.bind({value ? QStringLiteral("-1") : QStringLiteral("0"), kDirectLoginItem}) ||
         !update.exec())
         return Failure::database();

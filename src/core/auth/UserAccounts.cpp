@@ -5,7 +5,9 @@
 #include "core/auth/Permissions.h"
 #include "core/auth/Session.h"
 #include "core/auth/UserLogin.h"
+#include "core/data/Database.h"
 #include "core/data/RowWrite.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 #include "core/text/Blanks.h"
@@ -16,9 +18,9 @@ namespace {
 
 Result<bool> AccountExists(const Database& db, const char* column, const QString& value)
 {
-    // Both columns are declared COLLATE NOCASE, so "=" ignores the letter case of A-Z.
-    Statement select(db,
-                     QStringLiteral("select 1 from tb_User where %1 = ? limit 1").arg(QLatin1String(column)));
+    // Both columns ignore the letter case of A-Z.
+    Statement select(db, QStringLiteral("select 1 from tb_User where %1 limit 1")
+                             .arg(db.dialect().equalsIgnoringCase(QLatin1String(column))));
     select.bind({value});
     const bool found = select.next();
     if (select.failed())
@@ -229,12 +231,14 @@ Status UpdateUser(const Database& db, const Session& session, const UserRow& acc
             return WriteOneRow(
                 db,
                 QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ?, PWD = ?"
-                               " where ID = ? and UserName = ?"),
+                               " where ID = ? and %1")
+                    .arg(db.dialect().equalsIgnoringCase(QStringLiteral("UserName"))),
                 {realName, account.power, account.status, hash, account.id, stored->userName});
         }
         return WriteOneRow(db,
                            QStringLiteral("update tb_User set RealName = ?, Power = ?, Status = ?"
-                                          " where ID = ? and UserName = ?"),
+                                          " where ID = ? and %1")
+                               .arg(db.dialect().equalsIgnoringCase(QStringLiteral("UserName"))),
                            {realName, account.power, account.status, account.id, stored->userName});
     });
 }
@@ -252,7 +256,9 @@ Status DeleteUser(const Database& db, const Session& session, qint64 id, const Q
                          QStringLiteral("删除") + describeAccount(stored->userName, stored->realName,
                                                                   stored->power, stored->status)};
     return KeepingAnAdministrator(db, entry, [&] {
-        return WriteOneRow(db, QStringLiteral("delete from tb_User where ID = ? and UserName = ?"),
+        return WriteOneRow(db,
+                           QStringLiteral("delete from tb_User where ID = ? and %1")
+                               .arg(db.dialect().equalsIgnoringCase(QStringLiteral("UserName"))),
                            {id, stored->userName});
     });
 }

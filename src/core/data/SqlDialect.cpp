@@ -62,6 +62,19 @@ QString SqlDialect::equalsExactly(const QString& column) const
                             : QStringLiteral("%1 = ?").arg(column);
 }
 
+QString SqlDialect::columnsEqualIgnoringCase(const QString& left, const QString& right) const
+{
+    return isSqlite(m_kind) ? QStringLiteral("%1 = %2 collate nocase").arg(left, right)
+                            : QStringLiteral("nocase(%1) = nocase(%2)").arg(left, right);
+}
+
+QString SqlDialect::character(int code) const
+{
+    return QStringLiteral("%1(%2)")
+        .arg(isSqlite(m_kind) ? QStringLiteral("char") : QStringLiteral("chr"))
+        .arg(code);
+}
+
 QString SqlDialect::likeIgnoringCase(const QString& column) const
 {
     // SQLite's like ignores the case of A-Z by itself.

@@ -28,6 +28,10 @@ public:
     QString equalsIgnoringCase(const QString& column) const;
     /// "column = ?", letter case counting even where the column ignores it.
     QString equalsExactly(const QString& column) const;
+    /// "left = right" for two columns, letters A-Z matching in either case.
+    QString columnsEqualIgnoringCase(const QString& left, const QString& right) const;
+    /// The character of this code as an expression (a separator joined into a text).
+    QString character(int code) const;
     /// "column like ?" with the escape character '\', letters A-Z matching in either case; bind a
     /// pattern from LikeContaining() or LikeStartingWith().
     QString likeIgnoringCase(const QString& column) const;

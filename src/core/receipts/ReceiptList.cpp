@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/receipts/ReceiptRecords.h"
 
@@ -273,7 +274,9 @@ Result<int> ReceiptListPages::positionOf(const QString& receiptNO) const
 
 Result<qint64> ReceiptListPages::listedId(const QString& receiptNO) const
 {
-    Statement find(*m_db, QStringLiteral("select ID, ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"),
+    Statement find(*m_db,
+                   QStringLiteral("select ID, ReceiptDate from tb_ReceiptMain where %1")
+                       .arg(m_db->dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"))),
                    Statement::Reporting::Quiet);
     if (!find.bind({receiptNO}))
         return Failure::database(kUnreadable);

@@ -2,6 +2,7 @@
 
 #include "core/auth/Permissions.h"
 #include "core/data/Database.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 #include "core/money/Money.h"
@@ -23,7 +24,8 @@ Status setVoidColumns(const Database& db, const QString& receiptNO, bool voided,
                       const QString& at, const QString& reason)
 {
     Statement update(db, QStringLiteral("update tb_ReceiptMain set Voided = ?, VoidedBy = ?, VoidedAt = ?, "
-                                        "VoidReason = ? where ReceiptNO = ?"));
+                                        "VoidReason = ? where %1")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"))));
     if (!update.bind({voided ? 1 : 0, by, at, reason, receiptNO}) || !update.exec())
         return Failure::database();
     return {};
@@ -73,7 +75,8 @@ QStringList UsualVoidReasons()
 
 Result<bool> ReceiptIsVoided(const Database& db, const QString& receiptNO)
 {
-    Statement select(db, QStringLiteral("select Voided from tb_ReceiptMain where ReceiptNO = ?"));
+    Statement select(db, QStringLiteral("select Voided from tb_ReceiptMain where %1")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"))));
     if (!select.bind({receiptNO}))
         return Failure::database();
     const bool found = select.next();
@@ -193,10 +196,10 @@ QString PrintRecord::text() const
 Result<bool> PrintedBefore(const Database& db, const QString& receiptNO)
 {
     // Prints logged after the number was last added: a number reused after a delete starts afresh.
-    Statement select(
-        db, QStringLiteral("select count(*) from tb_OperationLog where ReceiptNO = ? and Kind in (?, ?) "
-                           "and ID > coalesce((select max(ID) from tb_OperationLog "
-                           "where ReceiptNO = ? and Kind = ?), 0)"));
+    Statement select(db, QStringLiteral("select count(*) from tb_OperationLog where %1 and Kind in (?, ?) "
+                                        "and ID > coalesce((select max(ID) from tb_OperationLog "
+                                        "where %1 and Kind = ?), 0)")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"))));
     if (!select.bind({receiptNO, LogKindCode(LogKind::Print), LogKindCode(LogKind::Reprint), receiptNO,
                       LogKindCode(LogKind::Add)}) ||
         !select.next())

@@ -1,5 +1,7 @@
 #include "core/refdata/ProductFiles.h"
 
+#include "core/data/Database.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 #include "core/data/Transaction.h"
 #include "core/money/Money.h"
@@ -159,7 +161,8 @@ Result<ProductImportPlan> ReadProductImport(const Database& db, const QString& f
     plan.hasRemark = has(Field::Remark);
     plan.rows.reserve(rows.size() - 1);
 
-    Statement stored(db, QStringLiteral("select Price from tb_Product where Name = ? limit 1"));
+    Statement stored(db, QStringLiteral("select Price from tb_Product where %1 limit 1")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("Name"))));
     QHash<QString, int> firstLineOfName;
     for (size_t r = 1; r < rows.size(); ++r) {
         const SheetRow& source = rows[r];
@@ -229,7 +232,8 @@ Result<ProductImportOutcome> ImportProducts(const Database& db, const ProductImp
     Transaction transaction(db);
     if (!transaction.active())
         return Failure::database();
-    Statement exists(db, QStringLiteral("select 1 from tb_Product where Name = ? limit 1"));
+    Statement exists(db, QStringLiteral("select 1 from tb_Product where %1 limit 1")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("Name"))));
     Statement insert(db, QStringLiteral("insert into tb_Product (Code, Name, Unit, Price, Remark)"
                                         " values (?, ?, ?, ?, ?)"));
     QString set = QStringLiteral("Price = ?");
@@ -239,7 +243,8 @@ Result<ProductImportOutcome> ImportProducts(const Database& db, const ProductImp
         set += QStringLiteral(", Unit = ?");
     if (plan.hasRemark)
         set += QStringLiteral(", Remark = ?");
-    Statement update(db, QStringLiteral("update tb_Product set %1 where Name = ?").arg(set));
+    Statement update(db, QStringLiteral("update tb_Product set %1 where %2")
+                             .arg(set, db.dialect().equalsIgnoringCase(QStringLiteral("Name"))));
 
     ProductImportOutcome outcome;
     for (const ProductImportRow& row : plan.rows) {

@@ -5,6 +5,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
+#include "core/data/SqlDialect.h"
 #include "core/data/Statement.h"
 
 #include <algorithm>
@@ -277,7 +278,8 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
                    line.number(5), {place, line.integer(6)});
     };
     if (fewReceipts) {
-        Statement lines(db, lineColumns + QStringLiteral(" where ReceiptNO = ?"));
+        Statement lines(db, lineColumns + QStringLiteral(" where ") +
+                                db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO")));
         for (size_t place = 0; place < receipts.size(); ++place) {
             if (!lines.bind({QString::fromUtf8(receipts[place])}))
                 return Failure::database();
@@ -317,7 +319,8 @@ Result<StatTable> ReceiptLines(const Database& db, const QString& receiptNO)
 {
     StatTable table = EmptyReceiptLines();
     Statement select(db, QStringLiteral("select ReceiptNO, Product, ProUnit, Num, Price, SubTotal, Remark "
-                                        "from tb_ReceiptDetail where ReceiptNO = ? order by ID"));
+                                        "from tb_ReceiptDetail where %1 order by ID")
+                             .arg(db.dialect().equalsIgnoringCase(QStringLiteral("ReceiptNO"))));
     if (!select.bind({receiptNO}))
         return Failure::database();
     while (select.next()) {
