@@ -17,6 +17,7 @@
 #include "core/receipts/ReceiptStore.h"
 #include "core/refdata/NameLists.h"
 #include "core/refdata/ProductSearch.h"
+#include "core/stats/StatQueries.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -155,6 +156,7 @@ private slots:
     void serverBook_settingsNameTheServerButNoPassword();
     void dialect_upsertPagesAndDatesAlikeOnBothEngines_data();
     void dialect_upsertPagesAndDatesAlikeOnBothEngines();
+    void statistics_answerAlikeOnBothEngines();
     void ignoringCase_answersAlikeOnBothEngines_data();
     void ignoringCase_answersAlikeOnBothEngines();
 
@@ -1122,6 +1124,74 @@ void TestDatabase::dialect_upsertPagesAndDatesAlikeOnBothEngines()
              QStringList{QString::number(Database::kSchemaVersion)});
     QCOMPARE(db.GetStringList(dialect.countTables(), {"tb_OperationLog"}), QStringList{"1"});
     QCOMPARE(sink.messages.size(), 0);
+}
+
+void TestDatabase::statistics_answerAlikeOnBothEngines()
+{
+    // The same receipts on both engines; a paying unit asked in other letters, a date range, and
+    // each grouping: the tables must read alike.
+    QStringList seen[2];
+    for (const bool onServer : {false, true}) {
+        EngineBook book(onServer);
+        QVERIFY2(book.ready(), qPrintable(book.error()));
+        const std::unique_ptr<Database> db = book.database();
+        QVERIFY2(db->open(), qPrintable(db->openError()));
+        RecordingSink sink;
+        const struct {
+            const char* number;
+            const char* date;
+            const char* payUnit;
+            double total;
+            int voided;
+        } receipts[] = {{"A1", "2026-01-05 10:00:00", "O'Brien 建材", 91.5, 0},
+                        {"A2", "2026-01-31 23:59:59", "o'brien 建材", 120, 0},
+                        {"A3", "2026-02-01 00:00:00", "O'BRIEN 建材", 45.5, 0},
+                        {"A4", "2026-02-02 09:00:00", "O'Brien 建材", 10, 1},
+                        {"A5", "2026-02-03 09:00:00", "Other", 7, 0},
+                        {"A6", "2026-03-01 00:00:00", "O'Brien 建材", 5, 0}};
+        for (const auto& r : receipts) {
+            QVERIFY(db->ExecInsert(
+                "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, PayUnit, TotalMoney, Voided) "
+                "values (?, ?, ?, ?, ?)",
+                {r.number, r.date, QString::fromUtf8(r.payUnit), r.total, r.voided}));
+            QVERIFY(db->ExecInsert(
+                "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Product, ProUnit, Price, Num, "
+                "SubTotal) values (1, ?, ?, ?, ?, 1, ?)",
+                {QString::fromLatin1(r.number).toLower(), r.total > 50 ? "Tile" : "tile",
+                 QStringLiteral("件"), r.total, r.total}));
+        }
+        StatConditions conditions;
+        for (int c = 0; c < kStatConditionCount; ++c)
+            conditions.setOn(StatCondition(c), false);
+        conditions.setOn(StatCondition::ReceiptDate, true);
+        conditions.setOn(StatCondition::PayUnit, true);
+        conditions.begin = QDate(2026, 1, 1);
+        conditions.end = QDate(2026, 2, 28);
+        conditions.payUnit = QStringLiteral("o'brien 建材");
+        const auto dump = [](const Result<StatTable>& table) {
+            if (!table)
+                return QStringList{QStringLiteral("failed: ") + table.error()};
+            QStringList rows;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < table->columnCount(); ++c)
+                    cells << table->text(r, c);
+                rows << cells.join(QLatin1Char('|'));
+            }
+            rows << QStringLiteral("voided %1").arg(table->voidedReceipts());
+            return rows;
+        };
+        for (const ReceiptGrouping grouping : {ReceiptGrouping::PerReceipt, ReceiptGrouping::PerDay,
+                                               ReceiptGrouping::PerMonth, ReceiptGrouping::PerPayUnit})
+            seen[onServer] << dump(ReceiptStatistics(*db, conditions, grouping));
+        seen[onServer] << dump(SaleStatistics(*db, conditions));
+        QCOMPARE(sink.messages.size(), 0);
+    }
+    QCOMPARE(seen[1], seen[0]);
+    // Three receipts of the unit in the range count, one voided apart: the rows are not empty.
+    QVERIFY2(seen[0].join('\n').contains(QStringLiteral("2026-01")), qPrintable(seen[0].join('\n')));
+    QVERIFY(seen[0].join('\n').contains(QStringLiteral("voided 1")));
+    QVERIFY(!seen[0].join('\n').contains(QStringLiteral("Other")));
 }
 
 void TestDatabase::ignoringCase_answersAlikeOnBothEngines_data()

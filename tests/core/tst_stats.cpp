@@ -488,7 +488,7 @@ void TestStats::fillShopBook()
 /// The rows of the grouping statement the sales statistics has always run, as the grid shows them.
 Grid TestStats::groupingStatementRows(const StatConditions& conditions) const
 {
-    const SqlCondition condition = StatConditionSql(conditions, "m");
+    const SqlCondition condition = StatConditionSql(m_db->dialect(), conditions, "m");
     Statement select(*m_db,
                      "select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
                      "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO" +

@@ -1,5 +1,7 @@
 #include "core/stats/StatConditions.h"
 
+#include "core/data/SqlDialect.h"
+
 #include "core/data/Settings.h"
 #include "core/text/Blanks.h"
 
@@ -110,7 +112,7 @@ Status SaveStatCondition(const QString& iniFile, StatCondition condition, bool o
     return WriteSetting(iniFile, settingOf(condition), on);
 }
 
-SqlCondition StatConditionSql(const StatConditions& c, const QString& receiptTable)
+SqlCondition StatConditionSql(const SqlDialect& dialect, const StatConditions& c, const QString& receiptTable)
 {
     const QString prefix = receiptTable.isEmpty() ? QString() : receiptTable + QLatin1Char('.');
     QStringList parts;
@@ -118,7 +120,7 @@ SqlCondition StatConditionSql(const StatConditions& c, const QString& receiptTab
     auto equals = [&](StatCondition condition, const char* column, const QString& value) {
         if (!c.isOn(condition))
             return;
-        parts << prefix + QLatin1String(column) + QStringLiteral(" = ?");
+        parts << dialect.equalsIgnoringCase(prefix + QLatin1String(column));
         sql.binds << TrimBlanks(value);
     };
     if (c.isOn(StatCondition::ReceiptDate)) {

@@ -11,6 +11,8 @@
 
 namespace lanshi {
 
+class SqlDialect;
+
 /// The six optional conditions of the statistics, in the order of the condition box.
 enum class StatCondition { ReceiptDate, ReceiptNO, PayUnit, PayType, Accountant, Payee };
 inline constexpr int kStatConditionCount = 6;
@@ -59,7 +61,9 @@ struct SqlCondition {
 
 /// The condition text of the switched-on conditions, each value bound: the date range from the
 /// first day's 00:00:00 to the last day's 23:59:59, the texts trimmed of blanks and compared
-/// without regard to letter case. receiptTable prefixes the header columns ("m." in a join).
-SqlCondition StatConditionSql(const StatConditions& conditions, const QString& receiptTable = {});
+/// without regard to letter case (as the book's engine spells it). receiptTable prefixes the header
+/// columns ("m." in a join).
+SqlCondition StatConditionSql(const SqlDialect& dialect, const StatConditions& conditions,
+                              const QString& receiptTable = {});
 
 } // namespace lanshi

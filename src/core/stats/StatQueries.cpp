@@ -116,28 +116,34 @@ QStringList ReceiptGroupingNames()
             QStringLiteral("按交款单位")};
 }
 
-StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrouping grouping)
+StatStatement ReceiptStatStatement(const SqlDialect& dialect, const StatConditions& conditions,
+                                   ReceiptGrouping grouping)
 {
-    const SqlCondition condition = StatConditionSql(conditions);
+    const SqlCondition condition = StatConditionSql(dialect, conditions);
     if (grouping == ReceiptGrouping::PerReceipt) {
         return {QStringLiteral("select ReceiptNO, ReceiptDate, PayUnit, PayType, Accountant, Payee, "
                                "TotalMoney, Remark, Voided from tb_ReceiptMain") +
                     where(condition, " where ") + QStringLiteral(" order by ReceiptDate, ID"),
                 condition.binds};
     }
-    const QString key = grouping == ReceiptGrouping::PerDay     ? QStringLiteral("substr(ReceiptDate, 1, 10)")
-                        : grouping == ReceiptGrouping::PerMonth ? QStringLiteral("substr(ReceiptDate, 1, 7)")
-                                                                : QStringLiteral("PayUnit");
-    // The receipts in the order of their group; the program sums them, each receipt's amount as
-    // the whole cents its money text shows (SQLite's round() rounds some amounts otherwise).
+    const QString date = QStringLiteral("ReceiptDate");
+    const QString key =
+        grouping == ReceiptGrouping::PerDay     ? dialect.datePart(date, SqlDialect::DatePart::Day)
+        : grouping == ReceiptGrouping::PerMonth ? dialect.datePart(date, SqlDialect::DatePart::Month)
+                                                : QStringLiteral("PayUnit");
+    // The receipts in the order of their group (a paying unit whatever the letter case of A-Z, its
+    // earliest receipt first, whose spelling the group shows); the program sums them, each
+    // receipt's amount as the whole cents its money text shows (SQLite's round() rounds some
+    // amounts otherwise).
+    const QString order = grouping == ReceiptGrouping::PerPayUnit ? dialect.orderIgnoringCase(key) : key;
     return {QStringLiteral("select ") + key + QStringLiteral(", TotalMoney, Voided from tb_ReceiptMain") +
-                where(condition, " where ") + QStringLiteral(" order by 1"),
+                where(condition, " where ") + QStringLiteral(" order by %1, ReceiptDate, ID").arg(order),
             condition.binds};
 }
 
-StatStatement SaleStatStatement(const StatConditions& conditions)
+StatStatement SaleStatStatement(const SqlDialect& dialect, const StatConditions& conditions)
 {
-    const SqlCondition condition = StatConditionSql(conditions, QStringLiteral("m"));
+    const SqlCondition condition = StatConditionSql(dialect, conditions, QStringLiteral("m"));
     return {
         QStringLiteral("select d.Product, d.ProUnit, d.Price, sum(d.Num), sum(d.SubTotal) "
                        "from tb_ReceiptMain as m join tb_ReceiptDetail as d on m.ReceiptNO = d.ReceiptNO") +
@@ -154,7 +160,7 @@ StatStatement SaleStatStatement(const StatConditions& conditions)
 Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& conditions,
                                     ReceiptGrouping grouping)
 {
-    const StatStatement statement = ReceiptStatStatement(conditions, grouping);
+    const StatStatement statement = ReceiptStatStatement(db.dialect(), conditions, grouping);
     StatTable table = EmptyReceiptStatistics(grouping);
     Statement select(db, statement.sql);
     if (!select.bind(statement.binds))
@@ -166,7 +172,7 @@ Result<StatTable> ReceiptStatistics(const Database& db, const StatConditions& co
         // The table grows once: counting the receipts on the same conditions costs little beside
         // growing it step by step (a third of the time on 100,000 receipts).
         // Without a condition the count the book keeps does, read at once.
-        const SqlCondition condition = StatConditionSql(conditions);
+        const SqlCondition condition = StatConditionSql(db.dialect(), conditions);
         const std::optional<qint64> kept = condition.text.isEmpty() ? KeptReceiptCount(db) : std::nullopt;
         qint64 receipts = kept.value_or(-1);
         if (!kept) {
@@ -235,7 +241,7 @@ Result<StatTable> SaleStatistics(const Database& db, const StatConditions& condi
     // statement meets the lines: by receipt date and ID when the date range is on (it then walks
     // the receipts by their date), else the lines' own ID alone. A group shows the spelling of the
     // line it meets first.
-    const SqlCondition condition = StatConditionSql(conditions);
+    const SqlCondition condition = StatConditionSql(db.dialect(), conditions);
     const bool dated = conditions.isOn(StatCondition::ReceiptDate);
     Statement headers(db, QStringLiteral("select ReceiptNO, Voided from tb_ReceiptMain") +
                               where(condition, " where ") +

@@ -8,6 +8,8 @@
 
 namespace lanshi {
 
+class SqlDialect;
+
 class Database;
 
 /// How the receipt statistics sums up the receipts it finds.
@@ -50,8 +52,9 @@ struct StatStatement {
     QString sql;
     QVariantList binds;
 };
-StatStatement ReceiptStatStatement(const StatConditions& conditions, ReceiptGrouping grouping);
-StatStatement SaleStatStatement(const StatConditions& conditions);
+StatStatement ReceiptStatStatement(const SqlDialect& dialect, const StatConditions& conditions,
+                                   ReceiptGrouping grouping);
+StatStatement SaleStatStatement(const SqlDialect& dialect, const StatConditions& conditions);
 
 /// Every statistic leaves voided receipts out and counts them apart (StatTable::voidedReceipts).
 ///
