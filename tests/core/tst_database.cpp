@@ -5,6 +5,7 @@
 #include "core/audit/OperationLog.h"
 #include "core/auth/NewDatabase.h"
 #include "core/auth/PasswordHash.h"
+#include "core/backup/DatabaseBackup.h"
 #include "core/data/BookLayout.h"
 #include "core/data/Database.h"
 #include "core/data/DatabaseSetup.h"
@@ -19,7 +20,9 @@
 #include "core/refdata/ProductSearch.h"
 #include "core/stats/StatQueries.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -923,12 +926,24 @@ void TestDatabase::serverBook_storesAndReadsAReceipt()
     QCOMPARE(loaded->lines[1].remark, QStringLiteral("上门"));
     QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"2"});
 
+    // A backup is a copy of the book's file: a book on a server has none, and no file is made.
+    QTemporaryDir backups;
+    const Result<QString> backup = BackupDatabase(db, backups.path(), actor.moment, {}, actor);
+    if (onServer) {
+        QVERIFY(!backup);
+        QVERIFY2(backup.error().contains(QStringLiteral("数据库服务器")), qPrintable(backup.error()));
+        QCOMPARE(QDir(backups.path()).entryList(QDir::Files), QStringList());
+    } else {
+        QVERIFY2(backup.ok(), qPrintable(backup.error()));
+        QVERIFY(QFileInfo(*backup).size() > 0);
+    }
+
     // The log's chain is written and checked on the server as in a file.
     QVERIFY(
         AppendLog(db, {LogKind::Print, actor, saved->header.receiptNO, QStringLiteral("打印机：测试")}).ok());
     const Result<LogChainCheck> chain = VerifyLogChain(db);
     QVERIFY(chain.ok());
-    QCOMPARE(chain->rows, 2);
+    QCOMPARE(chain->rows, onServer ? 2 : 3);
     QVERIFY2(chain->intact(), qPrintable(chain->text()));
 
     QVERIFY(DeleteReceipt(db, QStringLiteral("a2601010000002")).ok());

@@ -55,6 +55,11 @@ public:
     enum class DatePart { Year, Month, Day };
     QString datePart(const QString& column, DatePart part) const;
 
+    /// Whether the products' search index is a table of its own that a search joins (SQLite's
+    /// full-text index) rather than indexes the engine uses for "like" by itself (PostgreSQL's
+    /// trigram indexes).
+    bool searchIndexIsTable() const { return m_kind == BookKind::Sqlite; }
+
     /// The layout version the book carries, as one row of one column; and the statement that sets
     /// it (a number of ours, never a value typed by anybody).
     QString readLayoutVersion() const;

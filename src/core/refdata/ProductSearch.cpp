@@ -7,8 +7,6 @@
 #include "core/money/Money.h"
 #include "core/text/Blanks.h"
 
-#include <QSqlDatabase>
-
 namespace lanshi {
 
 QString ProductMatch::priceText() const
@@ -26,11 +24,12 @@ const QString kMatchColumns = QStringLiteral("p.ID, p.Code, p.Name, p.Unit, p.Pr
 
 /// True when the search index of the products and every trigger that keeps it current are there:
 /// a database of an older layout (a backup restored a moment ago) has none, and an index without
-/// its triggers would miss the products added since. Another engine than SQLite keeps no such
-/// index and reads the products as it always did.
+/// its triggers would miss the products added since. Where the engine's own indexes serve "like"
+/// (PostgreSQL's trigram indexes), there is no table to search and the products are read by their
+/// condition alone.
 bool hasProductIndex(const Database& db)
 {
-    if (db.connection().driverName() != QLatin1String("QSQLITE"))
+    if (!db.dialect().searchIndexIsTable())
         return false;
     static const QStringList names = ProductSearchIndexNames();
     if (names.isEmpty())
