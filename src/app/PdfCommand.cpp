@@ -48,7 +48,8 @@ int RunPdfCommand(const StartOptions& options, const AppPaths& paths)
     setMessageSink(&sink);
 
     int code = 0;
-    Database db(paths.databaseFile());
+    const std::unique_ptr<Database> book = Database::OfSettings(paths);
+    Database& db = *book;
     if (!db.open()) {
         printError(db.openError());
         code = 1;
@@ -56,8 +57,9 @@ int RunPdfCommand(const StartOptions& options, const AppPaths& paths)
         const QString output = QFileInfo(options.pdfOutput).absoluteFilePath();
         // One copy per name, as printing from the window makes them.
         report::LayoutOptions layout;
-        layout.copyNames = SplitCopyNames(options.pdfCopies ? *options.pdfCopies
-                                                            : ReadSetting(paths.configFile(), Settings::PrintCopyNames));
+        layout.copyNames =
+            SplitCopyNames(options.pdfCopies ? *options.pdfCopies
+                                             : ReadSetting(paths.configFile(), Settings::PrintCopyNames));
         QStringList cuts;
         const Status written =
             PrintReceiptsToPdf(db, paths, options.pdfReceiptNOs, options.pdfTemplate, output, layout, &cuts);

@@ -136,8 +136,10 @@ int main(int argc, char** argv)
     }
 
     // Without its database the program still opens, with nobody logged in, after saying why.
-    // A database of an older layout is brought up to this program's, after a backup of it.
-    Database db(paths.databaseFile());
+    // A database of an older layout is brought up to this program's, after a backup of it. The
+    // settings choose the book: the data folder's file, or a database on a server.
+    const std::unique_ptr<Database> book = Database::OfSettings(paths);
+    Database& db = *book;
     if (const QString why = OpenDatabaseAtStart(db, paths, QDateTime::currentDateTime()); !why.isEmpty())
         ShowError(why);
 

@@ -19,6 +19,7 @@
 #include "core/refdata/NameLists.h"
 #include "core/refdata/ProductSearch.h"
 #include "core/stats/StatQueries.h"
+#include "core/stats/StatRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,6 +161,7 @@ private slots:
     void dialect_upsertPagesAndDatesAlikeOnBothEngines_data();
     void dialect_upsertPagesAndDatesAlikeOnBothEngines();
     void statistics_answerAlikeOnBothEngines();
+    void serverBook_workerReadsOnAConnectionOfItsOwnThatOnlyReads();
     void ignoringCase_answersAlikeOnBothEngines_data();
     void ignoringCase_answersAlikeOnBothEngines();
 
@@ -1207,6 +1209,32 @@ void TestDatabase::statistics_answerAlikeOnBothEngines()
     QVERIFY2(seen[0].join('\n').contains(QStringLiteral("2026-01")), qPrintable(seen[0].join('\n')));
     QVERIFY(seen[0].join('\n').contains(QStringLiteral("voided 1")));
     QVERIFY(!seen[0].join('\n').contains(QStringLiteral("Other")));
+}
+
+void TestDatabase::serverBook_workerReadsOnAConnectionOfItsOwnThatOnlyReads()
+{
+    ServerDatabase server;
+    QVERIFY2(server.isValid() && server.createBook(), qPrintable(server.error()));
+    Database db(server.connection());
+    QVERIFY2(db.open(), qPrintable(db.openError()));
+    RecordingSink sink;
+    QVERIFY(db.ExecInsert("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values (?, ?, ?)",
+                          {"W1", "2026-01-02 10:00:00", 12.5}));
+    StatConditions conditions;
+    for (int c = 0; c < kStatConditionCount; ++c)
+        conditions.setOn(StatCondition(c), false);
+    bool wrote = true;
+    const StatRun run(db.address(), [&](const Database& worker) -> Result<StatTable> {
+        wrote = worker.ExecCount("delete from tb_PayUnit") >= 0;
+        return ReceiptStatistics(worker, conditions, ReceiptGrouping::PerReceipt);
+    });
+    const Result<StatTable> result = run.run();
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(result->rowCount(), 1);
+    QVERIFY(!wrote);
+    QCOMPARE(db.GetStringList("select count(*) from tb_PayUnit"), QStringList{"3"});
+    // The worker's connection is quiet: nothing of it reaches the clerk.
+    QCOMPARE(sink.messages.size(), 0);
 }
 
 void TestDatabase::ignoringCase_answersAlikeOnBothEngines_data()

@@ -1159,15 +1159,16 @@ void TestStats::statRun_givesTheResultOrTheReportUnshown()
     QFETCH(int, rows);
     addReceipt("R1", "2015-09-01 09:00:00", "华美", "张三", {{"抛光砖", "箱", 12.5, 2}});
     addReceipt("R2", "2015-09-02 09:00:00", "天河", "李四", {{"瓷片", "箱", 3, 1}});
-    const StatRun run(m_folder->paths().databaseFile(), [sql](const Database& db) -> Result<StatTable> {
-        StatTable table = EmptyReceiptLines();
-        Statement select(db, sql);
-        while (select.next())
-            table.addRow({{select.text(0)}, {}, {}, {}, {}, {}, {}});
-        if (select.failed())
-            return Failure::database();
-        return table;
-    });
+    const StatRun run(BookAddress{BookKind::Sqlite, m_folder->paths().databaseFile(), {}},
+                      [sql](const Database& db) -> Result<StatTable> {
+                          StatTable table = EmptyReceiptLines();
+                          Statement select(db, sql);
+                          while (select.next())
+                              table.addRow({{select.text(0)}, {}, {}, {}, {}, {}, {}});
+                          if (select.failed())
+                              return Failure::database();
+                          return table;
+                      });
     const Result<StatTable> result = run.run();
     // Nothing is ever shown from the run: its failure is the caller's to show.
     QCOMPARE(m_sink->messages.size(), 0);
@@ -1188,15 +1189,17 @@ void TestStats::statRun_cancelled_stopsTheStatementUnderWay()
 {
     // A statement that only ends by being interrupted (it counts for far longer than any test runs).
     StatRun* self = nullptr;
-    StatRun run(m_folder->paths().databaseFile(), [&self](const Database& db) -> Result<StatTable> {
-        self->cancel();
-        Statement count(db, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+    StatRun run(BookAddress{BookKind::Sqlite, m_folder->paths().databaseFile(), {}},
+                [&self](const Database& db) -> Result<StatTable> {
+                    self->cancel();
+                    Statement count(
+                        db, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
                                            "where i < 9000000000000) select count(*) from n"));
-        count.next();
-        if (count.failed())
-            return Failure::database();
-        return EmptyReceiptLines();
-    });
+                    count.next();
+                    if (count.failed())
+                        return Failure::database();
+                    return EmptyReceiptLines();
+                });
     self = &run;
     const Result<StatTable> result = run.run();
     QVERIFY(!result);
@@ -1204,8 +1207,9 @@ void TestStats::statRun_cancelled_stopsTheStatementUnderWay()
     QCOMPARE(m_sink->messages.size(), 0);
 
     // Cancelled before it starts, a run does not open the file at all.
-    StatRun early(m_folder->paths().databaseFile() + QStringLiteral(".missing"),
-                  [](const Database&) { return Result<StatTable>(EmptyReceiptLines()); });
+    StatRun early(
+        BookAddress{BookKind::Sqlite, m_folder->paths().databaseFile() + QStringLiteral(".missing"), {}},
+        [](const Database&) { return Result<StatTable>(EmptyReceiptLines()); });
     early.cancel();
     const Result<StatTable> none = early.run();
     QVERIFY(!none);

@@ -1,3 +1,4 @@
+#include "ServerDatabase.h"
 #include "TestFolder.h"
 #include "core/data/Database.h"
 #include "core/data/IniHelper.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace lanshi;
+using lanshi::test::ServerDatabase;
 using lanshi::test::TestFolder;
 
 /// The program run as a script runs it: "--pdf … --template … --output …" from its own Data/,
@@ -27,10 +29,12 @@ private slots:
     void refusals();
     void helpAndVersion_printInChinese_withoutADisplay_data();
     void helpAndVersion_printInChinese_withoutADisplay();
+    void serverBook_namedInTheSettings_isTheOnePrinted();
 
 private:
-    int runProgram(const QStringList& arguments, QString* errorOutput, QString* output = nullptr);
-    void store(const QString& number, double price);
+    int runProgram(const QStringList& arguments, QString* errorOutput, QString* output = nullptr,
+                   const QString& program = {});
+    void store(const Database& db, const QString& config, const QString& number, double price);
 
     std::unique_ptr<TestFolder> m_folder;
     QString m_program;
@@ -44,8 +48,10 @@ void TestPdfCommand::initTestCase()
     m_program = QDir(m_folder->paths().programDir()).filePath("lanshi-receipt");
     QVERIFY(QFile::copy(QStringLiteral(LANSHI_PROGRAM), m_program));
     QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "0", m_folder->config()));
-    store(QStringLiteral("PDF-001"), 12.5);
-    store(QStringLiteral("PDF-002"), 80);
+    Database db(m_folder->paths().databaseFile());
+    QVERIFY(db.open());
+    store(db, m_folder->config(), QStringLiteral("PDF-001"), 12.5);
+    store(db, m_folder->config(), QStringLiteral("PDF-002"), 80);
 }
 
 void TestPdfCommand::cleanupTestCase()
@@ -53,10 +59,8 @@ void TestPdfCommand::cleanupTestCase()
     m_folder.reset();
 }
 
-void TestPdfCommand::store(const QString& number, double price)
+void TestPdfCommand::store(const Database& db, const QString& config, const QString& number, double price)
 {
-    Database db(m_folder->paths().databaseFile());
-    QVERIFY(db.open());
     EntryLines lines;
     lines[0] = {QStringLiteral("瓷砖"), QStringLiteral("箱"), QStringLiteral("1"),
                 MoneyText(price),       MoneyText(price),     QString()};
@@ -66,11 +70,12 @@ void TestPdfCommand::store(const QString& number, double price)
     h.time = QTime(9, 0);
     h.totalText = MoneyText(price);
     h.totalBigText = AmountToCapitals(price);
-    const Result<SavedReceipt> saved = AddReceipt(db, {m_folder->config(), h.date}, h, lines);
+    const Result<SavedReceipt> saved = AddReceipt(db, {config, h.date}, h, lines);
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
 }
 
-int TestPdfCommand::runProgram(const QStringList& arguments, QString* errorOutput, QString* output)
+int TestPdfCommand::runProgram(const QStringList& arguments, QString* errorOutput, QString* output,
+                               const QString& program)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -79,7 +84,7 @@ int TestPdfCommand::runProgram(const QStringList& arguments, QString* errorOutpu
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     process.setProcessEnvironment(env);
-    process.start(m_program, arguments);
+    process.start(program.isEmpty() ? m_program : program, arguments);
     if (!process.waitForFinished(60000))
         return -100;
     *errorOutput = QString::fromUtf8(process.readAllStandardError());
@@ -181,6 +186,50 @@ void TestPdfCommand::refusals()
     QString errors;
     QCOMPARE(runProgram(arguments, &errors), exitCode);
     QVERIFY2(errors.contains(message), qPrintable(errors));
+}
+
+void TestPdfCommand::serverBook_namedInTheSettings_isTheOnePrinted()
+{
+    // A program folder whose settings name a book on the tests' server: the receipt is printed
+    // from there, and the folder's own file, which does not hold it, is not read.
+    ServerDatabase server;
+    QVERIFY2(server.isValid() && server.createBook(), qPrintable(server.error()));
+    TestFolder counter;
+    QVERIFY(counter.isValid());
+    const QString program = QDir(counter.paths().programDir()).filePath("lanshi-receipt");
+    QVERIFY(QFile::copy(QStringLiteral(LANSHI_PROGRAM), program));
+    const QString ini = counter.config();
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "0", ini));
+    {
+        Database db(server.connection());
+        QVERIFY2(db.open(), qPrintable(db.openError()));
+        store(db, ini, QStringLiteral("SRV-001"), 45.5);
+    }
+    const ServerConnection& book = server.connection();
+    QVERIFY(WriteIniString("Database", "Kind", "postgresql", ini));
+    QVERIFY(WriteIniString("postgresql", "Host", book.host, ini));
+    QVERIFY(WriteIniInteger("postgresql", "Port", book.port, ini));
+    QVERIFY(WriteIniString("postgresql", "Database", book.database, ini));
+    QVERIFY(WriteIniString("postgresql", "UserID", book.user, ini));
+    QVERIFY(WriteIniString("postgresql", "SslMode", "disable", ini));
+    const QString pdf = QDir(counter.paths().programDir()).filePath("server.pdf");
+    const QStringList arguments{"--pdf",    "SRV-001", "--template", QStringLiteral("三等分（固定行数）"),
+                                "--output", pdf};
+    QString errors;
+    QCOMPARE(runProgram(arguments, &errors, nullptr, program), 0);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains("SRV-001"));
+
+    // A server that does not answer: the command says which and why, and prints nothing.
+    QVERIFY(WriteIniString("postgresql", "Host", "127.0.0.1", ini));
+    QVERIFY(WriteIniInteger("postgresql", "Port", 1, ini));
+    QVERIFY(QFile::remove(pdf));
+    QCOMPARE(runProgram(arguments, &errors, nullptr, program), 1);
+    QVERIFY2(errors.contains(QStringLiteral("无法连接数据库服务器 127.0.0.1:1/%1").arg(book.database)),
+             qPrintable(errors));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestPdfCommand::helpAndVersion_printInChinese_withoutADisplay_data()

@@ -39,6 +39,12 @@ Database::Database(QString file)
 {
 }
 
+Database::Database(const BookAddress& address)
+    : m_kind(address.kind), m_file(address.file), m_server(address.server),
+      m_connectionName(QStringLiteral("lanshi-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
 Database::Database(ServerConnection server)
     : m_kind(BookKind::Postgres), m_server(std::move(server)),
       m_connectionName(QStringLiteral("lanshi-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
@@ -96,7 +102,7 @@ bool Database::open(Access access)
     close();
     m_openError.clear();
     if (m_kind == BookKind::Postgres)
-        return openServer();
+        return openServer(access);
     const QFileInfo info(m_file);
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.exists()) {
@@ -163,7 +169,7 @@ bool Database::open(Access access)
     return ok;
 }
 
-bool Database::openServer()
+bool Database::openServer(Access access)
 {
     if (!m_settingsError.isEmpty()) {
         m_openError = m_settingsError;
@@ -185,6 +191,9 @@ bool Database::openServer()
             m_openError = QStringLiteral("服务器上的数据库不是澜石票据助手的数据库：%1").arg(shown);
         } else if (q.value(1).toInt() > kSchemaVersion) {
             m_openError = QStringLiteral("数据库由较新版本的程序创建，本程序无法使用：%1").arg(shown);
+        } else if (access == Access::ReadOnly &&
+                   !q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))) {
+            m_openError = QStringLiteral("无法设置数据库：%1\r%2").arg(shown, q.lastError().text());
         }
     }
     if (!m_openError.isEmpty()) {

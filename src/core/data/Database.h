@@ -20,6 +20,14 @@ class AppPaths;
 class SqlDialect;
 class StatementBackend;
 
+/// Where a connection finds its book: enough to open another connection to the same book (a
+/// worker's, on a thread of its own).
+struct BookAddress {
+    BookKind kind = BookKind::Sqlite;
+    QString file;
+    ServerConnection server;
+};
+
 /// The one connection of the program to its receipt database.
 ///
 /// Every statement is prepared and every value bound. Each operation catches its own database
@@ -37,6 +45,9 @@ public:
     explicit Database(QString file);
     /// The book in a database on a PostgreSQL server.
     explicit Database(ServerConnection server);
+    /// The book at the address (another connection to the book of one that is open).
+    explicit Database(const BookAddress& address);
+    BookAddress address() const { return {m_kind, m_file, m_server}; }
     /// The book the settings file of the data folder chooses (ReadBookKind): its SQLite file, or
     /// the database on the server it names. Server settings that cannot be used are what open()
     /// then says.
@@ -45,7 +56,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    /// How open() opens the file: for reading and saving (the program's connection), or only for
+    /// How open() opens the book: for reading and saving (the program's connection), or only for
     /// reading (a connection of a worker that runs a long select beside it).
     enum class Access { ReadWrite, ReadOnly };
 
@@ -114,7 +125,7 @@ public:
     static bool isPlainIdentifier(const QString& name);
 
 private:
-    bool openServer();
+    bool openServer(Access access);
 
     BookKind m_kind = BookKind::Sqlite;
     QString m_file;

@@ -13,10 +13,7 @@ std::function<void()> g_startHook;
 
 } // namespace
 
-StatRun::StatRun(QString databaseFile, StatQuery query)
-    : m_databaseFile(std::move(databaseFile)), m_query(std::move(query))
-{
-}
+StatRun::StatRun(BookAddress book, StatQuery query) : m_book(std::move(book)), m_query(std::move(query)) {}
 
 void StatRun::setStartHook(std::function<void()> hook)
 {
@@ -36,7 +33,7 @@ Result<StatTable> StatRun::run() const
     if (cancelled())
         return Failure::refused(QStringLiteral("统计已取消"));
 
-    Database db(m_databaseFile);
+    Database db(m_book);
     db.setQuiet(true);
     if (!db.open(Database::Access::ReadOnly))
         return Failure::file(db.openError());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "core/data/Database.h"
 #include "core/stats/StatTable.h"
 
 #include <QString>
@@ -9,8 +10,6 @@
 #include <functional>
 
 namespace lanshi {
-
-class Database;
 
 /// A statistic as a call on a connection: the window builds it from its controls, a worker runs it.
 using StatQuery = std::function<Result<StatTable>(const Database&)>;
@@ -21,7 +20,8 @@ using StatQuery = std::function<Result<StatTable>(const Database&)>;
 /// its own thread (closing the tab or the program); the statement then stops within moments.
 class StatRun final {
 public:
-    StatRun(QString databaseFile, StatQuery query);
+    /// Runs on a connection of its own to the book at the address.
+    StatRun(BookAddress book, StatQuery query);
 
     /// Opens the connection, runs the query and closes it again; called on the worker's thread.
     Result<StatTable> run() const;
@@ -34,7 +34,7 @@ public:
     static void setStartHook(std::function<void()> hook);
 
 private:
-    QString m_databaseFile;
+    BookAddress m_book;
     StatQuery m_query;
     std::atomic_bool m_cancelled{false};
 };

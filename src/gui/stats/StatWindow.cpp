@@ -388,7 +388,7 @@ void StatWindow::btnStatClick()
     if (m_run)
         return;
     m_runConditions = conditions();
-    auto run = std::make_shared<StatRun>(m_context.db->fileName(), statQuery(m_runConditions));
+    auto run = std::make_shared<StatRun>(m_context.db->address(), statQuery(m_runConditions));
     m_run = run;
     m_btnStat->setEnabled(false);
     m_titleBeforeRun = m_gbResult->title();
