@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -22,9 +23,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     const AppPaths paths(QString::fromLocal8Bit(argv[1]));
-    Database db(paths.databaseFile());
-    if (!db.open())
+    // The book the settings choose: the data folder's file, or the shared book on a server.
+    const std::unique_ptr<Database> book = Database::OfSettings(paths);
+    if (!book->open())
         return 3;
+    const Database& db = *book;
     const ReceiptNumbering numbering{paths.configFile(), QDate(2015, 9, 13)};
     const int count = argc > 2 ? QByteArray(argv[2]).toInt() : -1;
     const QString writer = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();

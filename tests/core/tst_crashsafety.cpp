@@ -1,4 +1,5 @@
 #include "RecordingSink.h"
+#include "ServerDatabase.h"
 #include "TestFolder.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/data/Database.h"
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 using namespace lanshi;
@@ -65,6 +67,7 @@ class TestCrashSafety final : public QObject {
 private slots:
     void killedWhileSaving_keepsEveryCommittedReceiptWhole();
     void backupWhileAnotherProcessSaves_isConsistent();
+    void fourCountersAtOnce_storeEveryReceiptUnderANumberOfItsOwn_data();
     void fourCountersAtOnce_storeEveryReceiptUnderANumberOfItsOwn();
 
 private:
@@ -159,10 +162,18 @@ void TestCrashSafety::backupWhileAnotherProcessSaves_isConsistent()
     QVERIFY(sink.messages.isEmpty());
 }
 
+void TestCrashSafety::fourCountersAtOnce_storeEveryReceiptUnderANumberOfItsOwn_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("one SQLite book") << false;
+    QTest::newRow("one book on a PostgreSQL server") << true;
+}
+
 void TestCrashSafety::fourCountersAtOnce_storeEveryReceiptUnderANumberOfItsOwn()
 {
     // Four programs on one book store at the same moments: every receipt is stored whole, under a
     // number of its own, the numbers follow each other without a gap, and the amounts add up.
+    QFETCH(bool, onServer);
     constexpr int kWriters = 4;
     constexpr int kEach = 500;
     RecordingSink sink;
@@ -171,43 +182,80 @@ void TestCrashSafety::fourCountersAtOnce_storeEveryReceiptUnderANumberOfItsOwn()
     QVERIFY(WriteIniString("Main", "ReceiptNOPreCustom", "A", folder.config()));
     QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "0", folder.config()));
     QVERIFY(WriteIniString("Main", "ReceiptNOBeginNum", "00001", folder.config()));
+    std::unique_ptr<ServerDatabase> server;
+    if (onServer) {
+        server = std::make_unique<ServerDatabase>();
+        QVERIFY2(server->isValid(), qPrintable(server->error()));
+        QVERIFY2(server->createBook(), qPrintable(server->error()));
+        const ServerConnection& to = server->connection();
+        QVERIFY(WriteIniString("Database", "Kind", "postgresql", folder.config()));
+        QVERIFY(WriteIniString("postgresql", "Host", to.host, folder.config()));
+        QVERIFY(WriteIniInteger("postgresql", "Port", to.port, folder.config()));
+        QVERIFY(WriteIniString("postgresql", "Database", to.database, folder.config()));
+        QVERIFY(WriteIniString("postgresql", "UserID", to.user, folder.config()));
+        QVERIFY(WriteIniString("postgresql", "SslMode", to.sslMode, folder.config()));
+    }
     std::vector<std::unique_ptr<QProcess>> writers;
     for (int w = 0; w < kWriters; ++w) {
         writers.push_back(std::make_unique<QProcess>());
         startWriter(*writers.back(), folder, kEach, QStringLiteral("w%1").arg(w));
     }
     for (const auto& writer : writers) {
-        QVERIFY(writer->waitForFinished(120000));
+        QVERIFY(writer->waitForFinished(300000));
         QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
                  qPrintable(QStringLiteral("exit %1: %2")
                                 .arg(writer->exitCode())
                                 .arg(QString::fromLocal8Bit(writer->readAllStandardError()))));
     }
 
-    Database db(folder.paths().databaseFile());
-    QVERIFY(db.open());
-    const BookCheck c = checkBook(db);
-    QCOMPARE(c.integrity, QStringLiteral("ok"));
-    QCOMPARE(c.receipts, kWriters * kEach);
-    QCOMPARE(c.linesWithoutHeader, 0);
-    QCOMPARE(c.headersNotWhole, 0);
-    QCOMPARE(c.duplicateNumbers, 0);
-    // Each writer's receipts: 1 to 5 lines of 1.00 to n.00 in turn, 100 rounds of 1+3+6+10+15.
-    for (int w = 0; w < kWriters; ++w) {
-        const QueryResult mine = db.GetQuery(
-            QStringLiteral("select count(*), sum(TotalMoney) from tb_ReceiptMain where Remark like ?"),
-            {QStringLiteral("% writer=w%1").arg(w)});
-        QCOMPARE(mine.value(0, 0).toInt(), kEach);
-        QCOMPARE(mine.value(0, 1).toDouble(), 35.0 * kEach / 5);
+    const std::unique_ptr<Database> db = Database::OfSettings(folder.paths());
+    QVERIFY2(db->open(), qPrintable(db->openError()));
+    // Read back as stored and checked here, alike on both engines: every receipt's lines are there
+    // and add up to its total, no line is without its receipt, no number is given twice.
+    struct Stored {
+        int lines = 0;
+        qint64 lineCents = 0;
+        qint64 totalCents = 0;
+        QString remark;
+    };
+    std::map<QString, Stored> receipts;
+    const QueryResult headers =
+        db->GetQuery(QStringLiteral("select ReceiptNO, TotalMoney, Remark from tb_ReceiptMain"));
+    for (int r = 0; r < headers.rowCount(); ++r) {
+        Stored& stored = receipts[headers.text(r, 0).toUpper()];
+        QCOMPARE(stored.remark, QString()); // a number stored once
+        stored.totalCents = qRound64(headers.value(r, 1).toDouble() * 100);
+        stored.remark = headers.text(r, 2);
     }
+    const QueryResult lines =
+        db->GetQuery(QStringLiteral("select ReceiptNO, SubTotal from tb_ReceiptDetail"));
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const auto it = receipts.find(lines.text(r, 0).toUpper());
+        QVERIFY2(it != receipts.end(), qPrintable(lines.text(r, 0)));
+        ++it->second.lines;
+        it->second.lineCents += qRound64(lines.value(r, 1).toDouble() * 100);
+    }
+    QCOMPARE(int(receipts.size()), kWriters * kEach);
+    std::map<QString, qint64> perWriter;
+    for (const auto& [number, stored] : receipts) {
+        QVERIFY2(stored.remark.startsWith(QStringLiteral("lines=%1 writer=").arg(stored.lines)),
+                 qPrintable(number + QLatin1Char(' ') + stored.remark));
+        QCOMPARE(stored.lineCents, stored.totalCents);
+        perWriter[stored.remark.section(QLatin1Char('='), 2)] += stored.totalCents;
+    }
+    // Each writer's receipts: 1 to 5 lines of 1.00 to n.00 in turn, 100 rounds of 1+3+6+10+15.
+    QCOMPARE(int(perWriter.size()), kWriters);
+    for (const auto& [writer, cents] : perWriter)
+        QCOMPARE(cents, qint64(35 * 100 * kEach / 5));
     // The numbers run from A00001 to A02000: none given twice, none skipped.
-    const QStringList numbers =
-        db.GetStringList(QStringLiteral("select ReceiptNO from tb_ReceiptMain order by ReceiptNO"));
     QStringList wanted;
     for (int n = 1; n <= kWriters * kEach; ++n)
         wanted << QStringLiteral("A%1").arg(n, 5, 10, QLatin1Char('0'));
+    QStringList numbers;
+    for (const auto& [number, stored] : receipts)
+        numbers << number;
     QCOMPARE(numbers, wanted);
-    QCOMPARE(ReadReceiptBeginNum(&db, folder.config()).value(),
+    QCOMPARE(ReadReceiptBeginNum(db.get(), folder.config()).value(),
              QStringLiteral("%1").arg(kWriters * kEach + 1, 5, 10, QLatin1Char('0')));
     QVERIFY(sink.messages.isEmpty());
 }
