@@ -158,6 +158,7 @@ private slots:
     void serverBook_cannotBeReached_saysWhichServerAndWhy_data();
     void serverBook_cannotBeReached_saysWhichServerAndWhy();
     void serverBook_settingsNameTheServerButNoPassword();
+    void serverBook_lostConnection_theNextActionConnectsAgain();
     void dialect_upsertPagesAndDatesAlikeOnBothEngines_data();
     void dialect_upsertPagesAndDatesAlikeOnBothEngines();
     void statistics_answerAlikeOnBothEngines();
@@ -1002,6 +1003,70 @@ void TestDatabase::serverBook_cannotBeReached_saysWhichServerAndWhy()
     QVERIFY2(db.openError().startsWith(QStringLiteral("无法连接数据库服务器 %1：").arg(server.shown())),
              qPrintable(db.openError()));
     QVERIFY2(db.openError().contains(why), qPrintable(db.openError()));
+}
+
+void TestDatabase::serverBook_lostConnection_theNextActionConnectsAgain()
+{
+    // The server ends the program's connection, as a restart of the server does: while the book
+    // stands idle, and in the middle of a save.
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QVERIFY2(server.createBook(), qPrintable(server.error()));
+    Database db(server.connection());
+    QVERIFY2(db.open(), qPrintable(db.openError()));
+    Database other(server.connection());
+    QVERIFY2(other.open(), qPrintable(other.openError()));
+    RecordingSink sink;
+    TestFolder settings(false);
+    const ReceiptNumbering numbering{settings.config(), QDate(2026, 1, 1)};
+    auto entry = [](const QString& number) {
+        ReceiptEntryHeader header;
+        header.receiptNO = number;
+        header.date = QDate(2026, 1, 1);
+        header.time = QTime(9, 30);
+        header.totalText = QStringLiteral("3.00");
+        return header;
+    };
+    EntryLines lines;
+    lines[0] = {QStringLiteral("瓷砖"), QStringLiteral("件"), "1", "1", "1.00", {}};
+    lines[1] = {QStringLiteral("断线"), QStringLiteral("件"), "1", "2", "2.00", {}};
+    auto endConnectionOf = [&](const Database& book) {
+        const qint64 pid = book.GetQuery(QStringLiteral("select pg_backend_pid()")).value(0, 0).toLongLong();
+        QVERIFY(pid > 0);
+        QCOMPARE(other.GetStringList(QStringLiteral("select pg_terminate_backend(?)"), {pid}),
+                 QStringList{QStringLiteral("true")});
+    };
+
+    // Idle: the save finds the connection gone, connects again and stores, without a word.
+    endConnectionOf(db);
+    const Result<SavedReceipt> first = AddReceipt(db, numbering, entry(QStringLiteral("A1")), lines);
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+    QCOMPARE(sink.messages.size(), 0);
+
+    // During a save: the connection ends when the second line is written. The clerk is told,
+    // nothing of the receipt is stored, and the next save connects again and stores it whole.
+    QVERIFY(other.ExecCount(QStringLiteral(
+                "create function tr_end_connection() returns trigger language plpgsql as $$ begin "
+                "if new.product = '断线' then perform pg_terminate_backend(pg_backend_pid()); end if; "
+                "return new; end $$")) >= 0);
+    QVERIFY(
+        other.ExecCount(QStringLiteral("create trigger tr_end_connection before insert on tb_ReceiptDetail "
+                                       "for each row execute function tr_end_connection()")) >= 0);
+    const Result<SavedReceipt> lost = AddReceipt(db, numbering, entry(QStringLiteral("A2")), lines);
+    QCOMPARE(lost.failure().kind, Failure::Kind::Database);
+    QCOMPARE(lost.error(), QStringLiteral("收据没有保存，已输入的内容仍然保留。"));
+    QVERIFY(sink.count(MessageSink::Kind::Report) >= 1);
+    QCOMPARE(other.GetStringList(QStringLiteral("select ReceiptNO from tb_ReceiptMain")), QStringList{"A1"});
+    QCOMPARE(other.GetStringList(QStringLiteral("select count(*) from tb_ReceiptDetail")), QStringList{"2"});
+    QVERIFY(other.ExecCount(QStringLiteral("drop trigger tr_end_connection on tb_ReceiptDetail")) >= 0);
+    const int reports = sink.count(MessageSink::Kind::Report);
+    const Result<SavedReceipt> again = AddReceipt(db, numbering, entry(QStringLiteral("A2")), lines);
+    QVERIFY2(again.ok(), qPrintable(again.error()));
+    QCOMPARE(again->header.receiptNO, QStringLiteral("A2"));
+    QCOMPARE(
+        other.GetStringList(QStringLiteral("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A2'")),
+        QStringList{"2"});
+    QCOMPARE(sink.count(MessageSink::Kind::Report), reports);
 }
 
 void TestDatabase::serverBook_settingsNameTheServerButNoPassword()

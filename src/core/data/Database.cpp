@@ -98,6 +98,9 @@ void Database::close()
 
 bool Database::open(Access access)
 {
+    m_access = access;
+    m_failedSinceCheck = false;
+    m_inTransaction = false;
     const bool readOnly = access == Access::ReadOnly;
     close();
     m_openError.clear();
@@ -203,8 +206,34 @@ bool Database::openServer(Access access)
     return true;
 }
 
+bool Database::reconnectIfLost() const
+{
+    // A book closed here has no connection any more; one the driver closed on a loss still has.
+    if (m_kind != BookKind::Postgres || !m_failedSinceCheck || m_inTransaction ||
+        !QSqlDatabase::contains(m_connectionName))
+        return true;
+    m_failedSinceCheck = false;
+    QSqlDatabase db = connection();
+    if (db.isOpen()) {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("select 1")))
+            return true;
+    }
+    // The statements of the old connection go with it; the connection keeps its server and options.
+    dropKeptStatements();
+    db.close();
+    if (!db.open())
+        return false;
+    if (m_access == Access::ReadOnly) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    }
+    return true;
+}
+
 std::unique_ptr<StatementBackend> Database::prepareStatement(const QString& sql) const
 {
+    reconnectIfLost();
     if (m_directHandle && !m_qtDriverOnly)
         return MakeSqliteStatement(m_directHandle, sql);
     return MakeQtStatement(connection(), sql);
@@ -212,6 +241,7 @@ std::unique_ptr<StatementBackend> Database::prepareStatement(const QString& sql)
 
 std::unique_ptr<StatementBackend> Database::takeKeptStatement(const QString& sql) const
 {
+    reconnectIfLost();
     const auto kept = m_kept.find(sql);
     if (kept == m_kept.end())
         return prepareStatement(sql);
@@ -227,7 +257,7 @@ void Database::keepStatement(const QString& sql, std::unique_ptr<StatementBacken
         m_kept.try_emplace(sql, std::move(statement));
 }
 
-void Database::dropKeptStatements()
+void Database::dropKeptStatements() const
 {
     m_kept.clear();
     ++m_keptGeneration;
@@ -325,16 +355,28 @@ QStringList Database::GetStringList(const QString& sql, const QVariantList& bind
 
 bool Database::beginImmediate() const
 {
-    return Statement(*this, dialect().beginWrite(), Statement::Reporting::Report,
-                     Statement::Preparation::Kept)
-        .exec();
+    // A connection lost while the book stood idle shows only when it is used: on a server the
+    // begin is tried quietly first, and after a failure the next try finds the loss and connects
+    // again (reconnectIfLost), saying nothing unless that fails too.
+    if (m_kind == BookKind::Postgres &&
+        Statement(*this, dialect().beginWrite(), Statement::Reporting::Quiet, Statement::Preparation::Kept)
+            .exec()) {
+        m_inTransaction = true;
+        return true;
+    }
+    m_inTransaction =
+        Statement(*this, dialect().beginWrite(), Statement::Reporting::Report, Statement::Preparation::Kept)
+            .exec();
+    return m_inTransaction;
 }
 
 bool Database::commit() const
 {
-    return Statement(*this, QStringLiteral("COMMIT"), Statement::Reporting::Report,
-                     Statement::Preparation::Kept)
-        .exec();
+    const bool committed =
+        Statement(*this, QStringLiteral("COMMIT"), Statement::Reporting::Report, Statement::Preparation::Kept)
+            .exec();
+    m_inTransaction = false;
+    return committed;
 }
 
 void Database::rollback() const
@@ -342,6 +384,7 @@ void Database::rollback() const
     // Nothing to report when no transaction is open any more.
     Statement(*this, QStringLiteral("ROLLBACK"), Statement::Reporting::Quiet, Statement::Preparation::Kept)
         .exec();
+    m_inTransaction = false;
 }
 
 } // namespace lanshi

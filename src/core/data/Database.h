@@ -115,6 +115,15 @@ public:
     /// nullptr lets statements run to their end. Only where SQLite is read directly.
     void setCancelFlag(const std::atomic_bool* flag);
 
+    /// On a server book, after a statement failed: when the connection to the server turns out to
+    /// be gone (the server restarted, the network dropped) and no transaction is open, connects
+    /// again, dropping the statements kept on the old connection. Every statement asks before it is
+    /// prepared, so the action after the one that met the loss works again; a transaction that met
+    /// it is rolled back by the server and stays failed. False when the server cannot be reached.
+    bool reconnectIfLost() const;
+    /// Told by every statement that fails: on a server book a lost connection shows only so.
+    void noteFailure() const { m_failedSinceCheck = true; }
+
     /// Transaction control; use Transaction rather than these.
     bool beginImmediate() const;
     bool commit() const;
@@ -139,9 +148,12 @@ private:
     mutable QString m_lastErrorReport;
     /// Kept statements by their text; emptied before the connection closes or changes engine.
     mutable std::unordered_map<QString, std::unique_ptr<StatementBackend>> m_kept;
-    quint64 m_keptGeneration = 0;
+    mutable quint64 m_keptGeneration = 0;
+    Access m_access = Access::ReadWrite;
+    mutable bool m_failedSinceCheck = false;
+    mutable bool m_inTransaction = false;
     /// Finalises every kept statement and refuses those still in use when they come back.
-    void dropKeptStatements();
+    void dropKeptStatements() const;
 };
 
 } // namespace lanshi

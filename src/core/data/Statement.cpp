@@ -38,6 +38,7 @@ Statement::~Statement()
 
 void Statement::fail()
 {
+    m_db.noteFailure();
     if (!m_failed && m_reporting == Reporting::Report)
         ShowErrorReport(m_function, m_backend->errorClass(), m_backend->error());
     else if (!m_failed && m_db.isQuiet())
