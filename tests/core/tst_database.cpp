@@ -1067,6 +1067,24 @@ void TestDatabase::serverBook_lostConnection_theNextActionConnectsAgain()
         other.GetStringList(QStringLiteral("select count(*) from tb_ReceiptDetail where ReceiptNO = 'A2'")),
         QStringList{"2"});
     QCOMPARE(sink.count(MessageSink::Kind::Report), reports);
+
+    // At the commit: the server ends the connection before the receipt is in. Looked up once
+    // connected again, it is not there: the clerk is told it is not saved, and it is not.
+    QVERIFY(other.ExecCount(QStringLiteral(
+                "create function tr_end_at_commit() returns trigger language plpgsql as $$ begin "
+                "perform pg_terminate_backend(pg_backend_pid()); return null; end $$")) >= 0);
+    QVERIFY(other.ExecCount(QStringLiteral(
+                "create constraint trigger tr_end_at_commit after insert on tb_ReceiptMain "
+                "deferrable initially deferred for each row execute function tr_end_at_commit()")) >= 0);
+    const Result<SavedReceipt> atCommit = AddReceipt(db, numbering, entry(QStringLiteral("A3")), lines);
+    QCOMPARE(atCommit.failure().kind, Failure::Kind::Database);
+    QCOMPARE(atCommit.error(), QStringLiteral("收据没有保存，已输入的内容仍然保留。"));
+    QCOMPARE(
+        other.GetStringList(QStringLiteral("select count(*) from tb_ReceiptMain where ReceiptNO = 'A3'")),
+        QStringList{"0"});
+    QVERIFY(other.ExecCount(QStringLiteral("drop trigger tr_end_at_commit on tb_ReceiptMain")) >= 0);
+    QVERIFY(AddReceipt(db, numbering, entry(QStringLiteral("A3")), lines).ok());
+    QCOMPARE(other.GetStringList(QStringLiteral("select count(*) from tb_ReceiptMain")), QStringList{"3"});
 }
 
 void TestDatabase::serverBook_settingsNameTheServerButNoPassword()

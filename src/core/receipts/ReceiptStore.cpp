@@ -131,15 +131,45 @@ Status writeSaveLog(const Database& db, const SaveLog& log, const CheckedReceipt
     return {};
 }
 
+/// Whether the book holds the receipt as it was written: its number, header and lines.
+bool storedAsWritten(const Database& db, const CheckedReceipt& written)
+{
+    const Result<StoredReceipt> stored = LoadReceipt(db, written.header.receiptNO);
+    if (!stored)
+        return false;
+    const ReceiptHeader& a = stored->header;
+    const ReceiptHeader& b = written.header;
+    if (!sameReceiptNO(a.receiptNO, b.receiptNO) || a.receiptDate != b.receiptDate ||
+        a.payUnit != b.payUnit || a.payType != b.payType || a.accountant != b.accountant ||
+        a.payee != b.payee || MoneyText(a.totalMoney) != MoneyText(b.totalMoney) || a.remark != b.remark ||
+        stored->lines.size() != written.lines.size())
+        return false;
+    for (size_t i = 0; i < written.lines.size(); ++i) {
+        const ReceiptLine& x = stored->lines[i];
+        const ReceiptLine& y = written.lines[i];
+        if (x.product != y.product || x.proUnit != y.proUnit || x.num != y.num ||
+            MoneyText(x.subTotal) != MoneyText(y.subTotal))
+            return false;
+    }
+    return true;
+}
+
 /// Writes header and lines under the number, and the log entry, and commits.
 Result<SavedReceipt> writeAndCommit(const Database& db, Transaction& transaction, CheckedReceipt checked,
                                     const FreeNumber& number, const SaveLog& log)
 {
     checked.header.receiptNO = number.receiptNO;
     if (!InsertReceiptHeader(db, checked.header) ||
-        !InsertReceiptLines(db, number.receiptNO, checked.lines) || !writeSaveLog(db, log, checked) ||
-        !transaction.commit())
+        !InsertReceiptLines(db, number.receiptNO, checked.lines) || !writeSaveLog(db, log, checked))
         return Failure::database(kNotSaved);
+    if (!transaction.commit()) {
+        // On a server the answer to the commit can be lost with the connection after the server
+        // took the receipt: looked up once connected again, a receipt stored as written is saved,
+        // and saying otherwise would have the clerk store it a second time.
+        if (db.kind() == BookKind::Postgres && storedAsWritten(db, checked))
+            return SavedReceipt{checked.header, number.replaced, std::nullopt};
+        return Failure::database(kNotSaved);
+    }
     return SavedReceipt{checked.header, number.replaced, std::nullopt};
 }
 
