@@ -5,6 +5,7 @@
 #include "core/audit/OperationLog.h"
 #include "core/auth/NewDatabase.h"
 #include "core/auth/PasswordHash.h"
+#include "core/backup/BookCopy.h"
 #include "core/backup/DatabaseBackup.h"
 #include "core/data/BookLayout.h"
 #include "core/data/Database.h"
@@ -159,6 +160,7 @@ private slots:
     void serverBook_cannotBeReached_saysWhichServerAndWhy();
     void serverBook_settingsNameTheServerButNoPassword();
     void serverBook_lostConnection_theNextActionConnectsAgain();
+    void bookCopy_fileToServerAndBack_keepsEveryRow();
     void dialect_upsertPagesAndDatesAlikeOnBothEngines_data();
     void dialect_upsertPagesAndDatesAlikeOnBothEngines();
     void statistics_answerAlikeOnBothEngines();
@@ -1085,6 +1087,88 @@ void TestDatabase::serverBook_lostConnection_theNextActionConnectsAgain()
     QVERIFY(other.ExecCount(QStringLiteral("drop trigger tr_end_at_commit on tb_ReceiptMain")) >= 0);
     QVERIFY(AddReceipt(db, numbering, entry(QStringLiteral("A3")), lines).ok());
     QCOMPARE(other.GetStringList(QStringLiteral("select count(*) from tb_ReceiptMain")), QStringList{"3"});
+}
+
+void TestDatabase::bookCopy_fileToServerAndBack_keepsEveryRow()
+{
+    RecordingSink sink;
+    TestFolder folder;
+    Database file(folder.paths().databaseFile());
+    QVERIFY(file.open());
+    const ReceiptNumbering numbering{folder.config(), QDate(2026, 1, 1)};
+    const LogActor actor{QStringLiteral("admin"), QDateTime(QDate(2026, 1, 1), QTime(9, 0))};
+    auto add = [&](const Database& db, const QString& number, const QString& product) {
+        ReceiptEntryHeader header;
+        header.receiptNO = number;
+        header.date = QDate(2026, 1, 1);
+        header.time = QTime(10, 0);
+        header.payUnit = QStringLiteral("O'Brien 建材");
+        header.totalText = QStringLiteral("12.50");
+        EntryLines lines;
+        lines[0] = {product, QStringLiteral("件"), "2.5", "5", "12.50", QStringLiteral("备注")};
+        return AddReceipt(db, numbering, header, lines, actor);
+    };
+    for (const QString& number : {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")})
+        QVERIFY(add(file, number, QStringLiteral("抛光砖")).ok());
+    QVERIFY(file.ExecSql(QStringLiteral("update tb_PrintSetting set ReceiptTitle = ? where ID = 1"),
+                         {QStringLiteral("澜石建材")}));
+
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QVERIFY2(server.createBook(), qPrintable(server.error()));
+    Database onServer(server.connection());
+    QVERIFY2(onServer.open(), qPrintable(onServer.openError()));
+    const Result<BookCopyReport> there = CopyBook(file, onServer);
+    QVERIFY2(there.ok(), qPrintable(there.error() + (sink.messages.isEmpty() ? QString() : sink.messages.front().text)));
+    QVERIFY(there->rows > 3);
+    for (const QString& number : {QStringLiteral("A1"), QStringLiteral("a2"), QStringLiteral("A3")}) {
+        const Result<StoredReceipt> a = LoadReceipt(file, number);
+        const Result<StoredReceipt> b = LoadReceipt(onServer, number);
+        QVERIFY(a.ok() && b.ok());
+        QCOMPARE(b->header.id, a->header.id);
+        QCOMPARE(b->header.payUnit, a->header.payUnit);
+        QCOMPARE(b->header.totalMoney, a->header.totalMoney);
+        QCOMPARE(b->lines.size(), a->lines.size());
+        QCOMPARE(b->lines[0].product, a->lines[0].product);
+        QCOMPARE(b->lines[0].num, a->lines[0].num);
+        QCOMPARE(b->lines[0].remark, a->lines[0].remark);
+    }
+    QCOMPARE(onServer.GetStringList(QStringLiteral("select Receipts from tb_ReceiptCount")),
+             QStringList{"3"});
+    QCOMPARE(onServer.GetStringList(QStringLiteral("select ReceiptTitle from tb_PrintSetting where ID = 1")),
+             QStringList{QStringLiteral("澜石建材")});
+    QCOMPARE(onServer.GetStringList(QStringLiteral("select UserName from tb_User")),
+             file.GetStringList(QStringLiteral("select UserName from tb_User")));
+    const Result<LogChainCheck> chain = VerifyLogChain(onServer);
+    QVERIFY(chain.ok());
+    QCOMPARE(chain->rows, 3);
+    QVERIFY2(chain->intact(), qPrintable(chain->text()));
+
+    // The book goes on on the server: the next receipt and its lines are numbered after the copied
+    // ones, and its log entry joins the chain.
+    const Result<SavedReceipt> next = add(onServer, QStringLiteral("A4"), QStringLiteral("踢脚线"));
+    QVERIFY2(next.ok(), qPrintable(next.error()));
+    QVERIFY(LoadReceipt(onServer, QStringLiteral("A4"))->header.id >
+            LoadReceipt(file, QStringLiteral("A3"))->header.id);
+    QVERIFY(VerifyLogChain(onServer)->intact());
+
+    // A book that holds receipts is never a copy's target.
+    QCOMPARE(CopyBook(file, onServer).failure().kind, Failure::Kind::Refused);
+    QCOMPARE(onServer.GetStringList(QStringLiteral("select count(*) from tb_ReceiptMain")), QStringList{"4"});
+
+    // And back into a new file.
+    QTemporaryDir back;
+    const QString backFile = QDir(back.path()).filePath(QStringLiteral("Data.db"));
+    QVERIFY(CreateNewDatabase(backFile).ok());
+    Database again(backFile);
+    QVERIFY(again.open());
+    const Result<BookCopyReport> home = CopyBook(onServer, again);
+    QVERIFY2(home.ok(), qPrintable(home.error()));
+    QCOMPARE(again.GetStringList(QStringLiteral("select ReceiptNO from tb_ReceiptMain order by ID")),
+             (QStringList{"A1", "A2", "A3", "A4"}));
+    QCOMPARE(again.GetStringList(QStringLiteral("select Receipts from tb_ReceiptCount")), QStringList{"4"});
+    QVERIFY(VerifyLogChain(again)->intact());
+    QCOMPARE(sink.messages.size(), 0);
 }
 
 void TestDatabase::serverBook_settingsNameTheServerButNoPassword()

@@ -204,15 +204,6 @@ Book declare()
     return book;
 }
 
-/// A name as the engine reads it: a word the engines keep for themselves is quoted.
-QString name(BookKind kind, const QString& identifier)
-{
-    if (identifier.compare(QLatin1String("index"), Qt::CaseInsensitive) != 0)
-        return identifier;
-    return kind == BookKind::Sqlite ? QStringLiteral("[%1]").arg(identifier)
-                                    : QStringLiteral("\"%1\"").arg(identifier.toLower());
-}
-
 /// One of our own constant values as it stands in a statement.
 QString literal(const QVariant& value)
 {
@@ -233,7 +224,7 @@ QString literal(const QVariant& value)
 QString columnSql(BookKind kind, const Column& column)
 {
     const bool sqlite = kind == BookKind::Sqlite;
-    QString sql = name(kind, column.name) + QLatin1Char(' ');
+    QString sql = ColumnName(kind, column.name) + QLatin1Char(' ');
     switch (column.type) {
     case Type::Integer:
         sql += sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
@@ -298,7 +289,7 @@ QString createIndex(BookKind kind, const Index& index)
             columns << (column.noCase ? column.name + QStringLiteral(" COLLATE NOCASE") : column.name);
         else
             columns << (column.noCase ? QStringLiteral("nocase(%1)").arg(column.name)
-                                      : name(kind, column.name));
+                                      : ColumnName(kind, column.name));
     }
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, index.table,
@@ -395,7 +386,7 @@ QStringList rowsSql(BookKind kind, const Rows& rows)
 {
     QStringList columns;
     for (const QString& column : rows.columns)
-        columns << name(kind, column);
+        columns << ColumnName(kind, column);
     QStringList values;
     for (const QVariantList& row : rows.rows) {
         QStringList cells;
@@ -475,6 +466,14 @@ int newestVersion()
 }
 
 } // namespace
+
+QString ColumnName(BookKind kind, const QString& identifier)
+{
+    if (identifier.compare(QLatin1String("index"), Qt::CaseInsensitive) != 0)
+        return identifier;
+    return kind == BookKind::Sqlite ? QStringLiteral("[%1]").arg(identifier)
+                                    : QStringLiteral("\"%1\"").arg(identifier.toLower());
+}
 
 const Book& TheBook()
 {

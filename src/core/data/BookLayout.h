@@ -104,6 +104,10 @@ struct Book {
 /// The layout of this program's books.
 const Book& TheBook();
 
+/// A column's name as the engine reads it in a statement: a word the engines keep for themselves
+/// ("index") is quoted, the others stand as they are.
+QString ColumnName(BookKind kind, const QString& identifier);
+
 /// The statements that make a new book on the engine, its supplied rows included (the
 /// administrator, whose password hash the caller makes, is not among them), and on PostgreSQL the
 /// book's own functions and its mark. The layout version is set by the caller.

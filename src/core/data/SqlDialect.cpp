@@ -141,6 +141,17 @@ QString SqlDialect::writeLayoutVersion(int version) const
                             : QStringLiteral("update lanshi_book set Layout = %1").arg(version);
 }
 
+QString SqlDialect::continueKeyAfterRows(const QString& table, const QString& keyColumn) const
+{
+    if (isSqlite(m_kind))
+        return {};
+    // The identity's sequence, named by the table (folded as any name) and the column (as stored).
+    return QStringLiteral(
+               "select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%3), 0) + 1, false) "
+               "from %1")
+        .arg(table, keyColumn.toLower(), keyColumn);
+}
+
 QString SqlDialect::countTables() const
 {
     return isSqlite(m_kind)

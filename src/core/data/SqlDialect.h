@@ -64,6 +64,10 @@ public:
     /// it (a number of ours, never a value typed by anybody).
     QString readLayoutVersion() const;
     QString writeLayoutVersion(int version) const;
+    /// After rows were written with their keys given: the statement that makes the engine number
+    /// new rows of the table after them (empty where the engine does so by itself, as SQLite does).
+    /// Plain names of the layout only.
+    QString continueKeyAfterRows(const QString& table, const QString& keyColumn) const;
     /// A select counting the tables of this name (one bound value).
     QString countTables() const;
 
