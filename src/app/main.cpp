@@ -1,3 +1,4 @@
+#include "app/BookCopyCommand.h"
 #include "app/PdfCommand.h"
 #include "app/QuitOnSignal.h"
 #include "core/backup/AutoBackup.h"
@@ -62,8 +63,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // A PDF from the command line needs no window and no display.
-    if (AsksForPdf(argc, argv)) {
+    // A PDF or a copy of the book from the command line needs no window and no display.
+    if (AsksForPdf(argc, argv) || AsksForBookCopy(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("lanshi-receipt"));
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", seeded.error().toUtf8().constData());
             return 1;
         }
-        return RunPdfCommand(options, *paths);
+        return options.pdf ? RunPdfCommand(options, *paths) : RunBookCopyCommand(options, *paths);
     }
 
     QApplication app(argc, argv);

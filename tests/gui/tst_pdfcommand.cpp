@@ -30,6 +30,7 @@ private slots:
     void helpAndVersion_printInChinese_withoutADisplay_data();
     void helpAndVersion_printInChinese_withoutADisplay();
     void serverBook_namedInTheSettings_isTheOnePrinted();
+    void bookCopy_toTheServerAndBack_fromTheCommandLine();
 
 private:
     int runProgram(const QStringList& arguments, QString* errorOutput, QString* output = nullptr,
@@ -230,6 +231,60 @@ void TestPdfCommand::serverBook_namedInTheSettings_isTheOnePrinted()
     QVERIFY2(errors.contains(QStringLiteral("无法连接数据库服务器 127.0.0.1:1/%1").arg(book.database)),
              qPrintable(errors));
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TestPdfCommand::bookCopy_toTheServerAndBack_fromTheCommandLine()
+{
+    // A counter's book moves to an empty database on the server, and comes back into a new file.
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    TestFolder counter;
+    QVERIFY(counter.isValid());
+    const QString program = QDir(counter.paths().programDir()).filePath("lanshi-receipt");
+    QVERIFY(QFile::copy(QStringLiteral(LANSHI_PROGRAM), program));
+    const QString ini = counter.config();
+    QVERIFY(WriteIniString("Main", "ReceiptNOPreDate", "0", ini));
+    {
+        Database db(counter.paths().databaseFile());
+        QVERIFY(db.open());
+        store(db, ini, QStringLiteral("MOV-001"), 12.5);
+        store(db, ini, QStringLiteral("MOV-002"), 80);
+    }
+    const ServerConnection& book = server.connection();
+    QVERIFY(WriteIniString("postgresql", "Host", book.host, ini));
+    QVERIFY(WriteIniInteger("postgresql", "Port", book.port, ini));
+    QVERIFY(WriteIniString("postgresql", "Database", book.database, ini));
+    QVERIFY(WriteIniString("postgresql", "UserID", book.user, ini));
+    QVERIFY(WriteIniString("postgresql", "SslMode", "disable", ini));
+
+    QString errors;
+    QString output;
+    QCOMPARE(runProgram({"--copy-book-to-server"}, &errors, &output, program), 0);
+    QVERIFY2(output.contains(QStringLiteral("每个表的行数和合计都与原数据库相同")),
+             qPrintable(output + errors));
+    QVERIFY2(output.contains(QStringLiteral("tb_ReceiptMain: 2 行")), qPrintable(output));
+    {
+        Database onServer(book);
+        QVERIFY2(onServer.open(), qPrintable(onServer.openError()));
+        QCOMPARE(onServer.GetStringList("select ReceiptNO from tb_ReceiptMain order by ID"),
+                 (QStringList{"MOV-001", "MOV-002"}));
+    }
+    // Never over a book that holds receipts.
+    QCOMPARE(runProgram({"--copy-book-to-server"}, &errors, &output, program), 1);
+    QVERIFY2(errors.contains(QStringLiteral("目标数据库中已经有收据")), qPrintable(errors));
+
+    const QString back = QDir(counter.paths().programDir()).filePath("back.db");
+    QCOMPARE(runProgram({"--copy-book-from-server", back}, &errors, &output, program), 0);
+    {
+        Database copy(back);
+        QVERIFY2(copy.open(), qPrintable(copy.openError()));
+        QCOMPARE(copy.GetStringList("select ReceiptNO from tb_ReceiptMain order by ID"),
+                 (QStringList{"MOV-001", "MOV-002"}));
+    }
+    // Never over a file that is there, and never without one.
+    QCOMPARE(runProgram({"--copy-book-from-server", back}, &errors, &output, program), 1);
+    QVERIFY2(errors.contains(QStringLiteral("文件已存在")), qPrintable(errors));
+    QCOMPARE(runProgram({"--copy-book-from-server"}, &errors, &output, program), 2);
 }
 
 void TestPdfCommand::helpAndVersion_printInChinese_withoutADisplay_data()

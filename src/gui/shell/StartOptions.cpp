@@ -21,7 +21,12 @@ StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifier
                                     QStringLiteral("名称"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("数据文件夹。"),
                                   QStringLiteral("文件夹"));
-    parser.addOptions({login, pdf, templateName, output, copies, data});
+    const QCommandLineOption toServer(QStringLiteral("copy-book-to-server"),
+                                      QStringLiteral("把数据库文件复制到设置中的数据库服务器上。"));
+    const QCommandLineOption fromServer(QStringLiteral("copy-book-from-server"),
+                                        QStringLiteral("把数据库服务器上的账簿复制到一个新文件。"),
+                                        QStringLiteral("文件"));
+    parser.addOptions({login, pdf, templateName, output, copies, data, toServer, fromServer});
     // An unknown argument is no reason to refuse the start.
     parser.parse(arguments);
 
@@ -35,6 +40,12 @@ StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifier
         });
     if (options.dataFolder.isEmpty() && dataNamed)
         options.dataError = QStringLiteral("--data 后面缺少数据文件夹。");
+    if (parser.isSet(toServer))
+        options.bookCopy = StartOptions::BookCopy::ToServer;
+    if (parser.isSet(fromServer)) {
+        options.bookCopy = StartOptions::BookCopy::FromServer;
+        options.bookCopyFile = parser.value(fromServer).trimmed();
+    }
     options.pdf = parser.isSet(pdf);
     if (!options.pdf)
         return options;
@@ -70,6 +81,16 @@ bool AsksForPdf(int argc, const char* const* argv)
     return false;
 }
 
+bool AsksForBookCopy(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--copy-book-to-server", 21) == 0 ||
+            std::strncmp(argv[i], "--copy-book-from-server", 23) == 0)
+            return true;
+    }
+    return false;
+}
+
 QString InfoText(int argc, const char* const* argv)
 {
     const QString version =
@@ -97,6 +118,12 @@ QString InfoText(int argc, const char* const* argv)
                        "                   和 --pdf 一起：每个分联名称一份，名称印在联上（如 "
                        "存根,客户,财务）；\n"
                        "                   不给时用打印设置中的分联名称\n"
+                       "  --copy-book-to-server\n"
+                       "                   把数据文件夹中的数据库复制到 Config.ini 中 [postgresql] 所指的\n"
+                       "                   数据库服务器上（服务器上的数据库须为空或新建的账簿），\n"
+                       "                   复制后逐表比较行数和合计\n"
+                       "  --copy-book-from-server <文件>\n"
+                       "                   把服务器上的账簿复制到一个新的数据库文件，同样逐表比较\n"
                        "  -h, --help       显示本帮助后退出\n"
                        "  -v, --version    显示版本后退出\n");
     }

@@ -30,6 +30,13 @@ struct StartOptions {
     std::optional<QString> pdfCopies;
     /// What is missing from a --pdf command line, in Chinese; empty when it is complete.
     QString pdfError;
+
+    /// --copy-book-to-server: the data folder's book file copied into the database on the server
+    /// that the settings name; --copy-book-from-server <文件>: the server's book copied into a new
+    /// file. No window opens.
+    enum class BookCopy { None, ToServer, FromServer };
+    BookCopy bookCopy = BookCopy::None;
+    QString bookCopyFile;
 };
 
 /// Reads the command line (the program's name first) and the keys held at start: "--login" or
@@ -40,6 +47,10 @@ StartOptions ReadStartOptions(const QStringList& arguments, Qt::KeyboardModifier
 
 /// True when the raw command line asks for a PDF: the program then starts without a display.
 bool AsksForPdf(int argc, const char* const* argv);
+
+/// True when the raw command line asks for a book to be copied: the program then starts without
+/// a display.
+bool AsksForBookCopy(int argc, const char* const* argv);
 
 /// What --help or --version asks to be printed (in Chinese), read from the raw command line
 /// before anything needs a display; empty when neither is asked for.
