@@ -66,6 +66,12 @@ int main(int argc, char** argv)
     // A PDF or a copy of the book from the command line needs no window and no display.
     if (AsksForPdf(argc, argv) || AsksForBookCopy(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The command says in Chinese what went wrong; Qt's own English notes (a runtime folder
+        // not set, a statement freed after its connection) are no part of that.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+        });
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("lanshi-receipt"));
         const StartOptions options = ReadStartOptions(QCoreApplication::arguments(), Qt::NoModifier);
