@@ -5,6 +5,7 @@
 #include "core/backup/DatabaseBackup.h"
 #include "core/backup/ServerBackup.h"
 #include "core/data/Database.h"
+#include "core/data/Settings.h"
 #include "core/data/Statement.h"
 
 #include <QDir>
@@ -53,7 +54,10 @@ private slots:
     void backup_thenRestore_bringsBackTheBookAndKeepsTheLaterStateAside();
     void restore_damagedOrForeignFile_isRefusedWithTheBookUnchanged_data();
     void restore_damagedOrForeignFile_isRefusedWithTheBookUnchanged();
+    void restore_olderLayout_isUpgradedOnTheServerOrRefused_data();
+    void restore_olderLayout_isUpgradedOnTheServerOrRefused();
     void restore_anotherCounterConnected_isRefusedSayingHowMany();
+    void backUpAtEnd_serverBook_writesAutomaticArchivesAndPrunesThem();
     void backup_serverUnreachable_namesTheServerAndLeavesNoFile();
     void backup_valuesWithQuotes_reachLibpqAsOneValue();
 
@@ -256,6 +260,51 @@ void TestServerBackup::restore_damagedOrForeignFile_isRefusedWithTheBookUnchange
     QCOMPARE(booksOnServer(), QStringList{m_server->connection().database});
 }
 
+void TestServerBackup::restore_olderLayout_isUpgradedOnTheServerOrRefused_data()
+{
+    QTest::addColumn<bool>("upgradable");
+    QTest::newRow("a book of layout 4") << true;
+    // Marked 4 but holding what layout 5 adds: the step to 5 cannot run on it.
+    QTest::newRow("a book marked 4 that the step to 5 fails on") << false;
+}
+
+void TestServerBackup::restore_olderLayout_isUpgradedOnTheServerOrRefused()
+{
+    QFETCH(bool, upgradable);
+    storeReceipt(1, 30);
+    const QStringList before = receipts();
+    ServerDatabase older;
+    QVERIFY2(older.isValid(), qPrintable(older.error()));
+    QVERIFY2(older.createBook(), qPrintable(older.error()));
+    QStringList downgrade{
+        QStringLiteral("update lanshi_book set Layout = 4"),
+        QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, TotalMoney) values "
+                       "('OLD1', '2014-01-01 09:00:00', 7)")};
+    if (upgradable)
+        downgrade.prepend(QStringLiteral("drop table tb_ReceiptNumbering"));
+    QVERIFY(runOn(older.connection(), downgrade));
+    const QString file = QDir(backupDir()).filePath(QStringLiteral("older.pgdump"));
+    const Status dumped = DumpServerBook(older.connection(), file);
+    QVERIFY2(dumped.ok(), qPrintable(dumped.error()));
+
+    const Result<QString> restored = RestoreDatabase(*m_db, file, backupDir(), kMoment);
+    QCOMPARE(booksOnServer(), QStringList{m_server->connection().database});
+    QVERIFY(m_db->isOpen());
+    if (!upgradable) {
+        QVERIFY(!restored.ok());
+        QVERIFY2(restored.error().contains(QStringLiteral("较旧版本的数据库（第 4 版）")),
+                 qPrintable(restored.error()));
+        QCOMPARE(receipts(), before);
+        return;
+    }
+    QVERIFY2(restored.ok(), qPrintable(restored.error()));
+    QCOMPARE(receipts(), QStringList{QStringLiteral("OLD1 7")});
+    QCOMPARE(m_db->GetStringList(QStringLiteral("select Layout from lanshi_book")),
+             QStringList{QString::number(Database::kSchemaVersion)});
+    QCOMPARE(m_db->GetStringList(QStringLiteral("select count(*) from tb_ReceiptNumbering")),
+             QStringList{"0"});
+}
+
 void TestServerBackup::restore_anotherCounterConnected_isRefusedSayingHowMany()
 {
     storeReceipt(1, 30);
@@ -279,6 +328,26 @@ void TestServerBackup::restore_anotherCounterConnected_isRefusedSayingHowMany()
     const Result<QString> restored = RestoreDatabase(*m_db, *backup, backupDir(), kMoment.addSecs(120));
     QVERIFY2(restored.ok(), qPrintable(restored.error()));
     QCOMPARE(receipts(), QStringList{before.first()});
+}
+
+void TestServerBackup::backUpAtEnd_serverBook_writesAutomaticArchivesAndPrunesThem()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    const QString config = folder.paths().configFile();
+    QVERIFY(WriteSetting(config, Settings::BackupFolder, backupDir()).ok());
+    QVERIFY(WriteSetting(config, Settings::BackupKeep, 2).ok());
+    // A backup made by hand is never pruned.
+    QVERIFY(BackupDatabase(*m_db, backupDir(), kMoment).ok());
+    for (int run = 1; run <= 3; ++run) {
+        const Result<AutoBackupOutcome> made = BackUpAtEnd(*m_db, folder.paths(), kMoment.addSecs(run), true);
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QCOMPARE(*made, AutoBackupOutcome::Made);
+    }
+    QCOMPARE(QDir(backupDir()).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("Data_2015-09-13-140509.pgdump"),
+                          QStringLiteral("Data_2015-09-13-140511_自动.pgdump"),
+                          QStringLiteral("Data_2015-09-13-140512_自动.pgdump")}));
 }
 
 void TestServerBackup::backup_serverUnreachable_namesTheServerAndLeavesNoFile()
