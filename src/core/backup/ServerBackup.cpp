@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -118,16 +119,29 @@ private:
     Status m_status;
 };
 
-/// How many connections other than this one are open on its database.
+/// How many connections other than this one are open on its database. The server process of a
+/// connection just closed (a pg_dump that has ended) stays in the list for a moment after its
+/// client has gone: as PostgreSQL itself does before renaming a database, a count above none is
+/// asked again for a short while before it is taken.
 Result<int> otherConnections(const Database& db)
 {
-    Statement count(db,
-                    QStringLiteral("select count(*) from pg_catalog.pg_stat_activity "
-                                   "where datname = current_database() and pid <> pg_backend_pid()"),
-                    Statement::Reporting::Quiet);
-    if (!count.next())
-        return Failure::database(db.lastErrorReport());
-    return int(count.integer(0));
+    constexpr int kTries = 30;
+    constexpr int kPauseMs = 100;
+    int others = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(kPauseMs);
+        Statement count(db,
+                        QStringLiteral("select count(*) from pg_catalog.pg_stat_activity "
+                                       "where datname = current_database() and pid <> pg_backend_pid()"),
+                        Statement::Reporting::Quiet);
+        if (!count.next())
+            return Failure::database(db.lastErrorReport());
+        others = int(count.integer(0));
+        if (others == 0)
+            break;
+    }
+    return others;
 }
 
 Result<QString> currentDatabaseName(const Database& db)
