@@ -246,9 +246,12 @@ Status DumpServerBook(const ServerConnection& server, const QString& target)
     reserved.close();
     auto cleanUp = qScopeGuard([&] { QFile::remove(temporary); });
 
-    const RunOutcome dumped = runProgram(
-        QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), temporary,
-                                    QStringLiteral("--dbname"), LibpqConnectionString(server)});
+    // Never a password question on the terminal the program was started from: the password file
+    // or the service file holds it, or the server's refusal is what the clerk is told.
+    const RunOutcome dumped = runProgram(QStringLiteral("pg_dump"),
+                                         {QStringLiteral("--no-password"), QStringLiteral("--format=custom"),
+                                          QStringLiteral("--file"), temporary, QStringLiteral("--dbname"),
+                                          LibpqConnectionString(server)});
     if (!dumped.ok)
         return Failure::file(
             QStringLiteral("无法备份数据库服务器 %1 上的数据库。\r%2").arg(server.shown(), dumped.said));
@@ -348,9 +351,9 @@ Result<QString> RestoreServerBook(Database& db, const QString& file, const QStri
 
     const RunOutcome restored =
         runProgram(QStringLiteral("pg_restore"),
-                   {QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                    QStringLiteral("--no-owner"), QStringLiteral("--dbname"),
-                    LibpqConnectionString(server, scratchName), file});
+                   {QStringLiteral("--no-password"), QStringLiteral("--exit-on-error"),
+                    QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
+                    QStringLiteral("--dbname"), LibpqConnectionString(server, scratchName), file});
     if (!restored.ok)
         return Failure::file(
             QStringLiteral("备份文件无法还原（文件不完整或已损坏），当前的数据库没有改变：%1\r%2")
