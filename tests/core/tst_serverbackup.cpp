@@ -155,6 +155,8 @@ void TestServerBackup::backup_thenRestore_bringsBackTheBookAndKeepsTheLaterState
     storeReceipt(3, 12);
     QVERIFY(
         m_db->ExecSql(QStringLiteral("update tb_ReceiptMain set TotalMoney = 99 where ReceiptNO = 'A1'")));
+    QVERIFY(m_db->ExecSql(
+        QStringLiteral("insert into tb_ReceiptNumbering (ID, BeginNum) values (1, '0000007')")));
     const QStringList later = receipts();
     QCOMPARE(later.size(), 3);
 
@@ -168,6 +170,9 @@ void TestServerBackup::backup_thenRestore_bringsBackTheBookAndKeepsTheLaterState
     QCOMPARE(booksOnServer(), QStringList{m_server->connection().database});
     // The kept count follows the restored rows, and the restore is in the book's log.
     QCOMPARE(m_db->GetStringList(QStringLiteral("select Receipts from tb_ReceiptCount")), QStringList{"2"});
+    // Numbers handed out since the backup are not handed out again.
+    QCOMPARE(m_db->GetStringList(QStringLiteral("select BeginNum from tb_ReceiptNumbering")),
+             QStringList{"0000007"});
     QVERIFY(m_db->GetStringList(QStringLiteral("select Details from tb_OperationLog"))
                 .join(QLatin1Char('\n'))
                 .contains(QDir::toNativeSeparators(*backup)));
