@@ -931,24 +931,20 @@ void TestDatabase::serverBook_storesAndReadsAReceipt()
     QCOMPARE(loaded->lines[1].remark, QStringLiteral("上门"));
     QCOMPARE(db.GetStringList("select Receipts from tb_ReceiptCount"), QStringList{"2"});
 
-    // A backup is a copy of the book's file: a book on a server has none, and no file is made.
+    // A backup is a copy of the book's file, or pg_dump's archive of the book on the server; either
+    // is logged.
     QTemporaryDir backups;
     const Result<QString> backup = BackupDatabase(db, backups.path(), actor.moment, {}, actor);
-    if (onServer) {
-        QVERIFY(!backup);
-        QVERIFY2(backup.error().contains(QStringLiteral("数据库服务器")), qPrintable(backup.error()));
-        QCOMPARE(QDir(backups.path()).entryList(QDir::Files), QStringList());
-    } else {
-        QVERIFY2(backup.ok(), qPrintable(backup.error()));
-        QVERIFY(QFileInfo(*backup).size() > 0);
-    }
+    QVERIFY2(backup.ok(), qPrintable(backup.error()));
+    QVERIFY(QFileInfo(*backup).size() > 0);
+    QCOMPARE(QFileInfo(*backup).suffix(), onServer ? QStringLiteral("pgdump") : QStringLiteral("bak"));
 
     // The log's chain is written and checked on the server as in a file.
     QVERIFY(
         AppendLog(db, {LogKind::Print, actor, saved->header.receiptNO, QStringLiteral("打印机：测试")}).ok());
     const Result<LogChainCheck> chain = VerifyLogChain(db);
     QVERIFY(chain.ok());
-    QCOMPARE(chain->rows, onServer ? 2 : 3);
+    QCOMPARE(chain->rows, 3);
     QVERIFY2(chain->intact(), qPrintable(chain->text()));
 
     QVERIFY(DeleteReceipt(db, QStringLiteral("a2601010000002")).ok());

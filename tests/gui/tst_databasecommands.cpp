@@ -1,5 +1,6 @@
 #include "MessageBoxCloser.h"
 #include "RecordingSink.h"
+#include "ServerDatabase.h"
 #include "TestFolder.h"
 #include "core/auth/Permissions.h"
 #include "core/backup/AutoBackup.h"
@@ -34,6 +35,7 @@ using namespace lanshi;
 using lanshi::test::MessageBoxCloser;
 using lanshi::test::RealBoxes;
 using lanshi::test::RecordingSink;
+using lanshi::test::ServerDatabase;
 using lanshi::test::TestFolder;
 
 namespace {
@@ -102,6 +104,7 @@ private slots:
     void restore_goodFile_replacesDatabaseAndEndsProgram();
     void openBackupFolder_opensOnlyAnExistingFolder();
     void realBoxes_backupThenRestore();
+    void realBoxes_serverBook_backupThenRestore();
     void backupPanel_warnsUntilBackedUp();
     void backupPanel_chooseFolder_data();
     void backupPanel_chooseFolder();
@@ -120,6 +123,7 @@ private:
     QTemporaryDir m_scratch;
     std::unique_ptr<RecordingSink> m_sink;
     std::unique_ptr<TestFolder> m_folder;
+    std::unique_ptr<ServerDatabase> m_server;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<TfrmMain> m_main;
@@ -148,6 +152,7 @@ void TestDatabaseCommands::cleanup()
     m_main.reset();
     m_context.reset();
     m_db.reset();
+    m_server.reset();
     m_folder.reset();
     m_sink.reset();
     QDir(backupFolder()).removeRecursively();
@@ -421,6 +426,59 @@ void TestDatabaseCommands::realBoxes_backupThenRestore()
              qPrintable(closer.boxes.at(2).text));
     QVERIFY(closer.boxes.at(2).text.contains(QStringLiteral("_还原前.bak")));
     QVERIFY(!m_main->isVisible());
+}
+
+void TestDatabaseCommands::realBoxes_serverBook_backupThenRestore()
+{
+    // The same window on a book kept on the server.
+    m_main.reset();
+    m_server = std::make_unique<ServerDatabase>();
+    QVERIFY2(m_server->isValid(), qPrintable(m_server->error()));
+    QVERIFY2(m_server->createBook(), qPrintable(m_server->error()));
+    m_db = std::make_unique<Database>(m_server->connection());
+    QVERIFY2(m_db->open(), qPrintable(m_db->openError()));
+    QVERIFY(m_db->ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values ('备份前单位')")));
+    m_context->db = m_db.get();
+    m_main = std::make_unique<TfrmMain>(*m_context);
+    m_main->resize(1000, 700);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+
+    RealBoxes real;
+    MessageBoxCloser closer;
+    closer.clickButton("是");
+    click("备份数据库");
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes.first().text, QStringLiteral("备份数据库成功！"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    const QString backup = QDir(backupFolder()).filePath(QStringLiteral("Data_2015-09-13-140509.pgdump"));
+    QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(backup).fileName()});
+    QVERIFY(m_db->ExecSql(QStringLiteral("insert into tb_PayUnit (Name) values ('备份后单位')")));
+
+    AnsweringChooser chooser;
+    chooser.answer = backup;
+    logIn("管理员");
+    QSignalSpy ended(m_main.get(), &TfrmMain::programEndRequested);
+    click("还原数据库");
+    QTRY_COMPARE(ended.count(), 1);
+    QCOMPARE(chooser.asked.size(), 1);
+    QVERIFY2(chooser.asked.first().at(1).contains(QStringLiteral("*.pgdump")),
+             qPrintable(chooser.asked.first().at(1)));
+    QCOMPARE(closer.boxes.size(), 3);
+    QCOMPARE(closer.boxes.at(1).title, QStringLiteral("确认"));
+    QVERIFY2(closer.boxes.at(1).text.contains(QStringLiteral("_还原前.pgdump")),
+             qPrintable(closer.boxes.at(1).text));
+    QVERIFY2(closer.boxes.at(2).text.startsWith(QStringLiteral("恢复数据库成功，请重新运行程序！")),
+             qPrintable(closer.boxes.at(2).text));
+    QVERIFY(!m_db->isOpen());
+
+    // The next start reads the restored book from the server.
+    Database next(m_server->connection());
+    QVERIFY2(next.open(), qPrintable(next.openError()));
+    QVERIFY(payUnits(next).contains("备份前单位"));
+    QVERIFY(!payUnits(next).contains("备份后单位"));
+    QVERIFY(QFileInfo::exists(QDir(backupFolder()).filePath("Data_2015-09-13-140509_还原前.pgdump")));
 }
 
 void TestDatabaseCommands::backupPanel_warnsUntilBackedUp()

@@ -20,7 +20,7 @@ constexpr int kWarnAfterDays = 7;
 const QRegularExpression& backupNamePattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^Data_(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:_(.+))?\\.bak$"));
+        QStringLiteral("^Data_(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:_(.+))?\\.(?:bak|pgdump)$"));
     return pattern;
 }
 
@@ -57,7 +57,8 @@ QList<BackupFile> ListBackups(const QString& folder)
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return found;
-    const QStringList names = dir.entryList({QStringLiteral("Data_*.bak")}, QDir::Files);
+    const QStringList names =
+        dir.entryList({QStringLiteral("Data_*.bak"), QStringLiteral("Data_*.pgdump")}, QDir::Files);
     for (const QString& name : names) {
         const QRegularExpressionMatch match = backupNamePattern().match(name);
         if (!match.hasMatch())
@@ -156,7 +157,7 @@ void RemoveStaleBackupParts(const QString& folder, const QDateTime& now)
     if (folder.isEmpty() || !dir.exists())
         return;
     static const QRegularExpression part(
-        QStringLiteral("^Data_.*\\.bak\\.[^.]+\\.part(-journal|-wal|-shm)?$"));
+        QStringLiteral("^Data_.*\\.(?:bak|pgdump)\\.[^.]+\\.part(-journal|-wal|-shm)?$"));
     const QFileInfoList entries = dir.entryInfoList({QStringLiteral("Data_*.part*")}, QDir::Files);
     for (const QFileInfo& entry : entries) {
         if (part.match(entry.fileName()).hasMatch() && entry.lastModified().secsTo(now) > 3600)

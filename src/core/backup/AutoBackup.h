@@ -12,7 +12,8 @@ namespace lanshi {
 class AppPaths;
 class Database;
 
-/// A backup the program made, as its file name tells ("Data_yyyy-MM-dd-hhmmss[_note].bak").
+/// A backup the program made, as its file name tells ("Data_yyyy-MM-dd-hhmmss[_note].bak", ".pgdump"
+/// for a book on a server).
 struct BackupFile {
     QString path;
     QDateTime moment;

@@ -2,6 +2,7 @@
 
 #include "core/backup/AutoBackup.h"
 #include "core/backup/SchemaUpgrade.h"
+#include "core/backup/ServerBackup.h"
 #include "core/backup/SqliteFile.h"
 #include "core/data/AppPaths.h"
 #include "core/data/Database.h"
@@ -184,6 +185,8 @@ Result<BookSummary> summarize(const SqliteFile& book)
 
 QString BookSummary::text() const
 {
+    if (!known)
+        return QStringLiteral("数据库服务器的备份，所存的收据在还原时检查");
     if (receipts <= 0)
         return QStringLiteral("没有收据");
     return QStringLiteral("%1 张收据，最后一张的日期 %2").arg(receipts).arg(lastReceiptDate);
@@ -193,14 +196,27 @@ Result<BookSummary> SummarizeBook(const Database& db)
 {
     if (!db.isOpen())
         return Failure::file(QStringLiteral("数据库没有打开。"));
+    if (db.kind() == BookKind::Postgres) {
+        Statement count(db, QStringLiteral("select count(*), max(ReceiptDate) from tb_ReceiptMain"));
+        if (!count.next())
+            return Failure::database();
+        return BookSummary{int(count.integer(0)), count.text(1).left(10)};
+    }
     Result<std::shared_ptr<SqliteFile>> book = SqliteFile::of(db, SqliteFile::Mode::ReadOnly);
     if (!book)
         return book.failure();
     return summarize(**book);
 }
 
-Result<BookSummary> SummarizeRestoreFile(const QString& file)
+Result<BookSummary> SummarizeRestoreFile(const QString& file, BookKind kind)
 {
+    if (kind == BookKind::Postgres) {
+        if (Status checked = CheckServerBackupFile(file); !checked)
+            return checked.failure();
+        BookSummary summary;
+        summary.known = false;
+        return summary;
+    }
     Result<std::shared_ptr<SqliteFile>> source = openForRestore(file);
     if (!source)
         return source.failure();
@@ -224,12 +240,17 @@ QString BackupFolder(const AppPaths& paths)
     return chosen.isEmpty() ? DefaultBackupFolder() : QDir::cleanPath(chosen);
 }
 
-QString BackupFileName(const QDateTime& moment, const QString& note)
+QString BackupFileSuffix(BookKind kind)
+{
+    return kind == BookKind::Postgres ? QStringLiteral("pgdump") : QStringLiteral("bak");
+}
+
+QString BackupFileName(const QDateTime& moment, const QString& note, BookKind kind)
 {
     QString name = QStringLiteral("Data_") + moment.toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
     if (!note.isEmpty())
         name += QLatin1Char('_') + note;
-    return name + QStringLiteral(".bak");
+    return name + QLatin1Char('.') + BackupFileSuffix(kind);
 }
 
 Status CopyDatabaseTo(const Database& db, const QString& target)
@@ -280,8 +301,10 @@ Result<QString> BackupDatabase(const Database& db, const QString& folder, const 
     // One level only: a folder on a disk that is not there is not made somewhere else.
     if (!dir.exists() && !QDir().mkdir(dir.absolutePath()))
         return Failure::file(QStringLiteral("无法创建备份文件夹：%1").arg(shown(folder)));
-    const QString target = dir.filePath(BackupFileName(moment, note));
-    if (Status copied = CopyDatabaseTo(db, target); !copied)
+    const QString target = dir.filePath(BackupFileName(moment, note, db.kind()));
+    if (Status copied = db.kind() == BookKind::Postgres ? DumpServerBook(db.address().server, target)
+                                                        : CopyDatabaseTo(db, target);
+        !copied)
         return copied.failure();
     // The backup is made: a log that cannot be written does not undo it.
     if (actor)
@@ -332,11 +355,43 @@ Status CheckRestoreFile(const QString& file)
     return {};
 }
 
-Result<QString> RestoreDatabase(const Database& db, const QString& file, const QString& backupFolder,
+namespace {
+
+/// What every restore does once the chosen book is in place.
+void finishRestore(const Database& db, const std::optional<KeptBeginNum>& liveBeginNum, const QString& file,
+                   const QString& safetyCopy, const std::optional<LogActor>& actor)
+{
+    // The count the book keeps is taken from its rows: a file changed by another tool without the
+    // triggers cannot leave the receipt list counting rows that are not there.
+    static_cast<void>(db.ExecSql(
+        QStringLiteral("update tb_ReceiptCount set Receipts = (select count(*) from tb_ReceiptMain)")));
+    keepBeginNumAtLeast(db, liveBeginNum);
+    if (actor) {
+        // The restore is done whether or not its entry can be written; a failed statement has
+        // shown its report.
+        static_cast<void>(AppendLog(
+            db,
+            {LogKind::Restore,
+             *actor,
+             {},
+             QStringLiteral("还原自：%1\n还原前的数据库备份为：%2").arg(shown(file), shown(safetyCopy))}));
+    }
+}
+
+} // namespace
+
+Result<QString> RestoreDatabase(Database& db, const QString& file, const QString& backupFolder,
                                 const QDateTime& moment, const std::optional<LogActor>& actor)
 {
     if (!db.isOpen())
         return Failure::file(QStringLiteral("数据库没有打开。"));
+    if (db.kind() == BookKind::Postgres) {
+        const std::optional<KeptBeginNum> liveBeginNum = keptBeginNum(db);
+        const Result<QString> safetyCopy = RestoreServerBook(db, file, backupFolder, moment);
+        if (safetyCopy)
+            finishRestore(db, liveBeginNum, file, *safetyCopy, actor);
+        return safetyCopy;
+    }
     if (QFileInfo(file).canonicalFilePath() == QFileInfo(db.fileName()).canonicalFilePath())
         return Failure::file(QStringLiteral("所选的文件就是正在使用的数据库：%1").arg(shown(file)));
     Result<std::shared_ptr<SqliteFile>> source = openForRestore(file);
@@ -362,23 +417,8 @@ Result<QString> RestoreDatabase(const Database& db, const QString& file, const Q
     static_cast<void>((*source)->exec(QStringLiteral("COMMIT")));
     const Result<QString> upgraded =
         UpgradeDatabase(db, SchemaSteps(), Database::kSchemaVersion, backupFolder, moment);
-    // The count the book keeps is taken from its rows: a file changed by another tool without the
-    // triggers cannot leave the receipt list counting rows that are not there.
-    if (upgraded) {
-        static_cast<void>(db.ExecSql(
-            QStringLiteral("update tb_ReceiptCount set Receipts = (select count(*) from tb_ReceiptMain)")));
-        keepBeginNumAtLeast(db, liveBeginNum);
-    }
-    if (upgraded && actor) {
-        // The restore is done whether or not its entry can be written; a failed statement has
-        // shown its report.
-        static_cast<void>(AppendLog(
-            db,
-            {LogKind::Restore,
-             *actor,
-             {},
-             QStringLiteral("还原自：%1\n还原前的数据库备份为：%2").arg(shown(file), shown(*safetyCopy))}));
-    }
+    if (upgraded)
+        finishRestore(db, liveBeginNum, file, *safetyCopy, actor);
     return *safetyCopy;
 }
 

@@ -157,10 +157,9 @@ Result<std::shared_ptr<SqliteFile>> SqliteFile::of(const Database& db, Mode mode
     if (!db.isOpen())
         return Failure::file(QStringLiteral("数据库没有打开。"));
     // A book on a server is no file of ours: it has no name here, and an empty name would open a
-    // new empty database in its place.
+    // new empty database in its place (its backups go through pg_dump, ServerBackup).
     if (db.kind() != BookKind::Sqlite)
-        return Failure::file(QStringLiteral("数据库在数据库服务器上，不能在本机当作文件备份或还原；"
-                                            "请用数据库服务器的备份。"));
+        return Failure::file(QStringLiteral("数据库在数据库服务器上，本机没有它的数据库文件。"));
     if (sqlite3* handle = SameLibrarySqliteHandle(db.connection()))
         return std::shared_ptr<SqliteFile>(new SqliteFile(handle, false));
     return open(db.fileName(), mode);

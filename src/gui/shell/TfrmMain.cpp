@@ -445,16 +445,16 @@ void TfrmMain::runEntry(int entry)
 }
 
 QString TfrmMain::restoreQuestion(const QString& file, const BookSummary& chosen, const BookSummary& current,
-                                  const QString& backupFolder)
+                                  const QString& backupFolder, BookKind kind)
 {
     return QStringLiteral(
                "将用所选的备份替换当前使用的数据库。\r\r"
                "所选的备份：%1\r    %2\r"
                "当前的数据库：%3\r\r"
-               "还原前，当前的数据库会先备份到：%4\r（文件名以“_还原前.bak”结尾，需要时可从那里还原）\r\r"
+               "还原前，当前的数据库会先备份到：%4\r（文件名以“_还原前.%5”结尾，需要时可从那里还原）\r\r"
                "选【是】还原，选【否】取消")
         .arg(QDir::toNativeSeparators(file), chosen.text(), current.text(),
-             QDir::toNativeSeparators(backupFolder));
+             QDir::toNativeSeparators(backupFolder), BackupFileSuffix(kind));
 }
 
 QString TfrmMain::restoreDoneText(const QString& safetyCopy)
@@ -509,9 +509,14 @@ void TfrmMain::restoreDatabase()
         return;
     }
     const QString folder = BackupFolder(m_context.paths);
+    const BookKind kind = m_context.db ? m_context.db->kind() : BookKind::Sqlite;
+    const QString suffix = BackupFileSuffix(kind);
     const QString file = fileChooser().openFileName(
         this, QStringLiteral("还原数据库"), QFileInfo(folder).isDir() ? folder : QString(),
-        QStringLiteral("备份文件 (*.bak)"), QStringLiteral("bak"));
+        (kind == BookKind::Postgres ? QStringLiteral("服务器数据库的备份文件 (*.%1)")
+                                    : QStringLiteral("备份文件 (*.%1)"))
+            .arg(suffix),
+        suffix);
     if (file.isEmpty())
         return;
     const QString failed = QStringLiteral("恢复数据库失败！");
@@ -520,7 +525,7 @@ void TfrmMain::restoreDatabase()
         return;
     }
     // The file is checked before the question, so that the question shows what it holds.
-    const Result<BookSummary> chosen = SummarizeRestoreFile(file);
+    const Result<BookSummary> chosen = SummarizeRestoreFile(file, kind);
     if (!chosen) {
         ShowError(failed + QLatin1Char('\r') + chosen.error());
         return;
@@ -530,7 +535,7 @@ void TfrmMain::restoreDatabase()
         ShowError(failed + QLatin1Char('\r') + current.error());
         return;
     }
-    if (!ShowConfirm(restoreQuestion(file, *chosen, *current, folder)))
+    if (!ShowConfirm(restoreQuestion(file, *chosen, *current, folder, kind)))
         return;
     const Result<QString> restored =
         RestoreDatabase(*m_context.db, file, folder, m_context.now(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/UserLogin.h"
+#include "core/data/ServerConnection.h"
 #include "gui/common/FormId.h"
 #include "gui/common/FormShowOnce.h"
 #include "gui/login/LoginPurpose.h"
@@ -86,7 +87,7 @@ public:
     /// The question asked before a restore: what the chosen backup and the database in use hold,
     /// and the folder the safety copy of the database in use goes to.
     static QString restoreQuestion(const QString& file, const BookSummary& chosen, const BookSummary& current,
-                                   const QString& backupFolder);
+                                   const QString& backupFolder, BookKind kind = BookKind::Sqlite);
     /// The box after a restore, naming the safety copy of the replaced data.
     static QString restoreDoneText(const QString& safetyCopy);
 
