@@ -1115,7 +1115,8 @@ void TestDatabase::bookCopy_fileToServerAndBack_keepsEveryRow()
     Database onServer(server.connection());
     QVERIFY2(onServer.open(), qPrintable(onServer.openError()));
     const Result<BookCopyReport> there = CopyBook(file, onServer);
-    QVERIFY2(there.ok(), qPrintable(there.error() + (sink.messages.isEmpty() ? QString() : sink.messages.front().text)));
+    QVERIFY2(there.ok(),
+             qPrintable(there.error() + (sink.messages.isEmpty() ? QString() : sink.messages.front().text)));
     QVERIFY(there->rows > 3);
     for (const QString& number : {QStringLiteral("A1"), QStringLiteral("a2"), QStringLiteral("A3")}) {
         const Result<StoredReceipt> a = LoadReceipt(file, number);
