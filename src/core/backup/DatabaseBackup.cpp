@@ -253,7 +253,12 @@ QString BackupFileName(const QDateTime& moment, const QString& note, BookKind ki
     return name + QLatin1Char('.') + BackupFileSuffix(kind);
 }
 
-Status CopyDatabaseTo(const Database& db, const QString& target)
+QString ShownPath(const QString& file)
+{
+    return shown(file);
+}
+
+Status WriteBackupFile(const QString& target, const std::function<Status(const QString& temporary)>& write)
 {
     const QFileInfo info(target);
     if (info.exists())
@@ -269,21 +274,8 @@ Status CopyDatabaseTo(const Database& db, const QString& target)
     const QString temporary = reserved.fileName();
     reserved.close();
     auto cleanUp = qScopeGuard([&] { removeWithJournals(temporary); });
-
-    Result<std::shared_ptr<SqliteFile>> source = SqliteFile::of(db, SqliteFile::Mode::ReadOnly);
-    if (!source)
-        return source.failure();
-    Result<std::shared_ptr<SqliteFile>> copy = SqliteFile::open(temporary, SqliteFile::Mode::ReadWrite);
-    if (!copy)
-        return copy.failure();
-    if (Status copied = CopyAllPages(**source, **copy); !copied)
-        return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(copied.error()));
-    // The pages carry the live file's WAL mark; a backup is one file that opens on its own.
-    const Result<QString> mode = (*copy)->value(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    if (!mode || mode->compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-        return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(mode.error()));
-    if (Status closed = (*copy)->close(); !closed)
-        return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(closed.error()));
+    if (Status written = write(temporary); !written)
+        return written;
     if (!QFile::rename(temporary, target)) {
         return Failure::file(QFileInfo::exists(target)
                                  ? QStringLiteral("同名的备份文件已存在：%1").arg(shown(target))
@@ -292,6 +284,27 @@ Status CopyDatabaseTo(const Database& db, const QString& target)
     cleanUp.dismiss();
     syncFolder(folder.absolutePath());
     return {};
+}
+
+Status CopyDatabaseTo(const Database& db, const QString& target)
+{
+    return WriteBackupFile(target, [&db](const QString& temporary) -> Status {
+        Result<std::shared_ptr<SqliteFile>> source = SqliteFile::of(db, SqliteFile::Mode::ReadOnly);
+        if (!source)
+            return source.failure();
+        Result<std::shared_ptr<SqliteFile>> copy = SqliteFile::open(temporary, SqliteFile::Mode::ReadWrite);
+        if (!copy)
+            return copy.failure();
+        if (Status copied = CopyAllPages(**source, **copy); !copied)
+            return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(copied.error()));
+        // The pages carry the live file's WAL mark; a backup is one file that opens on its own.
+        const Result<QString> mode = (*copy)->value(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (!mode || mode->compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(mode.error()));
+        if (Status closed = (*copy)->close(); !closed)
+            return Failure::file(QStringLiteral("复制数据库时出错：%1").arg(closed.error()));
+        return {};
+    });
 }
 
 Result<QString> BackupDatabase(const Database& db, const QString& folder, const QDateTime& moment,

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace lanshi {
 
 class AppPaths;
@@ -24,6 +26,15 @@ QString BackupFolder(const AppPaths& paths);
 QString BackupFileName(const QDateTime& moment, const QString& note = {}, BookKind kind = BookKind::Sqlite);
 /// The ending of the backups of a book of that kind: "bak" or "pgdump".
 QString BackupFileSuffix(BookKind kind);
+
+/// A file's path as the clerk reads it in a message: absolute, with the system's separators.
+QString ShownPath(const QString& file);
+
+/// Writes a backup file whole or not at all: write() fills a temporary file beside target (which
+/// must not exist yet), which is renamed to target only when write() succeeds, the folder synced so
+/// the rename survives a power cut. On any failure the temporary goes and nothing stands under the
+/// backup's name.
+Status WriteBackupFile(const QString& target, const std::function<Status(const QString& temporary)>& write);
 
 /// Writes a complete, consistent copy of the open database to target, which must not exist yet.
 /// The copy goes through SQLite's backup API into a temporary file beside target and is renamed

@@ -17,7 +17,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QVersionNumber>
 
@@ -36,11 +35,6 @@ const QByteArray kArchiveMark("PGDMP");
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 /// The longest name PostgreSQL keeps whole; a longer one would be cut and could name another database.
 constexpr int kMaxNameLength = 63;
-
-QString shown(const QString& file)
-{
-    return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
-}
 
 QString quoted(const QString& value)
 {
@@ -232,67 +226,47 @@ QString LibpqConnectionString(const ServerConnection& server, const QString& dat
 
 Status DumpServerBook(const ServerConnection& server, const QString& target)
 {
-    const QFileInfo info(target);
-    if (info.exists())
-        return Failure::file(QStringLiteral("同名的备份文件已存在：%1").arg(shown(target)));
-    const QDir folder = info.absoluteDir();
-    if (!folder.exists())
-        return Failure::file(QStringLiteral("备份文件夹不存在：%1").arg(shown(folder.path())));
-    QTemporaryFile reserved(folder.filePath(info.fileName() + QStringLiteral(".XXXXXX.part")));
-    reserved.setAutoRemove(false);
-    if (!reserved.open())
-        return Failure::file(QStringLiteral("备份文件夹不能写入：%1").arg(shown(folder.path())));
-    const QString temporary = reserved.fileName();
-    reserved.close();
-    auto cleanUp = qScopeGuard([&] { QFile::remove(temporary); });
-
-    // Never a password question on the terminal the program was started from: the password file
-    // or the service file holds it, or the server's refusal is what the clerk is told.
-    const RunOutcome dumped = runProgram(QStringLiteral("pg_dump"),
-                                         {QStringLiteral("--no-password"), QStringLiteral("--format=custom"),
-                                          QStringLiteral("--file"), temporary, QStringLiteral("--dbname"),
-                                          LibpqConnectionString(server)});
-    if (!dumped.ok)
-        return Failure::file(
-            QStringLiteral("无法备份数据库服务器 %1 上的数据库。\r%2").arg(server.shown(), dumped.said));
-    {
+    return WriteBackupFile(target, [&](const QString& temporary) -> Status {
+        // Never a password question on the terminal the program was started from: the password
+        // file or the service file holds it, or the server's refusal is what the clerk is told.
+        const RunOutcome dumped = runProgram(
+            QStringLiteral("pg_dump"),
+            {QStringLiteral("--no-password"), QStringLiteral("--format=custom"), QStringLiteral("--file"),
+             temporary, QStringLiteral("--dbname"), LibpqConnectionString(server)});
+        if (!dumped.ok)
+            return Failure::file(
+                QStringLiteral("无法备份数据库服务器 %1 上的数据库。\r%2").arg(server.shown(), dumped.said));
         // pg_dump closes its file without syncing it: the backup must survive a power cut.
         QFile written(temporary);
         if (!written.open(QIODevice::ReadWrite))
-            return Failure::file(QStringLiteral("备份文件无法写入：%1").arg(shown(target)));
+            return Failure::file(QStringLiteral("备份文件无法写入：%1").arg(ShownPath(target)));
 #ifdef Q_OS_UNIX
         if (::fsync(written.handle()) != 0)
-            return Failure::file(QStringLiteral("备份文件无法写入：%1").arg(shown(target)));
+            return Failure::file(QStringLiteral("备份文件无法写入：%1").arg(ShownPath(target)));
 #endif
-    }
-    if (!QFile::rename(temporary, target)) {
-        return Failure::file(QFileInfo::exists(target)
-                                 ? QStringLiteral("同名的备份文件已存在：%1").arg(shown(target))
-                                 : QStringLiteral("备份文件无法写入：%1").arg(shown(target)));
-    }
-    cleanUp.dismiss();
-    return {};
+        return {};
+    });
 }
 
 Status CheckServerBackupFile(const QString& file)
 {
     const QFileInfo info(file);
     if (!info.isFile())
-        return Failure::file(QStringLiteral("文件不存在：%1").arg(shown(file)));
+        return Failure::file(QStringLiteral("文件不存在：%1").arg(ShownPath(file)));
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        return Failure::file(QStringLiteral("文件无法读取：%1").arg(shown(file)));
+        return Failure::file(QStringLiteral("文件无法读取：%1").arg(ShownPath(file)));
     const QByteArray head = f.read(kSqliteHeader.size());
     if (head.startsWith(kSqliteHeader))
-        return Failure::file(
-            QStringLiteral("所选的是本机数据库文件的备份，不能还原到数据库服务器上：%1").arg(shown(file)));
+        return Failure::file(QStringLiteral("所选的是本机数据库文件的备份，不能还原到数据库服务器上：%1")
+                                 .arg(ShownPath(file)));
     if (!head.startsWith(kArchiveMark))
-        return Failure::file(QStringLiteral("文件不是数据库服务器的备份文件：%1").arg(shown(file)));
+        return Failure::file(QStringLiteral("文件不是数据库服务器的备份文件：%1").arg(ShownPath(file)));
     f.close();
     // The table of contents only: damage further in shows when the data is restored.
     const RunOutcome listed = runProgram(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
     if (!listed.ok)
-        return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2").arg(shown(file), listed.said));
+        return Failure::file(QStringLiteral("备份文件已损坏：%1\r%2").arg(ShownPath(file), listed.said));
     return {};
 }
 
@@ -357,12 +331,12 @@ Result<QString> RestoreServerBook(Database& db, const QString& file, const QStri
     if (!restored.ok)
         return Failure::file(
             QStringLiteral("备份文件无法还原（文件不完整或已损坏），当前的数据库没有改变：%1\r%2")
-                .arg(shown(file), restored.said));
+                .arg(ShownPath(file), restored.said));
     ServerConnection scratch = server;
     scratch.database = scratchName;
     if (Status checked = checkRestoredBook(scratch, backupFolder, moment); !checked)
         return Failure::file(QStringLiteral("备份文件不能还原，当前的数据库没有改变：%1\r%2")
-                                 .arg(shown(file), checked.error()));
+                                 .arg(ShownPath(file), checked.error()));
 
     // The swap: the live book's connection closed, both names changed in one transaction, so the
     // book is under its name before and after, never missing.
